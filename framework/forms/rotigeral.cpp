@@ -1,0 +1,183 @@
+#include "framework/forms/rotigeral.h"
+#include "framework/host/dispatcher.h"
+#include "framework/widgets/buttonflat.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+
+namespace kiv {
+
+TfrmRotiGeral::TfrmRotiGeral(const QString &name, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(name);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    grbDadosRel = new QGroupBox(this);
+    grbDadosRel->setObjectName(QStringLiteral("grbDadosRel"));
+    outer->addWidget(grbDadosRel, 1);
+
+    panMenu = new QFrame(this);
+    panMenu->setObjectName(QStringLiteral("panMenu"));
+    panMenu->setFixedWidth(50);
+    panMenu->setFrameShape(QFrame::StyledPanel);
+    auto *menu = new QVBoxLayout(panMenu);
+    menu->setContentsMargins(2, 2, 2, 2);
+    menu->setSpacing(2);
+    m_menuButtons = new QVBoxLayout;
+    m_menuButtons->setSpacing(2);
+    menu->addLayout(m_menuButtons);
+    menu->addStretch(1);
+
+    panBotoes = new QFrame(panMenu);
+    panBotoes->setObjectName(QStringLiteral("panBotoes"));
+    auto *botoes = new QVBoxLayout(panBotoes);
+    botoes->setContentsMargins(0, 0, 0, 0);
+    sbtConfirma = new TButtonFlat(QStringLiteral("sbtConfirma"), panBotoes);
+    sbtConfirma->SetHint(tr("Confirmar"));
+    sbtConfirma->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    sbtCancel = new TButtonFlat(QStringLiteral("sbtCancel"), panBotoes);
+    sbtCancel->SetHint(tr("Cancelar"));
+    sbtCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    botoes->addWidget(sbtConfirma);
+    botoes->addWidget(sbtCancel);
+    menu->addWidget(panBotoes);
+
+    panHelp = new QFrame(panMenu);
+    panHelp->setObjectName(QStringLiteral("panHelp"));
+    auto *help = new QVBoxLayout(panHelp);
+    help->setContentsMargins(0, 0, 0, 0);
+    sbtHelp = new TButtonFlat(QStringLiteral("sbtHelp"), panHelp);
+    sbtHelp->SetHint(tr("Ajuda"));
+    sbtHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    help->addWidget(sbtHelp);
+    menu->addWidget(panHelp);
+
+    lblCodTela = new QLabel(panMenu);
+    lblCodTela->setObjectName(QStringLiteral("lblCodTela"));
+    lblCodTela->setAlignment(Qt::AlignCenter);
+    QFont small = lblCodTela->font();
+    small.setPointSize(6);
+    lblCodTela->setFont(small);
+    menu->addWidget(lblCodTela);
+    outer->addWidget(panMenu);
+
+    msgPadrao = new TMessages(QStringLiteral("msgPadrao"), this);
+
+    bindHandler(sbtConfirma, &QToolButton::clicked, this, &TfrmRotiGeral::sbtConfirmaClick);
+    bindHandler(sbtCancel, &QToolButton::clicked, this, &TfrmRotiGeral::sbtCancelClick);
+    bindHandler(sbtHelp, &QToolButton::clicked, this, &TfrmRotiGeral::sbtHelpClick);
+
+    qApp->installEventFilter(this);
+}
+
+TfrmRotiGeral::~TfrmRotiGeral()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TfrmRotiGeral::Initialize() { FormCreate(); }
+
+void TfrmRotiGeral::notifyActivated()
+{
+    runHandler(this, [this] { FormActivate(); });
+}
+
+QWidget *TfrmRotiGeral::frameWindow()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        return sub;
+    return this;
+}
+
+void TfrmRotiGeral::addMenuButton(TButtonFlat *button)
+{
+    button->setParent(panMenu);
+    m_menuButtons->addWidget(button);
+}
+
+void TfrmRotiGeral::FormClose() {}
+
+void TfrmRotiGeral::sbtHelpClick()
+{
+    if (hasHost())
+        host().openHelp(HelpFile, HelpContext);
+}
+
+void TfrmRotiGeral::sbtCancelClick()
+{
+    setResult(mrCancel);
+    close();
+}
+
+void TfrmRotiGeral::sbtConfirmaClick()
+{
+    // The confirm button ends a modal form with the result OK.
+    if (isModal())
+        done(mrOk);
+}
+
+void TfrmRotiGeral::FormKeyDown(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1)
+        sbtHelpClick();
+}
+
+bool TfrmRotiGeral::eventFilter(QObject *watched, QEvent *event)
+{
+    // Key preview: one look at every key pressed inside the form, before the control gets it.
+    // An unhandled key travels on to the parents of its receiver; those deliveries are the
+    // same key and are skipped.
+    if (event->type() == QEvent::KeyPress) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && (w == this || isAncestorOf(w)) && w->window() == window()) {
+            const bool propagation = event == m_lastKey && m_lastReceiver && w != m_lastReceiver
+                                     && w->isAncestorOf(m_lastReceiver);
+            m_lastKey = event;
+            m_lastReceiver = w;
+            if (!propagation) {
+                auto *key = static_cast<QKeyEvent *>(event);
+                runHandler(this, [this, key] { FormKeyDown(key); });
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmRotiGeral::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        runReporting([this] { FormShow(); });
+    }
+}
+
+void TfrmRotiGeral::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing) {
+        m_closing = true;
+        runReporting([this] { FormClose(); });
+    }
+    QDialog::closeEvent(event);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->deleteLater();
+}
+
+void TfrmRotiGeral::reject()
+{
+    // Escape ends only modal forms; a child window of the main window stays open.
+    if (isModal())
+        sbtCancelClick();
+}
+
+} // namespace kiv

@@ -1,0 +1,64 @@
+#include "framework/host/dispatcher.h"
+#include "framework/core/kiverror.h"
+#include "framework/host/host.h"
+
+#include <QMetaMethod>
+#include <QSet>
+
+namespace kiv {
+
+namespace {
+QSet<const QObject *> &running()
+{
+    static QSet<const QObject *> s;
+    return s;
+}
+
+void report(const QString &text)
+{
+    if (hasHost())
+        host().errorBox(text);
+    else
+        qWarning("%s", qPrintable(text));
+}
+} // namespace
+
+void runReporting(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const Abort &) {
+        // ends quietly: the message, if any, was shown already
+    } catch (const Error &e) {
+        report(e.text());
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    } catch (...) {
+        report(QStringLiteral("Unexpected failure."));
+    }
+}
+
+bool runHandler(QObject *screen, const std::function<void()> &fn)
+{
+    if (running().contains(screen))
+        return false;
+    running().insert(screen);
+    runReporting(fn);
+    running().remove(screen);
+    return true;
+}
+
+bool handlerRunning(const QObject *screen) { return running().contains(screen); }
+
+bool invokeHandler(QObject *form, const char *name)
+{
+    const QMetaObject *mo = form->metaObject();
+    const QByteArray signature = QByteArray(name) + "()";
+    if (mo->indexOfMethod(signature.constData()) < 0)
+        return false;
+    return runHandler(form, [form, name] {
+        QMetaObject::invokeMethod(form, name, Qt::DirectConnection);
+    });
+}
+
+} // namespace kiv

@@ -1,0 +1,24 @@
+#pragma once
+// How a connection reaches the application server. The real transport speaks HTTP; tests put
+// a scripted remote object in its place (TNetConnection::setTransportFactory).
+#include "framework/protocol/remoteresult.h"
+
+#include <QString>
+#include <memory>
+
+namespace kiv {
+
+class IRemoteTransport {
+public:
+    virtual ~IRemoteTransport() = default;
+    // Reaches the server; false with a reason when it cannot.
+    virtual bool open(const QString &host, int port, QString *reason) = 0;
+    virtual void close() = 0;
+    // One call of a method of the remote object; never throws for a server's failure.
+    virtual RemoteResult call(const QString &object, const QString &method, const QJsonArray &params) = 0;
+};
+
+// HTTP transport: JSON-RPC 2.0, POST /<object>, bearer token of the operator's session.
+std::unique_ptr<IRemoteTransport> makeHttpTransport(const QString &sessionToken);
+
+} // namespace kiv

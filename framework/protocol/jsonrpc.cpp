@@ -1,0 +1,61 @@
+#include "framework/protocol/jsonrpc.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace kiv::rpc {
+
+static const QString kWireFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
+QString toWire(const QDateTime &dt) { return dt.isValid() ? dt.toString(kWireFormat) : QString(); }
+
+QDateTime dateTimeFromWire(const QString &text)
+{
+    QDateTime dt = QDateTime::fromString(text, kWireFormat);
+    if (!dt.isValid())
+        dt = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    return dt;
+}
+
+QByteArray request(qint64 id, const QString &method, const QJsonArray &params)
+{
+    QJsonObject o{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}};
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray success(const QJsonValue &id, const QJsonValue &data, const QJsonArray &params)
+{
+    QJsonObject result{{"data", data.isUndefined() ? QJsonValue() : data}, {"params", params}};
+    QJsonObject o{{"jsonrpc", "2.0"}, {"id", id}, {"result", result}};
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray failure(const QJsonValue &id, int code, const QString &message)
+{
+    QJsonObject o{{"jsonrpc", "2.0"}, {"id", id},
+                  {"error", QJsonObject{{"code", code}, {"message", message}}}};
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+RemoteResult parseAnswer(const QByteArray &body)
+{
+    RemoteResult r;
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
+        r.errorText = QStringLiteral("The application server sent an answer that is not JSON-RPC.");
+        return r;
+    }
+    const QJsonObject o = doc.object();
+    if (o.contains(QLatin1String("error"))) {
+        r.errorText = o.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString();
+        return r;
+    }
+    const QJsonObject result = o.value(QLatin1String("result")).toObject();
+    r.ok = true;
+    r.data = result.value(QLatin1String("data"));
+    r.params = result.value(QLatin1String("params")).toArray();
+    return r;
+}
+
+} // namespace kiv::rpc

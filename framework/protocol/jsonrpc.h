@@ -1,0 +1,34 @@
+#pragma once
+// Shapes of the wire protocol (JSON-RPC 2.0 over HTTP/1.1), shared by the connection and the
+// application server. docs/protocol.md describes them with examples.
+#include "framework/protocol/remoteresult.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+
+namespace kiv::rpc {
+
+// Standard JSON-RPC error codes, and the one code for a failing method.
+enum ErrorCode {
+    ParseError = -32700,
+    InvalidRequest = -32600,
+    MethodNotFound = -32601,
+    InvalidParams = -32602,
+    InternalError = -32603,
+    MethodFailed = -32000,
+};
+
+// Date-times travel as ISO 8601 local time to the second: "2004-03-05T06:45:00".
+QString toWire(const QDateTime &dt);
+QDateTime dateTimeFromWire(const QString &text); // invalid on a bad text
+
+QByteArray request(qint64 id, const QString &method, const QJsonArray &params);
+QByteArray success(const QJsonValue &id, const QJsonValue &data, const QJsonArray &params);
+QByteArray failure(const QJsonValue &id, int code, const QString &message);
+
+// Reads an answer body into a result; a body that is not a JSON-RPC answer gives a failure
+// that says so.
+RemoteResult parseAnswer(const QByteArray &body);
+
+} // namespace kiv::rpc

@@ -1,0 +1,30 @@
+#pragma once
+// The busy animation shown over the main window while a blocking call runs. Shows nest: the
+// animation stays until every show has been matched by a hide.
+#include <QPointer>
+#include <QWidget>
+
+class QTimer;
+
+namespace kiv {
+
+class BusyAnimation : public QWidget {
+    Q_OBJECT
+public:
+    explicit BusyAnimation(QWidget *parent = nullptr);
+
+    void showOver(QWidget *over, int kind); // kinds 0 (connecting), 1 (processing), 6 (loading)
+    void hideOne();
+    int depth() const { return m_depth; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_depth = 0;
+    int m_kind = 0;
+    int m_angle = 0;
+    QTimer *m_timer = nullptr;
+};
+
+} // namespace kiv

@@ -1,0 +1,18 @@
+#pragma once
+// Flat button of the suite: picture and/or caption, hint as tool tip.
+#include <QToolButton>
+
+namespace kiv {
+
+class TButtonFlat : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TButtonFlat(const QString &name, QWidget *parent = nullptr);
+    void SetCaption(const QString &caption) { setText(caption); }
+    void SetHint(const QString &hint) { setToolTip(hint); }
+    QString Hint() const { return toolTip(); }
+    // A whole-number property a shared handler can read (the pressed button's code).
+    int Tag = 0;
+};
+
+} // namespace kiv

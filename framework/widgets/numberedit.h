@@ -1,0 +1,15 @@
+#pragma once
+// Whole-number edit.
+#include <QLineEdit>
+
+namespace kiv {
+
+class TNumberEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TNumberEdit(const QString &name, QWidget *parent = nullptr);
+    int Value() const;          // 0 while empty
+    void SetValue(int value);
+};
+
+} // namespace kiv
