@@ -1,0 +1,51 @@
+#pragma once
+// The remote object Kiv21100.rdmGeraPlanVoo as the screen calls it: one typed method per
+// remote method, each the only place that call is made. Every result passes the host's result
+// check, which raises with the server's text on a failure.
+#include "framework/recordset/recordset.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace kiv {
+class TNetConnection;
+}
+
+namespace kiv21100 {
+
+class RdmGeraPlanVoo {
+public:
+    static constexpr const char *ServerName = "Kiv21100.rdmGeraPlanVoo";
+
+    explicit RdmGeraPlanVoo(kiv::TNetConnection &connection) : m_connection(connection) {}
+
+    kiv::DataPacket GetParamComis(const QString &filial);
+    // The same method under the name the billing-period check uses.
+    kiv::DataPacket getParamComis(const QString &filial);
+
+    kiv::DataPacket GetVooProd(int tipoData, int ordena, const QString &filial, const QDateTime &data);
+    kiv::DataPacket GetVooAtendidos(int tipoData, int ordena, const QString &filial, const QDateTime &data);
+    kiv::DataPacket GetVooDisp(int tipoData, int ordena, const QString &filial, const QDateTime &data);
+    kiv::DataPacket GetVooSelec(int tipoData, int ordena, const QString &filial, const QDateTime &data);
+
+    void GeraPrevPax(const QString &filial, const QString &forecastList, const QString &kind, const QString &equip,
+                     const QString &prefix, const QDateTime &now, const QString &empty, const QString &nine,
+                     const QString &p, int days);
+    void LimpaTodaPrevPaxTemp(const QString &branchList);
+    // dtDecolVoo travels by reference.
+    kiv::DataPacket GetPrevPaxTemp(const QString &filial, const QString &cia, const QString &voo,
+                                   const QString &trecho, QDateTime &dtDecolVoo);
+    void SetPrevPaxTemp(const kiv::DeltaPacket &delta);
+    // equip and prefix travel by reference.
+    void AtualizaPrefEqui(const QString &filial, const QString &branchList, QString &equip, QString &prefix,
+                          const QString &one, int days);
+    kiv::DataPacket GetPrevPaxTempZerada(const QString &filial);
+    void SetPrevPaxTempZerada(const kiv::DeltaPacket &delta);
+    void GeraPlanoVoo(const QString &branchList, const QString &filial, const QString &operador, bool cancelado);
+
+private:
+    kiv::DataPacket packetCall(const char *method, QJsonArray params);
+    kiv::TNetConnection &m_connection;
+};
+
+} // namespace kiv21100

@@ -1,0 +1,66 @@
+#pragma once
+// A list box of flight entries: entry text plus the leg's key, kept in ascending order of the
+// entry text, several entries selectable, owner-drawn, with drag and drop between lists.
+//
+// Order of entries: texts compared letter case ignored (Unicode case folding, code point by
+// code point, so a blank sorts before digits and digits before letters, and accented letters
+// after the unaccented alphabet); texts equal but for letter case keep a fixed order by their
+// exact code points.
+#include "kiv21100/data/ciavootrecho.h"
+
+#include <QListWidget>
+#include <functional>
+#include <memory>
+
+namespace kiv21100 {
+
+// One entry; it owns its key, and the key moves with it between lists.
+class FlightEntry : public QListWidgetItem {
+public:
+    FlightEntry(const QString &text, std::unique_ptr<TCiaVooTrecho> key);
+    const TCiaVooTrecho &key() const { return *m_key; }
+
+private:
+    std::unique_ptr<TCiaVooTrecho> m_key;
+};
+
+bool entryTextLess(const QString &a, const QString &b);
+
+class TFlightListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TFlightListBox(const QString &name, QWidget *parent = nullptr);
+
+    // Inserts at the entry's sorted place (binary search); the list takes ownership.
+    void addEntry(FlightEntry *entry);
+    FlightEntry *entry(int index) const;
+    // Removes the entry from the list and hands it to the caller.
+    FlightEntry *takeEntry(int index);
+    void deleteEntry(int index);
+
+    // Entry with the focus mark ("item index"), -1 for none.
+    int itemIndex() const;
+    // Moves the focus mark without changing the selection.
+    void setItemIndex(int index);
+    bool isSelected(int index) const;
+    void setSelected(int index, bool selected);
+    int selectedCount() const;
+
+    // Drawing of one entry; the screen paints it.
+    std::function<void(QPainter *, const QRect &, int index, bool selected, bool focused)> OnDrawItem;
+    // A drag over this list: accept or refuse the drop; a drop: act on it.
+    std::function<bool(QObject *source)> OnDragOver;
+    std::function<void(QObject *source)> OnDragDrop;
+    // Keys typed into the list (characters); the list keeps its normal behaviour.
+    std::function<void(QChar)> OnKeyPress;
+    std::function<void()> OnDblClick;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+};
+
+} // namespace kiv21100
