@@ -13,10 +13,11 @@
 #include <QVariant>
 
 #if defined(_WIN32)
-#define KIV_MODULE_EXPORT extern "C" __declspec(dllexport)
+#define KIV_MODULE_VARIABLE __declspec(dllexport)
 #else
-#define KIV_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+#define KIV_MODULE_VARIABLE __attribute__((visibility("default")))
 #endif
+#define KIV_MODULE_EXPORT extern "C" KIV_MODULE_VARIABLE
 
 namespace kiv {
 

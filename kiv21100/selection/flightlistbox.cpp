@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace kiv21100 {
 
@@ -67,6 +68,10 @@ TFlightListBox::TFlightListBox(const QString &name, QWidget *parent) : QListWidg
     QPalette p = palette();
     p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
     setPalette(p);
+    connect(this, &QAbstractItemView::clicked, this, [this] {
+        if (OnClick)
+            OnClick();
+    });
 }
 
 void TFlightListBox::addEntry(FlightEntry *entry)
@@ -88,6 +93,45 @@ FlightEntry *TFlightListBox::entry(int index) const { return static_cast<FlightE
 FlightEntry *TFlightListBox::takeEntry(int index) { return static_cast<FlightEntry *>(takeItem(index)); }
 
 void TFlightListBox::deleteEntry(int index) { delete takeItem(index); }
+
+void TFlightListBox::replaceEntries(std::vector<FlightEntry *> entries)
+{
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const FlightEntry *a, const FlightEntry *b) { return entryTextLess(a->text(), b->text()); });
+    setUpdatesEnabled(false);
+    clear();
+    for (FlightEntry *e : entries)
+        addItem(e);
+    setItemIndex(count() > 0 ? 0 : -1);
+    setUpdatesEnabled(true);
+}
+
+void TFlightListBox::removeEntriesIf(const std::function<bool(const FlightEntry &)> &predicate)
+{
+    const int focused = itemIndex();
+    std::vector<FlightEntry *> kept;
+    kept.reserve(static_cast<size_t>(count()));
+    int newFocus = -1;
+    setUpdatesEnabled(false);
+    for (int i = count() - 1; i >= 0; --i) {
+        FlightEntry *e = takeEntry(i);
+        if (predicate(*e)) {
+            delete e;
+        } else {
+            if (i == focused)
+                newFocus = static_cast<int>(kept.size());
+            kept.push_back(e);
+        }
+    }
+    // kept holds the entries last to first
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        addItem(*it);
+    if (newFocus >= 0)
+        setItemIndex(static_cast<int>(kept.size()) - 1 - newFocus);
+    else
+        setItemIndex(count() > 0 ? 0 : -1);
+    setUpdatesEnabled(true);
+}
 
 int TFlightListBox::itemIndex() const
 {
@@ -138,7 +182,11 @@ void TFlightListBox::dropEvent(QDropEvent *event)
 
 void TFlightListBox::keyPressEvent(QKeyEvent *event)
 {
+    const int before = itemIndex();
+    const QList<QListWidgetItem *> selectedBefore = selectedItems();
     QListWidget::keyPressEvent(event);
+    if (OnClick && (itemIndex() != before || selectedItems() != selectedBefore))
+        OnClick();
     if (OnKeyPress && !event->text().isEmpty())
         OnKeyPress(event->text().at(0));
 }

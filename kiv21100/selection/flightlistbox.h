@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kiv21100 {
 
@@ -37,6 +38,11 @@ public:
     // Removes the entry from the list and hands it to the caller.
     FlightEntry *takeEntry(int index);
     void deleteEntry(int index);
+    // Replaces every entry (the list takes ownership), placing them in order in one pass;
+    // the first entry gets the focus mark, none is selected.
+    void replaceEntries(std::vector<FlightEntry *> entries);
+    // Deletes every entry the predicate holds for, keeping the order of the others; linear.
+    void removeEntriesIf(const std::function<bool(const FlightEntry &)> &predicate);
 
     // Entry with the focus mark ("item index"), -1 for none.
     int itemIndex() const;
@@ -54,6 +60,8 @@ public:
     // Keys typed into the list (characters); the list keeps its normal behaviour.
     std::function<void(QChar)> OnKeyPress;
     std::function<void()> OnDblClick;
+    // A click, or a keyboard move of the focus mark or of the selection.
+    std::function<void()> OnClick;
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -1,0 +1,222 @@
+#include "framework/database/dmdbgeral.h"
+#include "framework/core/kiverror.h"
+#include "framework/database/sqlitefunctions.h"
+
+#include <QAtomicInteger>
+#include <QAtomicPointer>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QVariant>
+
+namespace kiv {
+
+namespace {
+QAtomicPointer<TDMDBGeral> g_instance;
+QAtomicInteger<int> g_connectionCounter;
+
+QString driverName(Dialect dialect)
+{
+    switch (dialect) {
+    case Dialect::SQLite: return QStringLiteral("QSQLITE");
+    case Dialect::Firebird: return QStringLiteral("QIBASE");
+    case Dialect::PostgreSQL: return QStringLiteral("QPSQL");
+    }
+    return QString();
+}
+} // namespace
+
+QString TDMDBGeral::errorText(const QSqlError &error)
+{
+    const QString engine = error.databaseText().trimmed();
+    return engine.isEmpty() ? error.text().trimmed() : engine;
+}
+
+TDMDBGeral::TDMDBGeral(const DbTarget &target, const QString &name) : m_target(target), m_name(name) {}
+
+std::unique_ptr<TDMDBGeral> TDMDBGeral::open(const QString &targetText, const QString &connectionName)
+{
+    return open(DbTarget::parse(targetText), connectionName);
+}
+
+std::unique_ptr<TDMDBGeral> TDMDBGeral::open(const DbTarget &target, const QString &connectionName)
+{
+    const QString name = connectionName.isEmpty()
+        ? QStringLiteral("kivdb-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1) + 1)
+        : connectionName;
+    if (QSqlDatabase::contains(name))
+        throw Error(QStringLiteral("A database connection named \"%1\" is already open.").arg(name));
+    const QString driver = driverName(target.dialect);
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        throw DatabaseError(QStringLiteral("The %1 database driver (%2) is not installed.")
+                                .arg(dialectName(target.dialect), driver));
+    if (target.dialect == Dialect::SQLite)
+        registerSqliteFunctions(); // before the driver opens its first connection
+
+    std::unique_ptr<TDMDBGeral> self(new TDMDBGeral(target, name));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+        db.setDatabaseName(target.database);
+        if (!target.host.isEmpty())
+            db.setHostName(target.host);
+        if (target.port >= 0)
+            db.setPort(target.port);
+        if (!target.user.isEmpty())
+            db.setUserName(target.user);
+        if (!target.password.isEmpty())
+            db.setPassword(target.password);
+        if (target.dialect == Dialect::SQLite)
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        else if (target.dialect == Dialect::Firebird)
+            db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+        if (!db.open()) {
+            const QString text = errorText(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            self->m_name.clear();
+            throw DatabaseError(text);
+        }
+    }
+    if (target.dialect == Dialect::SQLite)
+        self->configureSqlite();
+    else if (target.dialect == Dialect::PostgreSQL)
+        self->configurePostgres();
+    return self;
+}
+
+TDMDBGeral::~TDMDBGeral()
+{
+    if (g_instance.loadAcquire() == this)
+        g_instance.storeRelease(nullptr);
+    if (m_name.isEmpty())
+        return;
+    m_statements.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (m_inTransaction)
+            db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase TDMDBGeral::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+TDMDBGeral *TDMDBGeral::instance()
+{
+    return g_instance.loadAcquire();
+}
+
+void TDMDBGeral::setInstance(TDMDBGeral *db)
+{
+    g_instance.storeRelease(db);
+}
+
+void TDMDBGeral::run(const QString &sql)
+{
+    QSqlQuery q(database());
+    if (!q.exec(sql))
+        throw DatabaseError(errorText(q.lastError()));
+}
+
+void TDMDBGeral::configureSqlite()
+{
+    // Our PARAM and NVLSTR reach the driver's connections only when both sides use one
+    // SQLite library; a driver with a copy of its own would fail every query that needs them.
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("SELECT KIV_SQLITE_VERSION(), sqlite_version()")) || !q.next()) {
+        QSqlQuery v(database());
+        const QString driverVersion = v.exec(QStringLiteral("SELECT sqlite_version()")) && v.next()
+            ? v.value(0).toString() : QStringLiteral("unknown");
+        throw DatabaseError(QStringLiteral("Qt's SQLite driver (SQLite %1) does not use the SQLite library this "
+                                           "program is linked with (SQLite %2), so the database routines PARAM "
+                                           "and NVLSTR cannot be registered on its connections.")
+                                .arg(driverVersion, sqliteLibraryVersion()));
+    }
+    q.finish();
+    // The shell and the server share the file: readers never wait for the writer.
+    run(QStringLiteral("PRAGMA journal_mode=WAL"));
+    run(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    run(QStringLiteral("PRAGMA foreign_keys=ON"));
+}
+
+void TDMDBGeral::configurePostgres()
+{
+    // NVL of the Oracle-dialect texts comes from orafce, whose functions live in "oracle".
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("SELECT current_setting('search_path')")) || !q.next())
+        throw DatabaseError(errorText(q.lastError()));
+    const QString path = q.value(0).toString();
+    q.finish();
+    if (!path.split(QLatin1Char(',')).contains(QStringLiteral("oracle"), Qt::CaseInsensitive)) {
+        QSqlQuery set(database());
+        set.prepare(QStringLiteral("SELECT set_config('search_path', ?, false)"));
+        set.addBindValue(path + QStringLiteral(", oracle"));
+        if (!set.exec())
+            throw DatabaseError(errorText(set.lastError()));
+    }
+    run(QStringLiteral("SET DateStyle = ISO"));
+}
+
+void TDMDBGeral::beginTransaction()
+{
+    if (m_inTransaction)
+        throw Error(QStringLiteral("A transaction is already open on connection \"%1\".").arg(m_name));
+    if (dialect() == Dialect::SQLite) {
+        run(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        QSqlDatabase db = database();
+        if (!db.transaction())
+            throw DatabaseError(errorText(db.lastError()));
+    }
+    m_inTransaction = true;
+}
+
+void TDMDBGeral::commit()
+{
+    if (!m_inTransaction)
+        throw Error(QStringLiteral("No transaction is open on connection \"%1\".").arg(m_name));
+    // Statements still holding results would keep SQLite's read lock or a server cursor.
+    for (auto &q : m_statements)
+        q.finish();
+    if (dialect() == Dialect::SQLite) {
+        run(QStringLiteral("COMMIT"));
+    } else {
+        QSqlDatabase db = database();
+        if (!db.commit())
+            throw DatabaseError(errorText(db.lastError()));
+    }
+    m_inTransaction = false;
+}
+
+void TDMDBGeral::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    for (auto &q : m_statements)
+        q.finish();
+    if (dialect() == Dialect::SQLite) {
+        run(QStringLiteral("ROLLBACK"));
+    } else {
+        QSqlDatabase db = database();
+        if (!db.rollback())
+            throw DatabaseError(errorText(db.lastError()));
+    }
+}
+
+QSqlQuery &TDMDBGeral::prepared(const QString &sql)
+{
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end())
+        return *it;
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError(errorText(q.lastError()));
+    return *m_statements.insert(sql, q);
+}
+
+} // namespace kiv

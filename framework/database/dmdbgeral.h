@@ -1,0 +1,62 @@
+#pragma once
+// The host's general data module: one named database connection and its dialect.
+// A connection belongs to the thread that opened it; a process with worker threads opens one
+// per thread (open() with a name of its own). The process-wide default, used by queries that
+// were given no connection, is set by the host.
+#include "framework/core/dbtarget.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <memory>
+
+class QSqlError;
+
+namespace kiv {
+
+class TDMDBGeral {
+public:
+    // Opens the target; raises kiv::DatabaseError with the engine's text when it cannot.
+    // An empty name gets a unique one.
+    static std::unique_ptr<TDMDBGeral> open(const DbTarget &target, const QString &connectionName = QString());
+    static std::unique_ptr<TDMDBGeral> open(const QString &targetText, const QString &connectionName = QString());
+    ~TDMDBGeral();
+    TDMDBGeral(const TDMDBGeral &) = delete;
+    TDMDBGeral &operator=(const TDMDBGeral &) = delete;
+
+    Dialect dialect() const { return m_target.dialect; }
+    const DbTarget &target() const { return m_target; }
+    QString connectionName() const { return m_name; }
+    QSqlDatabase database() const;
+
+    // The process-wide default connection (not owned); null until the host sets one.
+    static TDMDBGeral *instance();
+    static void setInstance(TDMDBGeral *db);
+
+    // One explicit transaction at a time (writers). SQLite takes its write lock at the start,
+    // so two writers queue on the busy timeout instead of failing half-way.
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // A statement prepared once on this connection and kept for reuse.
+    QSqlQuery &prepared(const QString &sql);
+
+    // The engine's own text of an error (what kiv::DatabaseError carries).
+    static QString errorText(const QSqlError &error);
+
+private:
+    TDMDBGeral(const DbTarget &target, const QString &name);
+    void configureSqlite();
+    void configurePostgres();
+    void run(const QString &sql);
+
+    DbTarget m_target;
+    QString m_name;
+    bool m_inTransaction = false;
+    QHash<QString, QSqlQuery> m_statements;
+};
+
+} // namespace kiv

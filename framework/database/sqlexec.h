@@ -1,0 +1,64 @@
+#pragma once
+// Statements of the writers (the application server) in one place: positional "?" markers,
+// values bound, never written into the text. Each distinct text is prepared once per
+// connection. Column names come back in upper case on every engine; date-times as QDateTime
+// and dates as QDate (on SQLite, for columns named DTHR... and DT...). Engine failures
+// raise kiv::DatabaseError with the engine's text.
+#include "framework/database/dmdbgeral.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+namespace kiv {
+
+struct SqlRows {
+    QStringList columns;
+    QList<QVariantList> rows;
+
+    int size() const { return rows.size(); }
+    bool isEmpty() const { return rows.isEmpty(); }
+    int column(const QString &name) const { return columns.indexOf(name.toUpper()); }
+    // Raises kiv::Error for a column the result does not have.
+    QVariant value(int row, const QString &column) const;
+};
+
+class SqlExec {
+public:
+    // The connection must outlive the helper; the default is TDMDBGeral::instance().
+    explicit SqlExec(TDMDBGeral *db = nullptr);
+
+    Dialect dialect() const { return m_db->dialect(); }
+    TDMDBGeral &connection() const { return *m_db; }
+
+    // Runs a statement; answers the number of rows it changed.
+    int exec(const QString &sql, const QVariantList &params = {});
+    // Rows of a query; maxRows >= 0 stops the fetch there, whatever the dialect.
+    SqlRows select(const QString &sql, const QVariantList &params = {}, int maxRows = -1);
+    // The first column of the first row; a null QVariant when there is none.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    void transaction() { m_db->beginTransaction(); }
+    void commit() { m_db->commit(); }
+    void rollback() { m_db->rollback(); }
+
+private:
+    QSqlQuery &run(const QString &sql, const QVariantList &params);
+    TDMDBGeral *m_db;
+};
+
+// Begins a transaction and rolls it back on leaving the scope unless committed.
+class SqlTransaction {
+public:
+    explicit SqlTransaction(SqlExec &exec) : m_exec(exec) { m_exec.transaction(); }
+    ~SqlTransaction();
+    SqlTransaction(const SqlTransaction &) = delete;
+    SqlTransaction &operator=(const SqlTransaction &) = delete;
+    void commit();
+
+private:
+    SqlExec &m_exec;
+    bool m_done = false;
+};
+
+} // namespace kiv

@@ -1,0 +1,17 @@
+#pragma once
+// The suite's database routines on SQLite, registered on every connection the process opens:
+//   PARAM(x)      table-valued function: one row whose column PARAM is x
+//   NVLSTR(a, b)  b when a is null or empty, a otherwise
+// They are registered through SQLite's auto-extension list, so they reach the connections
+// Qt's driver opens only when the driver and this library use the same SQLite.
+#include <QString>
+
+namespace kiv {
+
+// Idempotent; to be called before the first SQLite connection is opened.
+void registerSqliteFunctions();
+
+// The version of the SQLite library this code is linked with.
+QString sqliteLibraryVersion();
+
+} // namespace kiv

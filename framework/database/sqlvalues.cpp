@@ -1,0 +1,142 @@
+#include "framework/database/sqlvalues.h"
+
+#include <QDateTime>
+#include <QSqlField>
+
+namespace kiv {
+
+namespace {
+constexpr int kFirebirdSqlText = 452; // CHAR; the low bit marks a nullable column
+
+QDateTime parseDateTime(const QString &text)
+{
+    QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, Qt::ISODate);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid())
+            dt = d.startOfDay();
+    }
+    return dt;
+}
+
+QDate parseDate(const QString &text)
+{
+    const QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+
+QString rightTrimmed(const QString &s)
+{
+    int n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+} // namespace
+
+QString columnName(const QString &engineName)
+{
+    QString name = engineName.trimmed().toUpper();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && !name.contains(QLatin1Char('(')))
+        name = name.mid(dot + 1);
+    return name;
+}
+
+bool isPaddedText(Dialect dialect, const QSqlField &field)
+{
+    return dialect == Dialect::Firebird && (field.typeID() & ~1) == kFirebirdSqlText;
+}
+
+QueryFieldType fieldTypeOf(QMetaType engineType)
+{
+    switch (engineType.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QueryFieldType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QueryFieldType::Float;
+    case QMetaType::QDate:
+        return QueryFieldType::Date;
+    case QMetaType::QDateTime:
+        return QueryFieldType::DateTime;
+    default:
+        return QueryFieldType::String;
+    }
+}
+
+QVariant convertValue(const QVariant &value, QueryFieldType type, bool padded)
+{
+    if (value.isNull()) {
+        switch (type) {
+        case QueryFieldType::Integer: return QVariant(QMetaType(QMetaType::LongLong));
+        case QueryFieldType::Float: return QVariant(QMetaType(QMetaType::Double));
+        case QueryFieldType::Date: return QVariant(QMetaType(QMetaType::QDate));
+        case QueryFieldType::DateTime: return QVariant(QMetaType(QMetaType::QDateTime));
+        default: return QVariant(QMetaType(QMetaType::QString));
+        }
+    }
+    switch (type) {
+    case QueryFieldType::String: {
+        const QString s = value.toString();
+        return padded ? rightTrimmed(s) : s;
+    }
+    case QueryFieldType::Integer:
+        return value.toLongLong();
+    case QueryFieldType::Float:
+        return value.toDouble();
+    case QueryFieldType::Date:
+        if (value.typeId() == QMetaType::QString)
+            return parseDate(value.toString());
+        return value.toDate();
+    case QueryFieldType::DateTime:
+        if (value.typeId() == QMetaType::QString)
+            return parseDateTime(value.toString());
+        return value.toDateTime();
+    }
+    return value;
+}
+
+QVariant toEngine(Dialect dialect, const QVariant &value)
+{
+    if (value.isNull() || dialect == Dialect::Firebird)
+        return value;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    default:
+        return value;
+    }
+}
+
+QVariant fromEngine(Dialect dialect, const QString &column, const QVariant &value, bool padded)
+{
+    if (value.isNull())
+        return value;
+    if (padded)
+        return rightTrimmed(value.toString());
+    if (dialect == Dialect::SQLite && value.typeId() == QMetaType::QString) {
+        if (column.startsWith(QLatin1String("DTHR"))) {
+            const QDateTime dt = parseDateTime(value.toString());
+            return dt.isValid() ? QVariant(dt) : value;
+        }
+        if (column.startsWith(QLatin1String("DT"))) {
+            const QDate d = parseDate(value.toString());
+            return d.isValid() ? QVariant(d) : value;
+        }
+    }
+    return value;
+}
+
+} // namespace kiv

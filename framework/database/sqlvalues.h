@@ -1,0 +1,34 @@
+#pragma once
+// How values cross between our types and each engine: the dialect hooks shared by the query
+// component and the statement helper.
+#include "framework/core/dbtarget.h"
+#include "framework/database/adoibquery.h"
+
+#include <QVariant>
+
+class QSqlField;
+
+namespace kiv {
+
+// A result column's name as we report it: upper case, without a table qualifier.
+QString columnName(const QString &engineName);
+
+// True for a Firebird CHAR column, whose values come back padded with blanks.
+bool isPaddedText(Dialect dialect, const QSqlField &field);
+
+QueryFieldType fieldTypeOf(QMetaType engineType);
+
+// An engine value converted to a declared type; null stays null.
+QVariant convertValue(const QVariant &value, QueryFieldType type, bool padded);
+
+// A value of ours as the engine's driver should receive it. SQLite keeps date-times as
+// "YYYY-MM-DD HH:MM:SS" texts; PostgreSQL gets them as plain texts too, since the driver
+// would send them as UTC instants and the server would shift them to its own time zone.
+QVariant toEngine(Dialect dialect, const QVariant &value);
+
+// A result value as the statement helper reports it: on SQLite, texts of columns named as
+// date-times (DTHR...) or dates (DT...) become QDateTime or QDate, as the other engines
+// answer them.
+QVariant fromEngine(Dialect dialect, const QString &column, const QVariant &value, bool padded);
+
+} // namespace kiv
