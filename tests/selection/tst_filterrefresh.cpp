@@ -1,0 +1,308 @@
+// The filter panel and the refresh, through the scripted host and remote object.
+#include "tests/selection/screenfixture.h"
+
+#include "framework/widgets/buttonflat.h"
+#include "framework/host/formregistry.h"
+#include "framework/widgets/dbgrid.h"
+
+#include <QComboBox>
+#include <QTimer>
+#include <QtTest>
+
+using namespace kivtest;
+
+class TstFilterRefresh : public QObject {
+    Q_OBJECT
+
+private slots:
+    void panelExitBuildsEverythingInOrder()
+    {
+        ScreenFixture s;
+        s.remote.answerPacket(QStringLiteral("GetVooSelec"), vooSelecPacket({leg("XY", "XY", "2040", "02")}));
+        QVERIFY(s.run("panFiltroExit"));
+        QCOMPARE(s.host.errors(), QStringList());
+        QCOMPARE(s.remote.methods(), (QStringList{"GetParamComis", "GetVooProd", "GetVooAtendidos", "GetVooDisp",
+                                                  "GetVooSelec", "GetPrevPaxTemp"}));
+        const QJsonArray flightArgs = s.remote.callsOf("GetVooDisp").first().params;
+        QCOMPARE(flightArgs, (QJsonArray{0, 0, "0001", "2026-12-18T00:00:00"}));
+        QCOMPARE(s.remote.callsOf("GetPrevPaxTemp").first().params,
+                 (QJsonArray{"0001", "XY", "2040", "02", "2026-12-18T06:45:00"}));
+        QCOMPARE(s.flights(s.form->lstDisp), (QStringList{"AB/100", "AB/99", "CD/7"}));
+        QCOMPARE(s.flights(s.form->lstSelec), QStringList{"XY/2040"});
+        QCOMPARE(s.form->lstDisp->itemIndex(), 0);
+        QCOMPARE(s.form->edtNmSemana->text(), QStringLiteral("Sexta"));
+        QCOMPARE(s.form->edtFilial->text(), QStringLiteral("Porto Alegre"));
+        QVERIFY(s.form->sbtVerificar->isEnabled());
+        QVERIFY(s.form->sbtAltPlanVoo->isEnabled());
+        QVERIFY(!s.form->btfManutDel->isEnabled());
+        QVERIFY(s.form->lblCiaVooTrecho->text().isEmpty());
+        QCOMPARE(s.form->cdsPrevPaxTemp->RecordCount(), 2);
+        QCOMPARE(s.host.busyDepth, 0);
+        QVERIFY(!s.host.busyUnderflow);
+
+        // entering tears it down; leaving again, unchanged, reloads it all
+        QVERIFY(s.run("panFiltroEnter"));
+        QCOMPARE(s.form->lstDisp->count(), 0);
+        QCOMPARE(s.form->lstSelec->count(), 0);
+        QVERIFY(!s.form->cdsPrevPaxTemp->Active());
+        QVERIFY(!s.form->cdsVooProd->Active());
+        QVERIFY(!s.form->sbtVerificar->isEnabled());
+        s.remote.clearCalls();
+        QVERIFY(s.run("panFiltroExit"));
+        QCOMPARE(s.remote.methods().size(), 6);
+        QCOMPARE(s.form->lstDisp->count(), 3);
+    }
+
+    void argumentsAreReadFromTheControls()
+    {
+        ScreenFixture s;
+        s.form->cbbOrdena->setCurrentIndex(1);
+        s.form->cbbTipoData->setEditText(QStringLiteral("livre"));
+        QVERIFY(s.run("sbtVerificarClick"));
+        QCOMPARE(s.remote.callsOf("GetVooProd").first().params, (QJsonArray{-1, 1, "0001", "2026-12-18T00:00:00"}));
+        // order "Hora Vôo": the lists are ordered by time
+        QCOMPARE(s.flights(s.form->lstDisp), (QStringList{"AB/99", "CD/7", "AB/100", "XY/2040"}));
+    }
+
+    void branchValidation_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shownCode");
+        QTest::newRow("unknown at the field's exit") << "9999" << "medFilialExit" << "Filial não cadastrada." << "9999";
+        QTest::newRow("empty at the field's exit") << "" << "medFilialExit" << "" << "";
+        QTest::newRow("empty at the panel's exit") << "" << "panFiltroExit" << "Filial deve ser informada." << "";
+        QTest::newRow("short code normalised") << "2" << "medFilialExit" << "" << "0002";
+        QTest::newRow("quote is only a value") << "1' O" << "medFilialExit" << "Filial não cadastrada." << "1' O";
+    }
+    void branchValidation()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, handler);
+        QFETCH(QString, error);
+        QFETCH(QString, shownCode);
+        ScreenFixture s;
+        s.form->medFilial->setText(typed);
+        QVERIFY(s.run(handler.toLatin1().constData()));
+        QCOMPARE(s.host.errors(), error.isEmpty() ? QStringList() : QStringList{error});
+        QCOMPARE(s.form->medFilial->text(), shownCode.toUpper());
+        if (error.isEmpty() && !typed.isEmpty()) {
+            QCOMPARE(s.remote.methods(), QStringList{"GetParamComis"});
+            QVERIFY(s.form->cdsParamComis->Active());
+        }
+        if (!error.isEmpty())
+            QVERIFY(s.remote.methods().isEmpty());
+        QCOMPARE(s.host.busyDepth, 0);
+    }
+
+    void typedBranchIsUpperCased()
+    {
+        ScreenFixture s;
+        s.form->medFilial->clear();
+        QTest::keyClicks(s.form->medFilial, QStringLiteral("0a0b"));
+        QCOMPARE(s.form->medFilial->text(), QStringLiteral("0A0B"));
+        QVERIFY(s.form->edtFilial->text().isEmpty()); // a change empties the name
+    }
+
+    void emptyDateRefused()
+    {
+        ScreenFixture s;
+        s.form->depProxData->SetDate(QDate());
+        QVERIFY(s.run("panFiltroExit"));
+        QCOMPARE(s.host.errors(), QStringList{"Data do plano de vôo deve ser informada."});
+        QVERIFY(s.remote.methods().isEmpty());
+        QVERIFY(!s.form->sbtVerificar->isEnabled());
+    }
+
+    void integrationMode_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("dateType");
+        QTest::addColumn<bool>("choosable");
+        QTest::addColumn<bool>("timer");
+        QTest::addColumn<QString>("timeColumn");
+        QTest::newRow("empty") << "" << "Decolagem" << false << false << "HRDECOLVOO";
+        QTest::newRow("1") << "1" << "Decolagem" << false << false << "HRDECOLVOO";
+        QTest::newRow("not a number") << "X" << "Decolagem" << false << false << "HRDECOLVOO";
+        QTest::newRow("2") << "2" << "Produção" << true << true << "HRPRODVOO";
+        QTest::newRow("02: choosable, no timer") << "02" << "Produção" << true << false << "HRPRODVOO";
+    }
+    void integrationMode()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, dateType);
+        QFETCH(bool, choosable);
+        QFETCH(bool, timer);
+        QFETCH(QString, timeColumn);
+        ScreenFixture s;
+        s.remote.answerPacket(QStringLiteral("GetParamComis"), paramComisPacket(mode, 45000.0));
+        QVERIFY(s.run("panFiltroExit"));
+        QCOMPARE(s.host.errors(), QStringList());
+        QCOMPARE(s.form->cbbTipoData->currentText(), dateType);
+        QCOMPARE(s.form->cbbTipoData->isEnabled(), choosable);
+        QCOMPARE(s.form->timPlanoVoo->isActive(), timer);
+        QCOMPARE(s.form->timPlanoVoo->interval(), 45000);
+        QCOMPARE(s.form->dbgVooProd->Columns().at(4).fieldName, timeColumn);
+        // the flight methods were called with the date type as it stood after the parameters
+        QCOMPARE(s.remote.callsOf("GetVooDisp").first().params.at(0).toInt(), dateType == "Produção" ? 1 : 0);
+    }
+
+    void zeroIntervalNeverFiresButTickRunsAtExit()
+    {
+        ScreenFixture s;
+        s.remote.answerPacket(QStringLiteral("GetParamComis"), paramComisPacket(QStringLiteral("2"), QVariant()));
+        QVERIFY(s.run("panFiltroExit"));
+        QCOMPARE(s.form->timPlanoVoo->interval(), 0);
+        QVERIFY(s.form->timPlanoVoo->isActive());
+    }
+
+    void selectedLegsLeaveTheAvailableList()
+    {
+        ScreenFixture s;
+        QList<Leg> disp = s.day;
+        disp << leg("AB", "AB", "100", "01", "14:05"); // the server lists it twice
+        Leg otherCase = leg("ab", "ab", "99", "01");
+        disp << otherCase;
+        s.remote.answerPacket(QStringLiteral("GetVooDisp"), vooDispPacket(disp));
+        Leg selected = leg("AB", "AB", "100", "01", "14:05");
+        selected.dtDecolVoo = QDateTime(QDate(2026, 12, 19), QTime(0, 5)); // times take no part
+        s.remote.answerPacket(QStringLiteral("GetVooSelec"), vooSelecPacket({selected, leg("AB", "AB", "99", "01")}));
+        QVERIFY(s.run("sbtVerificarClick"));
+        QCOMPARE(s.flights(s.form->lstDisp), (QStringList{"ab/99", "CD/7", "XY/2040"}));
+        QCOMPARE(s.flights(s.form->lstSelec), (QStringList{"AB/100", "AB/99"}));
+    }
+
+    void manutDelFollowsServedFlightsAndApplication_data()
+    {
+        QTest::addColumn<int>("served");
+        QTest::addColumn<int>("application");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("served, application 1") << 1 << 1 << true;
+        QTest::newRow("none served") << 0 << 1 << false;
+        QTest::newRow("other application") << 1 << 2 << false;
+    }
+    void manutDelFollowsServedFlightsAndApplication()
+    {
+        QFETCH(int, served);
+        QFETCH(int, application);
+        QFETCH(bool, enabled);
+        ScreenFixture s;
+        s.host.currentUser.moduloAtiv = application;
+        s.remote.answerPacket(QStringLiteral("GetVooAtendidos"), vooAtendidosPacket(s.day.mid(0, served), "4"));
+        QVERIFY(s.run("sbtVerificarClick"));
+        QCOMPARE(s.form->btfManutDel->isEnabled(), enabled);
+    }
+
+    void f6RefreshesWithoutValidation()
+    {
+        ScreenFixture s;
+        s.form->medFilial->clear();
+        QTest::keyClick(s.form->medFilial, Qt::Key_F6, Qt::ShiftModifier);
+        QCOMPARE(s.host.errors(), QStringList());
+        QCOMPARE(s.remote.methods().first(), QStringLiteral("GetParamComis"));
+        QCOMPARE(s.remote.calls.first().params, QJsonArray{""});
+        QCOMPARE(s.remote.methods().size(), 5);
+    }
+
+    void failingCallKeepsWhatCameBefore()
+    {
+        ScreenFixture s;
+        s.remote.answerPacket(QStringLiteral("GetVooSelec"), vooSelecPacket({leg("XY", "XY", "2040", "02")}));
+        QVERIFY(s.run("sbtVerificarClick"));
+        QCOMPARE(s.flights(s.form->lstSelec), QStringList{"XY/2040"});
+
+        s.remote.answerPacket(QStringLiteral("GetVooDisp"), vooDispPacket({leg("CD", "CD", "7", "01")}));
+        s.remote.answerFailure(QStringLiteral("GetVooSelec"), QStringLiteral("Database is locked (the server's text)"));
+        QVERIFY(s.run("sbtVerificarClick"));
+        QCOMPARE(s.host.errors(), QStringList{"Database is locked (the server's text)"});
+        QCOMPARE(s.flights(s.form->lstDisp), QStringList{"CD/7"});      // rebuilt
+        QCOMPARE(s.flights(s.form->lstSelec), QStringList{"XY/2040"});  // as before
+        QCOMPARE(s.host.busyDepth, 0);
+    }
+
+    void wrongPacketIsAFailure()
+    {
+        ScreenFixture s;
+        kiv::DataPacket broken = vooDispPacket(s.day);
+        broken.fields.removeAt(broken.fieldIndex(QStringLiteral("NRVOO")));
+        for (auto &row : broken.rows)
+            row.removeAt(2);
+        s.remote.answerPacket(QStringLiteral("GetVooDisp"), broken);
+        QVERIFY(s.run("sbtVerificarClick"));
+        QCOMPARE(s.host.errors().size(), 1);
+        QVERIFY(s.host.errors().first().contains(QStringLiteral("NRVOO")));
+        QVERIFY(!s.remote.methods().contains(QStringLiteral("GetVooSelec")));
+        QCOMPARE(s.host.busyDepth, 0);
+    }
+
+    void realFocusChangesEnterAndLeaveThePanel()
+    {
+        ScreenFixture s;
+        s.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.form));
+        s.form->medFilial->setFocus();
+        QTRY_VERIFY(s.form->medFilial->hasFocus());
+        s.remote.clearCalls();
+        s.form->lstDisp->setFocus(); // leaves the panel: branch field exit, then panel exit
+        QTRY_COMPARE(s.form->lstDisp->count(), 4);
+        QCOMPARE(s.remote.methods().mid(0, 3), (QStringList{"GetParamComis", "GetParamComis", "GetVooProd"}));
+        s.form->cbbOrdena->setFocus(); // enters it again
+        QTRY_COMPARE(s.form->lstDisp->count(), 0);
+    }
+
+    void openingPositionsOnTheCallersFlight_data()
+    {
+        QTest::addColumn<QString>("cia");
+        QTest::addColumn<QString>("voo");
+        QTest::addColumn<QString>("focusedList");
+        QTest::addColumn<int>("focusedIndex");
+        QTest::newRow("available, other letter case") << "cd" << "7" << "lstDisp" << 2;
+        QTest::newRow("selected") << "XY" << "2040" << "lstSelec" << 0;
+        QTest::newRow("in neither") << "ZZ" << "1" << "" << -1;
+    }
+    void openingPositionsOnTheCallersFlight()
+    {
+        QFETCH(QString, cia);
+        QFETCH(QString, voo);
+        QFETCH(QString, focusedList);
+        QFETCH(int, focusedIndex);
+        ScreenFixture s;
+        delete frmGeraPlanVoo; // the caller opens a fresh screen
+        s.remote.answerPacket(QStringLiteral("GetVooSelec"), vooSelecPacket({leg("XY", "XY", "2040", "02")}));
+
+        QWidget caller;
+        caller.setObjectName(QStringLiteral("frmChamador"));
+        auto *date = new kiv::TDateEditPlus(QStringLiteral("depProxData"), &caller);
+        date->SetDate(QDate(2026, 12, 20));
+        kiv::TClientDataSet pending(QStringLiteral("cdsVoo_Pendentes"), &caller);
+        for (const char *f : {"CDCIA", "NRVOO", "CDTRECHO"}) {
+            kiv::FieldDef d;
+            d.name = QString::fromLatin1(f);
+            d.size = 5;
+            pending.AddField(d);
+        }
+        pending.CreateDataSet();
+        pending.Append();
+        pending.FieldByName("CDCIA")->SetAsString(cia);
+        pending.FieldByName("NRVOO")->SetAsString(voo);
+        pending.FieldByName("CDTRECHO")->SetAsString(cia == "XY" ? "02" : "01");
+        pending.Post();
+        caller.show();
+
+        QVariant param = QVariantList{QStringLiteral("KIV21100"), kiv::FormHandles::handleOf(&caller)};
+        IniProc(&param);
+        s.form = frmGeraPlanVoo;
+        QCOMPARE(s.host.errors(), QStringList());
+        QCOMPARE(s.form->depProxData->Date(), QDate(2026, 12, 20));
+        QCOMPARE(s.form->lstDisp->count(), 3);
+        QCOMPARE(s.form->lstDisp->selectedCount(), 0); // focus mark only
+        if (focusedList == "lstDisp")
+            QCOMPARE(s.form->lstDisp->itemIndex(), focusedIndex);
+        else if (focusedList == "lstSelec")
+            QCOMPARE(s.form->lstSelec->itemIndex(), focusedIndex);
+    }
+};
+
+QTEST_MAIN(TstFilterRefresh)
+#include "tst_filterrefresh.moc"
