@@ -10,6 +10,7 @@
 // kiv::DatabaseError with the engine's own text.
 #include "framework/core/dbtarget.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QStringList>

@@ -1,0 +1,32 @@
+#pragma once
+// Demo data of the flight-plan database: a believable operation of a few branches, airlines
+// and a week of flights around a day, the same for the same seed.
+#include <QDate>
+#include <QString>
+
+namespace kiv {
+class TDMDBGeral;
+}
+
+namespace kivseed {
+
+struct SeedOptions {
+    int flightsPerDay = 40;      // about this many legs operate on each day
+    int days = 7;                // the period, centred on the day (3 back, 3 ahead)
+    quint32 seed = 1;
+    QString demoPassword = QStringLiteral("demo");
+    QDate today = QDate::currentDate();
+};
+
+struct SeedReport {
+    int legs = 0;                // TRECHOVOO rows
+    int plans = 0;               // PLANOVOO rows
+    int planClasses = 0;
+    int deliveries = 0;
+};
+
+// Creates the schema when missing, empties every table and fills them, in one transaction
+// (Firebird: the schema steps commit by themselves, the data in one transaction).
+SeedReport seed(kiv::TDMDBGeral &db, const SeedOptions &options);
+
+} // namespace kivseed
