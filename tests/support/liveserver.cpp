@@ -1,0 +1,86 @@
+#include "tests/support/liveserver.h"
+
+#include <httplib.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kivtest {
+
+QString LiveServer::buildDir() { return qEnvironmentVariable("KIV_BUILD_DIR"); }
+
+int LiveServer::freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+LiveServer::LiveServer(const QStringList &seedArgs)
+{
+    const QString bin = buildDir() + QStringLiteral("/bin/");
+    QProcess seed;
+    seed.start(bin + QStringLiteral("kiv-seed"), QStringList{QStringLiteral("--db"), databasePath()} + seedArgs);
+    if (!seed.waitForFinished(120000) || seed.exitCode() != 0) {
+        m_error = QStringLiteral("kiv-seed failed: ") + QString::fromLocal8Bit(seed.readAllStandardError());
+        return;
+    }
+    m_port = freePort();
+    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_server.start(bin + QStringLiteral("kiv-appserver"),
+                   {QStringLiteral("--db"), databasePath(), QStringLiteral("--listen"),
+                    QStringLiteral("127.0.0.1:%1").arg(m_port)});
+    if (!m_server.waitForStarted(10000)) {
+        m_error = QStringLiteral("kiv-appserver did not start: ") + m_server.errorString();
+        return;
+    }
+    httplib::Client client("127.0.0.1", m_port);
+    for (int i = 0; i < 100; ++i) {
+        if (auto res = client.Get("/health"); res && res->status == 200)
+            return;
+        if (m_server.state() != QProcess::Running)
+            break;
+        QThread::msleep(100);
+    }
+    m_error = QStringLiteral("kiv-appserver does not answer on port %1").arg(m_port);
+}
+
+LiveServer::~LiveServer()
+{
+    if (m_server.state() == QProcess::Running) {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+        m_server.waitForFinished(2000);
+    }
+}
+
+QString LiveServer::login(const QString &operatorCode, const QString &password)
+{
+    httplib::Client client("127.0.0.1", m_port);
+    const QByteArray body = QJsonDocument(QJsonObject{{"operator", operatorCode}, {"password", password}})
+                                .toJson(QJsonDocument::Compact);
+    auto res = client.Post("/session", body.constData(), static_cast<size_t>(body.size()), "application/json");
+    if (!res || res->status != 200) {
+        m_error = QStringLiteral("login refused");
+        return {};
+    }
+    return QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object().value("token").toString();
+}
+
+} // namespace kivtest
