@@ -1,0 +1,95 @@
+#include "shelltestutil.h"
+
+#include "framework/core/password.h"
+#include "framework/database/dmdbgeral.h"
+#include "framework/database/schemainstaller.h"
+
+#include <QLibrary>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace shelltest {
+
+QString fixtureDir() { return QStringLiteral(KIV_FIXTURE_DIR); }
+
+namespace {
+QLibrary &fixtureLibrary()
+{
+    // The same library the shell loads: dlopen hands back the one already mapped.
+    static QLibrary lib(fixtureDir() + QStringLiteral("/kivfixture_good"));
+    return lib;
+}
+} // namespace
+
+QStringList fixtureCalls()
+{
+    using Fn = const char *(*)();
+    auto fn = reinterpret_cast<Fn>(fixtureLibrary().resolve("FixtureCalls"));
+    if (!fn)
+        throw std::runtime_error("fixture module not found");
+    const QString text = QString::fromUtf8(fn());
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char(';'));
+}
+
+void resetFixtureCalls()
+{
+    using Fn = void (*)();
+    if (auto fn = reinterpret_cast<Fn>(fixtureLibrary().resolve("FixtureReset")))
+        fn();
+}
+
+std::unique_ptr<kiv::TDMDBGeral> makeFixtureDb(const QString &path)
+{
+    auto db = kiv::TDMDBGeral::open(path);
+    kiv::SchemaInstaller::install(*db);
+    auto insert = [&](const QString &sql, const QVariantList &values) {
+        QSqlQuery q(db->database());
+        if (!q.prepare(sql))
+            throw std::runtime_error(q.lastError().text().toStdString());
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
+    };
+    const QString filial = QStringLiteral("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)");
+    insert(filial, {QStringLiteral("02"), QStringLiteral("Filial Galeão")});
+    insert(filial, {QStringLiteral("01"), QStringLiteral("Filial Guarulhos")});
+    const QString oper = QStringLiteral("INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, CDSENHOPER) VALUES (?, ?, ?)");
+    insert(oper, {QStringLiteral("DEMO"), QStringLiteral("Operador de demonstração"), kiv::hashPassword(QStringLiteral("demo"))});
+    insert(oper, {QStringLiteral("000000000042"), QStringLiteral("Operador numérico"), kiv::hashPassword(QStringLiteral("segredo"))});
+    const QString acesso = QStringLiteral("INSERT INTO ACESSOMODULO (CDOPERADOR, CDMODULO) VALUES (?, ?)");
+    insert(acesso, {QStringLiteral("DEMO"), QStringLiteral("KIV21100")});
+    insert(acesso, {QStringLiteral("DEMO"), QStringLiteral("KIVFIX01")});
+    insert(QStringLiteral("INSERT INTO MODULOFILIAL (CDMODULO, CDFILIAL) VALUES (?, ?)"),
+           {QStringLiteral("KIV21100"), QStringLiteral("02")});
+    return db;
+}
+
+DeadPort::DeadPort()
+{
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+        throw std::runtime_error("no loopback port");
+    socklen_t len = sizeof addr;
+    ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    m_port = ntohs(addr.sin_port);
+}
+
+DeadPort::~DeadPort()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+} // namespace shelltest
