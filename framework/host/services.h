@@ -4,7 +4,7 @@
 #include "framework/core/texthelpers.h"
 #include "framework/host/host.h"
 #include "framework/protocol/remoteresult.h"
-#include "framework/recordset/recordset.h"
+#include "framework/recordset/datapacket.h"
 
 #include <QVariant>
 
