@@ -3,10 +3,9 @@
 #include "framework/core/password.h"
 #include "framework/database/dmdbgeral.h"
 #include "framework/database/schemainstaller.h"
+#include "framework/database/sqlexec.h"
 
 #include <QLibrary>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -45,30 +44,30 @@ void resetFixtureCalls()
         fn();
 }
 
+void fillShellRows(kiv::TDMDBGeral &db)
+{
+    kiv::SqlExec sql(&db);
+    kiv::SqlTransaction tx(sql);
+    // Out of order, so that only an ORDER BY gives them sorted.
+    const QString filial = QStringLiteral("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)");
+    sql.exec(filial, {QStringLiteral("02"), QStringLiteral("Filial Galeão")});
+    sql.exec(filial, {QStringLiteral("01"), QStringLiteral("Filial Guarulhos")});
+    const QString oper = QStringLiteral("INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, CDSENHOPER) VALUES (?, ?, ?)");
+    sql.exec(oper, {QStringLiteral("DEMO"), QStringLiteral("Operador de demonstração"), kiv::hashPassword(QStringLiteral("demo"))});
+    sql.exec(oper, {QStringLiteral("000000000042"), QStringLiteral("Operador numérico"), kiv::hashPassword(QStringLiteral("segredo"))});
+    const QString acesso = QStringLiteral("INSERT INTO ACESSOMODULO (CDOPERADOR, CDMODULO) VALUES (?, ?)");
+    sql.exec(acesso, {QStringLiteral("DEMO"), QStringLiteral("KIV21100")});
+    sql.exec(acesso, {QStringLiteral("DEMO"), QStringLiteral("KIVFIX01")});
+    sql.exec(QStringLiteral("INSERT INTO MODULOFILIAL (CDMODULO, CDFILIAL) VALUES (?, ?)"),
+             {QStringLiteral("KIV21100"), QStringLiteral("02")});
+    tx.commit();
+}
+
 std::unique_ptr<kiv::TDMDBGeral> makeFixtureDb(const QString &path)
 {
     auto db = kiv::TDMDBGeral::open(path);
     kiv::SchemaInstaller::install(*db);
-    auto insert = [&](const QString &sql, const QVariantList &values) {
-        QSqlQuery q(db->database());
-        if (!q.prepare(sql))
-            throw std::runtime_error(q.lastError().text().toStdString());
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString());
-    };
-    const QString filial = QStringLiteral("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)");
-    insert(filial, {QStringLiteral("02"), QStringLiteral("Filial Galeão")});
-    insert(filial, {QStringLiteral("01"), QStringLiteral("Filial Guarulhos")});
-    const QString oper = QStringLiteral("INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, CDSENHOPER) VALUES (?, ?, ?)");
-    insert(oper, {QStringLiteral("DEMO"), QStringLiteral("Operador de demonstração"), kiv::hashPassword(QStringLiteral("demo"))});
-    insert(oper, {QStringLiteral("000000000042"), QStringLiteral("Operador numérico"), kiv::hashPassword(QStringLiteral("segredo"))});
-    const QString acesso = QStringLiteral("INSERT INTO ACESSOMODULO (CDOPERADOR, CDMODULO) VALUES (?, ?)");
-    insert(acesso, {QStringLiteral("DEMO"), QStringLiteral("KIV21100")});
-    insert(acesso, {QStringLiteral("DEMO"), QStringLiteral("KIVFIX01")});
-    insert(QStringLiteral("INSERT INTO MODULOFILIAL (CDMODULO, CDFILIAL) VALUES (?, ?)"),
-           {QStringLiteral("KIV21100"), QStringLiteral("02")});
+    fillShellRows(*db);
     return db;
 }
 

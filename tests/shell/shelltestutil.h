@@ -17,9 +17,11 @@ QString fixtureDir();
 QStringList fixtureCalls();
 void resetFixtureCalls();
 
-// Creates the schema in a new SQLite file and fills: branches 01 and 02; operators DEMO
-// (password "demo") and 000000000042 (password "segredo"); DEMO may use KIV21100 and
-// KIVFIX01; KIV21100 is bound to branch 02.
+// Fills a database that has the schema: branches 01 and 02; operators DEMO (password "demo")
+// and 000000000042 (password "segredo"); DEMO may use KIV21100 and KIVFIX01; KIV21100 is
+// bound to branch 02.
+void fillShellRows(kiv::TDMDBGeral &db);
+// A new SQLite file with the schema and those rows.
 std::unique_ptr<kiv::TDMDBGeral> makeFixtureDb(const QString &path);
 
 // A loopback port bound but not listening, so a connection is refused at once. The port is
