@@ -1,0 +1,323 @@
+#include "framework/recordset/field.h"
+#include "framework/core/kiverror.h"
+#include "framework/recordset/clientdataset.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace kiv {
+
+namespace {
+QString quoted(const QString &s) { return QLatin1Char('\'') + s + QLatin1Char('\''); }
+
+// Half to even, as the workstation rounds whole-number quantities.
+int roundToInt(double v)
+{
+    const double r = std::nearbyint(v);
+    if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max())))
+        throw ConversionError(QStringLiteral("%1 is out of the range of whole numbers").arg(v));
+    return int(r);
+}
+
+QLocale workstationLocale()
+{
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    return loc;
+}
+
+bool isNumericType(FieldType t) { return t == FieldType::Float || t == FieldType::Int16 || t == FieldType::Integer; }
+} // namespace
+
+QString dateTimeText(const QDateTime &dt)
+{
+    if (!dt.isValid())
+        return QString();
+    if (dt.time() == QTime(0, 0))
+        return dt.toString(QStringLiteral("dd/MM/yyyy"));
+    return dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
+QDateTime dateTimeFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    static const char *const formats[] = {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy",
+                                          "d/M/yyyy H:mm:ss", "d/M/yyyy H:mm", "d/M/yyyy",
+                                          "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"};
+    for (const char *f : formats) {
+        const QString format = QString::fromLatin1(f);
+        QDateTime dt = QDateTime::fromString(t, format);
+        if (!dt.isValid() && !format.contains(QLatin1Char('H')) && !format.contains(QLatin1Char('h'))) {
+            const QDate d = QDate::fromString(t, format);
+            if (d.isValid())
+                dt = QDateTime(d, QTime(0, 0));
+        }
+        if (dt.isValid())
+            return dt;
+    }
+    return QDateTime();
+}
+
+QString floatText(double v)
+{
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
+    return workstationLocale().toString(v, 'g', 15);
+}
+
+bool floatFromText(const QString &text, double *out)
+{
+    bool ok = false;
+    double v = workstationLocale().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (ok && out)
+        *out = v;
+    return ok;
+}
+
+int TField::DisplayWidth() const
+{
+    if (m_def.displayWidth > 0)
+        return m_def.displayWidth;
+    switch (m_def.type) {
+    case FieldType::String: return m_def.size > 0 ? m_def.size : 20;
+    case FieldType::DateTime: return 18;
+    case FieldType::Boolean: return 5;
+    default: return 10;
+    }
+}
+
+QVariant TField::Value() const
+{
+    const QVector<QVariant> *values = m_set->activeValues();
+    return values ? values->at(m_index) : QVariant();
+}
+
+void TField::SetValue(const QVariant &value)
+{
+    QVector<QVariant> *values = m_set->writableValues();
+    if (m_set->m_calcTarget) {
+        if (!m_def.calculated)
+            throw Error(QStringLiteral("Field %1 cannot be changed while calculating %2").arg(quoted(m_def.name), m_set->objectName()));
+    } else {
+        if (!values)
+            throw Error(QStringLiteral("%1 is not in edit or insert mode").arg(m_set->objectName()));
+        if (m_def.readOnly)
+            throw Error(QStringLiteral("Field %1 cannot be modified").arg(quoted(DisplayLabel())));
+    }
+    (*values)[m_index] = Coerce(value);
+    if (!m_set->m_calcTarget)
+        m_set->fieldValueSet(this);
+}
+
+QVariant TField::fromText(const QString &text) const
+{
+    auto invalid = [&](const char *what) {
+        return ConversionError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
+    };
+    if (m_def.type == FieldType::String)
+        return text;
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    switch (m_def.type) {
+    case FieldType::String: break;
+    case FieldType::Float: {
+        double v = 0;
+        if (!floatFromText(text, &v))
+            throw invalid("floating point value");
+        return v;
+    }
+    case FieldType::Int16:
+    case FieldType::Integer: {
+        double v = 0;
+        if (!floatFromText(text, &v) || v != std::floor(v))
+            throw invalid("integer value");
+        if (m_def.type == FieldType::Int16 && (v < -32768 || v > 32767))
+            throw invalid("small integer value");
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            throw invalid("integer value");
+        return int(v);
+    }
+    case FieldType::Boolean: {
+        const QString t = text.trimmed().toLower();
+        if (t == QLatin1String("true") || t == QLatin1String("t") || t == QLatin1String("1") || t == QLatin1String("s")
+            || t == QLatin1String("sim") || t == QLatin1String("yes") || t == QLatin1String("y"))
+            return true;
+        if (t == QLatin1String("false") || t == QLatin1String("f") || t == QLatin1String("0") || t == QLatin1String("n")
+            || t == QStringLiteral("não") || t == QLatin1String("nao") || t == QLatin1String("no"))
+            return false;
+        throw invalid("boolean value");
+    }
+    case FieldType::DateTime: {
+        const QDateTime dt = dateTimeFromText(text);
+        if (!dt.isValid())
+            throw invalid("date and time");
+        return dt;
+    }
+    }
+    return QVariant();
+}
+
+QVariant TField::Coerce(const QVariant &value) const
+{
+    if (value.isNull() || !value.isValid())
+        return QVariant();
+    const int typeId = value.typeId();
+    if (typeId == QMetaType::QString || typeId == QMetaType::QByteArray || typeId == QMetaType::QChar) {
+        QVariant v = fromText(value.toString());
+        if (m_def.type == FieldType::String && m_def.size > 0)
+            return v.toString().left(m_def.size);
+        return v;
+    }
+    switch (m_def.type) {
+    case FieldType::String: {
+        QString s;
+        if (typeId == QMetaType::QDateTime)
+            s = dateTimeText(value.toDateTime());
+        else if (typeId == QMetaType::Double || typeId == QMetaType::Float)
+            s = floatText(value.toDouble());
+        else if (typeId == QMetaType::Bool)
+            s = value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        else
+            s = value.toString();
+        return m_def.size > 0 ? s.left(m_def.size) : s;
+    }
+    case FieldType::Float: {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok || typeId == QMetaType::QDateTime || typeId == QMetaType::QDate)
+            throw ConversionError(QStringLiteral("Field %1 needs a number").arg(quoted(m_def.name)));
+        return d;
+    }
+    case FieldType::Int16:
+    case FieldType::Integer: {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok || typeId == QMetaType::QDateTime || typeId == QMetaType::QDate)
+            throw ConversionError(QStringLiteral("Field %1 needs a number").arg(quoted(m_def.name)));
+        const int i = roundToInt(d);
+        if (m_def.type == FieldType::Int16 && (i < -32768 || i > 32767))
+            throw ConversionError(QStringLiteral("%1 is out of the range of field %2").arg(i).arg(quoted(m_def.name)));
+        return i;
+    }
+    case FieldType::Boolean:
+        if (typeId == QMetaType::QDateTime || typeId == QMetaType::QDate)
+            throw ConversionError(QStringLiteral("Field %1 needs a boolean").arg(quoted(m_def.name)));
+        return value.toBool();
+    case FieldType::DateTime:
+        if (typeId == QMetaType::QDateTime)
+            return value.toDateTime();
+        if (typeId == QMetaType::QDate)
+            return QDateTime(value.toDate(), QTime(0, 0));
+        throw ConversionError(QStringLiteral("Field %1 needs a date and time").arg(quoted(m_def.name)));
+    }
+    return QVariant();
+}
+
+QString TField::TextOf(const QVariant &value) const
+{
+    if (value.isNull())
+        return QString();
+    switch (m_def.type) {
+    case FieldType::String: return value.toString();
+    case FieldType::Float: return floatText(value.toDouble());
+    case FieldType::Int16:
+    case FieldType::Integer: return QString::number(value.toInt());
+    case FieldType::Boolean: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::DateTime: return dateTimeText(value.toDateTime());
+    }
+    return value.toString();
+}
+
+double TField::AsFloat() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return 0.0;
+    if (m_def.type == FieldType::String) {
+        if (v.toString().trimmed().isEmpty())
+            return 0.0;
+        double d = 0;
+        if (!floatFromText(v.toString(), &d))
+            throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+        return d;
+    }
+    if (m_def.type == FieldType::DateTime)
+        throw ConversionError(QStringLiteral("Field %1 is not a number").arg(quoted(m_def.name)));
+    return v.toDouble();
+}
+
+int TField::AsInteger() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return 0;
+    if (m_def.type == FieldType::String) {
+        const QString t = v.toString().trimmed();
+        if (t.isEmpty())
+            return 0;
+        bool ok = false;
+        const int i = t.toInt(&ok);
+        if (!ok)
+            throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+        return i;
+    }
+    if (m_def.type == FieldType::DateTime)
+        throw ConversionError(QStringLiteral("Field %1 is not a number").arg(quoted(m_def.name)));
+    if (m_def.type == FieldType::Float)
+        return roundToInt(v.toDouble());
+    return v.toInt();
+}
+
+QDateTime TField::AsDateTime() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return QDateTime();
+    if (m_def.type == FieldType::DateTime)
+        return v.toDateTime();
+    if (m_def.type == FieldType::String) {
+        if (v.toString().trimmed().isEmpty())
+            return QDateTime();
+        const QDateTime dt = dateTimeFromText(v.toString());
+        if (!dt.isValid())
+            throw ConversionError(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
+        return dt;
+    }
+    throw ConversionError(QStringLiteral("Field %1 is not a date").arg(quoted(m_def.name)));
+}
+
+bool TField::AsBoolean() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return false;
+    if (m_def.type == FieldType::String) {
+        if (v.toString().trimmed().isEmpty())
+            return false;
+        FieldDef def = m_def;
+        def.type = FieldType::Boolean;
+        return TField(m_set, def, m_index).fromText(v.toString()).toBool();
+    }
+    if (isNumericType(m_def.type))
+        return v.toDouble() != 0.0;
+    if (m_def.type == FieldType::Boolean)
+        return v.toBool();
+    throw ConversionError(QStringLiteral("Field %1 is not a boolean").arg(quoted(m_def.name)));
+}
+
+void TField::SetAsString(const QString &text) { SetValue(QVariant(text)); }
+
+void TField::SetText(const QString &text)
+{
+    if (OnSetText)
+        OnSetText(*this, text);
+    else
+        SetAsString(text);
+}
+
+void TField::FocusControl() { emit m_set->focusRequested(this); }
+
+} // namespace kiv
