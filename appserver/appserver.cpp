@@ -1,0 +1,258 @@
+#include "appserver/appserver.h"
+#include "appserver/rdmgeraplanvoo.h"
+#include "appserver/rpcendpoint.h"
+#include "appserver/sessionstore.h"
+#include "appserver/workerdatabase.h"
+#include "framework/core/kiverror.h"
+#include "framework/core/password.h"
+#include "framework/core/texthelpers.h"
+#include "framework/database/dmdbgeral.h"
+#include "framework/protocol/jsonrpc.h"
+
+#include <QAtomicInteger>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace kiv::appserver {
+
+namespace {
+QAtomicInteger<quint64> g_serverNumber;
+
+// httplib listens with a short fixed backlog; a burst of workstations connecting at once
+// should wait in the kernel's queue rather than be refused.
+class ListeningServer : public httplib::Server {
+public:
+    bool widenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
+};
+
+std::string jsonError(const QString &text)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("error"), text}}).toJson(QJsonDocument::Compact).toStdString();
+}
+
+void logToStderr(const QString &line)
+{
+    const QByteArray text = QStringLiteral("kiv-appserver: %1\n").arg(line).toLocal8Bit();
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
+    std::fflush(stderr);
+}
+} // namespace
+
+struct AppServer::Private {
+    ServerConfig config;
+    DbTarget target;
+    Logger log;
+    quint64 serverId = g_serverNumber.fetchAndAddRelaxed(1) + 1;
+    SessionStore sessions;
+    RpcEndpoint endpoint;
+    ListeningServer http;
+    int boundPort = -1;
+    std::thread thread;
+
+    Private(ServerConfig c, Logger l)
+        : config(std::move(c)), log(l ? std::move(l) : Logger(logToStderr)),
+          sessions(std::chrono::seconds(static_cast<qint64>(config.sessionIdleHours * 3600.0))),
+          endpoint(objectName(), rdmGeraPlanVooMethods(), log)
+    {
+    }
+
+    SqlExec &workerSql() { return WorkerDatabase::forThread(target, serverId); }
+
+    void routes();
+    void login(const httplib::Request &req, httplib::Response &res);
+    void call(const httplib::Request &req, httplib::Response &res);
+};
+
+QString AppServer::objectName()
+{
+    return QStringLiteral("Kiv21100.rdmGeraPlanVoo");
+}
+
+AppServer::AppServer(ServerConfig config, Logger log) : d(std::make_unique<Private>(std::move(config), std::move(log)))
+{
+}
+
+AppServer::~AppServer()
+{
+    stop();
+}
+
+void AppServer::bind()
+{
+    d->target = DbTarget::parse(d->config.dbTarget);
+    {
+        // Fail at start, not at the first call, when the database is unreachable or empty.
+        std::unique_ptr<TDMDBGeral> db;
+        try {
+            db = TDMDBGeral::open(d->target);
+            SqlExec(db.get()).select(QStringLiteral("SELECT CDFILIAL FROM FILIAL"), {}, 1);
+        } catch (const kiv::Error &e) {
+            throw Error(QStringLiteral("The database %1 cannot be used: %2").arg(d->target.display(), e.text()));
+        }
+    }
+
+    const int workers = d->config.workers;
+    d->http.new_task_queue = [workers] { return new httplib::ThreadPool(static_cast<size_t>(workers)); };
+    d->http.set_tcp_nodelay(true);
+    d->http.set_keep_alive_max_count(1000);
+    // A worker serves one connection at a time: an idle workstation lets go of it soon.
+    d->http.set_keep_alive_timeout(2);
+    d->http.set_payload_max_length(static_cast<size_t>(d->config.maxBodyBytes));
+    d->routes();
+
+    const std::string host = d->config.host.toStdString();
+    bool bound;
+    if (d->config.port == 0) {
+        d->boundPort = d->http.bind_to_any_port(host);
+        bound = d->boundPort > 0;
+    } else {
+        bound = d->http.bind_to_port(host, d->config.port);
+        d->boundPort = d->config.port;
+    }
+    if (!bound)
+        throw Error(QStringLiteral("Cannot listen on %1:%2 (address in use or not local).")
+                        .arg(d->config.host)
+                        .arg(d->config.port));
+    if (!d->http.widenBacklog())
+        d->log(QStringLiteral("could not raise the listen backlog; keeping the default"));
+    d->log(QStringLiteral("listening on %1:%2 for %3, database %4, %5 workers, body limit %6 bytes, sessions end "
+                          "after %7 idle hours")
+               .arg(d->config.host)
+               .arg(d->boundPort)
+               .arg(objectName(), d->target.display())
+               .arg(workers)
+               .arg(d->config.maxBodyBytes)
+               .arg(d->config.sessionIdleHours));
+}
+
+int AppServer::port() const
+{
+    return d->boundPort;
+}
+
+void AppServer::run()
+{
+    d->http.listen_after_bind();
+}
+
+void AppServer::start()
+{
+    d->thread = std::thread([this] { run(); });
+}
+
+void AppServer::stop()
+{
+    if (d->boundPort > 0)
+        d->http.stop();
+    if (d->thread.joinable())
+        d->thread.join();
+}
+
+void AppServer::Private::routes()
+{
+    http.Get("/health", [](const httplib::Request &, httplib::Response &res) { res.set_content("ok", "text/plain"); });
+    http.Post("/session", [this](const httplib::Request &req, httplib::Response &res) { login(req, res); });
+    const std::string objectPath =
+        "/" + QRegularExpression::escape(objectName()).toStdString();
+    http.Post(objectPath, [this](const httplib::Request &req, httplib::Response &res) { call(req, res); });
+    http.Post(".*", [](const httplib::Request &req, httplib::Response &res) {
+        res.status = 404;
+        res.set_content(jsonError(QStringLiteral("Não há objeto remoto em %1.").arg(QString::fromStdString(req.path))),
+                        "application/json");
+    });
+    http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+        if (!res.body.empty())
+            return;
+        QString text;
+        switch (res.status) {
+        case 404: text = QStringLiteral("Caminho desconhecido."); break;
+        case 413: text = QStringLiteral("A chamada excede o tamanho máximo aceito pelo servidor."); break;
+        default: text = QStringLiteral("Requisição recusada (HTTP %1).").arg(res.status); break;
+        }
+        res.set_content(jsonError(text), "application/json");
+    });
+    http.set_exception_handler([this](const httplib::Request &, httplib::Response &res, std::exception_ptr ep) {
+        QString text = QStringLiteral("unknown fault");
+        try {
+            std::rethrow_exception(ep);
+        } catch (const kiv::Error &e) {
+            text = e.text();
+        } catch (const std::exception &e) {
+            text = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+        }
+        log(QStringLiteral("request failed: %1").arg(text));
+        res.status = 500;
+        res.set_content(jsonError(text), "application/json");
+    });
+}
+
+void AppServer::Private::login(const httplib::Request &req, httplib::Response &res)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body));
+    const QJsonObject body = doc.object();
+    if (!doc.isObject() || !body.value(QLatin1String("operator")).isString()
+        || !body.value(QLatin1String("password")).isString()) {
+        res.status = 400;
+        res.set_content(jsonError(QStringLiteral("Informe {\"operator\": \"...\", \"password\": \"...\"}.")),
+                        "application/json");
+        return;
+    }
+    const QString code = Ajusta(body.value(QLatin1String("operator")).toString(), 12);
+    const QString password = body.value(QLatin1String("password")).toString();
+    std::optional<OperatorRow> op;
+    try {
+        PlanStore store(workerSql());
+        op = store.operatorByCode(code);
+    } catch (const kiv::Error &e) {
+        log(QStringLiteral("login of %1 failed: %2").arg(code, e.text()));
+        res.status = 500;
+        res.set_content(jsonError(e.text()), "application/json");
+        return;
+    }
+    if (!op || !verifyPassword(password, op->passwordHash)) {
+        log(QStringLiteral("login of %1 refused").arg(code));
+        res.status = 401;
+        res.set_content(jsonError(QStringLiteral("Operador ou senha inválidos.")), "application/json");
+        return;
+    }
+    const QString token = sessions.open(op->cdOperador);
+    res.set_content(QJsonDocument(QJsonObject{{QStringLiteral("token"), token}}).toJson(QJsonDocument::Compact).toStdString(),
+                    "application/json");
+}
+
+void AppServer::Private::call(const httplib::Request &req, httplib::Response &res)
+{
+    const std::string auth = req.get_header_value("Authorization");
+    const std::string bearer = "Bearer ";
+    std::optional<SessionInfo> session;
+    if (auth.compare(0, bearer.size(), bearer) == 0)
+        session = sessions.touch(QString::fromStdString(auth.substr(bearer.size())).trimmed());
+    if (!session) {
+        res.status = 401;
+        res.set_header("WWW-Authenticate", "Bearer");
+        res.set_content(jsonError(QStringLiteral("Sessão inexistente ou expirada: entre novamente.")),
+                        "application/json");
+        return;
+    }
+    QByteArray answer;
+    try {
+        PlanStore store(workerSql());
+        answer = endpoint.handle(QByteArray::fromStdString(req.body), store, sessions, *session);
+    } catch (const kiv::Error &e) {
+        // The worker could not reach the database.
+        log(QStringLiteral("call by %1 failed: %2").arg(session->cdOperador, e.text()));
+        const QJsonObject call = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+        answer = rpc::failure(call.value(QLatin1String("id")), rpc::MethodFailed, e.text());
+    }
+    res.set_content(answer.toStdString(), "application/json");
+}
+
+} // namespace kiv::appserver

@@ -1,0 +1,87 @@
+#include "appserver/flightlist.h"
+#include "appserver/failure.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace kiv::appserver {
+
+namespace {
+const QChar kSeparator(0x00F8);
+
+struct FieldRule {
+    const char *name;
+    int width;
+};
+
+QStringList splitLines(const QString &text)
+{
+    if (text.isEmpty())
+        throw MethodFailure(sentenceWithKey(QStringLiteral("A lista de vôos está vazia."), QStringLiteral("No_Selec")));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    // Every line ends with CR LF, so the last piece is empty; a list without the final CR LF
+    // is read all the same.
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QVector<ListedLeg> parse(const QString &text, const QString &fixedFilial, bool withFilial)
+{
+    static const FieldRule kBranch[] = {{"filial", 4}, {"companhia", 4}, {"vôo", 5}, {"trecho", 4}};
+    static const FieldRule kForecast[] = {{"companhia", 4}, {"vôo", 5}, {"trecho", 4}};
+    const FieldRule *rules = withFilial ? kBranch : kForecast;
+    const int keyFields = withFilial ? 4 : 3;
+
+    QVector<ListedLeg> legs;
+    QSet<QString> seen;
+    const QStringList lines = splitLines(text);
+    for (int i = 0; i < lines.size(); ++i) {
+        const int lineNo = i + 1;
+        const QString prefix = QStringLiteral("Linha %1 da lista de vôos").arg(lineNo);
+        const QStringList fields = lines.at(i).split(kSeparator);
+        if (fields.size() != keyFields + 1)
+            throw MethodFailure(QStringLiteral("%1 mal formada: esperados %2 campos separados por 'ø', há %3 (%4).")
+                                    .arg(prefix).arg(keyFields + 1).arg(fields.size()).arg(quoted(lines.at(i))));
+        for (int f = 0; f < keyFields; ++f) {
+            const QString &value = fields.at(f);
+            if (value.isEmpty() || value.size() > rules[f].width || value.contains(QLatin1Char('\n'))
+                || value.contains(QLatin1Char('\r')))
+                throw MethodFailure(QStringLiteral("%1: o campo %2 %3 deve ter de 1 a %4 caracteres.")
+                                        .arg(prefix, QString::fromUtf8(rules[f].name), quoted(value))
+                                        .arg(rules[f].width));
+        }
+        const QString dateField = fields.at(keyFields);
+        const QDateTime takeOff = QDateTime::fromString(dateField, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        if (!takeOff.isValid())
+            throw MethodFailure(sentenceWithKey(
+                QStringLiteral("%1: a decolagem %2 não é uma data e hora \"dd/mm/aaaa hh:nn:ss\" válida.")
+                    .arg(prefix, quoted(dateField)),
+                QStringLiteral("Dt_Inv")));
+        ListedLeg leg;
+        int f = 0;
+        leg.cdFilial = withFilial ? fields.at(f++) : fixedFilial;
+        leg.cdCia = fields.at(f++);
+        leg.nrVoo = fields.at(f++);
+        leg.cdTrecho = fields.at(f++);
+        leg.takeOff = takeOff;
+        leg.line = lineNo;
+        if (!seen.contains(lines.at(i)))
+            legs.append(leg);
+        seen.insert(lines.at(i));
+    }
+    return legs;
+}
+} // namespace
+
+QVector<ListedLeg> parseForecastList(const QString &text, const QString &cdFilial)
+{
+    return parse(text, cdFilial, false);
+}
+
+QVector<ListedLeg> parseBranchList(const QString &text)
+{
+    return parse(text, QString(), true);
+}
+
+} // namespace kiv::appserver

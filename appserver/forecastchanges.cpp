@@ -1,0 +1,251 @@
+// SetPrevPaxTemp and SetPrevPaxTempZerada: the operator's corrections, applied only to rows
+// that still hold the values the operator read. A row someone else changed or deleted since
+// is a conflict: nothing of the call is kept.
+#include "appserver/failure.h"
+#include "appserver/rdmgeraplanvoo.h"
+#include "appserver/workerdatabase.h"
+#include "framework/recordset/datapacket.h"
+
+#include <QHash>
+#include <cmath>
+
+namespace kiv::appserver {
+
+namespace {
+// The fields of a delta by name, and the values of one change.
+class Delta {
+public:
+    Delta(const QJsonObject &json, const QStringList &required, const char *recordSet)
+    {
+        try {
+            m_packet = kiv::DeltaPacket::fromJson(json);
+        } catch (const kiv::Error &e) {
+            throw InvalidParams(QStringLiteral("O argumento não é um delta de %1: %2")
+                                    .arg(QString::fromLatin1(recordSet), e.text()));
+        }
+        for (int i = 0; i < m_packet.fields.size(); ++i)
+            m_index.insert(m_packet.fields.at(i).name.toUpper(), i);
+        for (const QString &name : required)
+            if (!has(name))
+                throw InvalidParams(QStringLiteral("O delta de %1 não tem o campo %2.")
+                                        .arg(QString::fromLatin1(recordSet), name));
+    }
+
+    const QVector<kiv::DeltaChange> &changes() const { return m_packet.changes; }
+    bool has(const QString &field) const { return m_index.contains(field); }
+    QVariant value(const QVector<QVariant> &row, const QString &field) const
+    {
+        const int i = m_index.value(field, -1);
+        return i >= 0 && i < row.size() ? row.at(i) : QVariant();
+    }
+
+private:
+    kiv::DeltaPacket m_packet;
+    QHash<QString, int> m_index;
+};
+
+bool emptyValue(const QVariant &v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// A passenger quantity as the operator typed it: a whole number from 0 to 99999.
+int quantity(const QVariant &v, const QString &field, const QString &row)
+{
+    bool ok = !v.isNull();
+    const double d = ok ? v.toDouble(&ok) : 0;
+    if (!ok || std::floor(d) != d || d < 0 || d > 99999)
+        throw MethodFailure(QStringLiteral("%1: %2 deve ser um número inteiro de 0 a 99999, não %3.")
+                                .arg(row, field, quoted(v.toString())));
+    return static_cast<int>(d);
+}
+
+QString conflictText(const QString &row)
+{
+    return QStringLiteral("%1 foi alterada ou excluída por outro operador depois de lida; nada foi gravado. "
+                          "Recarregue a previsão e repita a alteração.")
+        .arg(row);
+}
+
+void refuseKind(const kiv::DeltaChange &change, const QString &row)
+{
+    if (change.kind == kiv::DeltaChange::Insert)
+        throw MethodFailure(QStringLiteral("%1: as classes de uma previsão vêm da configuração do avião; "
+                                           "incluir uma classe não é permitido.")
+                                .arg(row));
+}
+
+const QStringList kForecastKey = {QStringLiteral("CDFILIAL"), QStringLiteral("CDCIAPPT"), QStringLiteral("NRVOOPPT"),
+                                  QStringLiteral("CDTRECHOPPT"), QStringLiteral("DTHRPLAPPT"),
+                                  QStringLiteral("CDCLASSEPPT")};
+// Columns the operator may change, and columns that must still hold what was read.
+const QStringList kQuantities = {QStringLiteral("QTTOTPAXATPPT"), QStringLiteral("QTPAXSBYPPT")};
+const QStringList kOptionalTexts = {QStringLiteral("IDTPPREVPPT"), QStringLiteral("CDEQUIPPPT"),
+                                    QStringLiteral("SGPREFIXOPPT")};
+const QStringList kComparedOnly = {QStringLiteral("ORDEM"), QStringLiteral("IDTPGERPPT")};
+const QHash<QString, int> kWidths = {{QStringLiteral("IDTPPREVPPT"), 1}, {QStringLiteral("CDEQUIPPPT"), 4},
+                                     {QStringLiteral("SGPREFIXOPPT"), 10}};
+
+// "col = ?" for a value read, "col IS NULL" (or empty) for a missing one.
+void compareOriginal(QStringList &where, QVariantList &params, const QString &column, const QVariant &original,
+                     bool isQuantity, const QString &row)
+{
+    if (isQuantity) {
+        if (original.isNull()) {
+            where << column + QStringLiteral(" IS NULL");
+            return;
+        }
+        bool ok = false;
+        const double d = original.toDouble(&ok);
+        if (!ok || std::floor(d) != d) {
+            // Never a stored value: the row cannot match.
+            throw MethodFailure(conflictText(row));
+        }
+        where << column + QStringLiteral(" = ?");
+        params << static_cast<int>(d);
+        return;
+    }
+    if (emptyValue(original)) {
+        where << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column);
+        return;
+    }
+    where << column + QStringLiteral(" = ?");
+    params << original.toString();
+}
+
+QString forecastRowText(const Delta &delta, const QVector<QVariant> &row)
+{
+    const QDateTime takeOff = dateTimeOf(delta.value(row, QStringLiteral("DTHRPLAPPT")));
+    return QStringLiteral("A previsão da companhia %1, vôo %2, trecho %3, classe %4, de %5")
+        .arg(textOf(delta.value(row, QStringLiteral("CDCIAPPT"))), textOf(delta.value(row, QStringLiteral("NRVOOPPT"))),
+             textOf(delta.value(row, QStringLiteral("CDTRECHOPPT"))),
+             textOf(delta.value(row, QStringLiteral("CDCLASSEPPT"))), dateTimeText(takeOff));
+}
+
+void applyForecastChange(CallContext &ctx, const Delta &delta, const kiv::DeltaChange &change)
+{
+    const QString row = forecastRowText(delta, change.original);
+    refuseKind(change, row);
+
+    QStringList where;
+    QVariantList whereParams;
+    for (const QString &k : kForecastKey) {
+        const QVariant v = delta.value(change.original, k);
+        if (v.isNull())
+            throw MethodFailure(QStringLiteral("%1: o campo %2 da chave está vazio.").arg(row, k));
+        where << k + QStringLiteral(" = ?");
+        whereParams << (k == QLatin1String("DTHRPLAPPT") ? QVariant(dateTimeOf(v)) : QVariant(v.toString()));
+    }
+    for (const QString &c : kQuantities)
+        if (delta.has(c))
+            compareOriginal(where, whereParams, c, delta.value(change.original, c), true, row);
+    for (const QString &c : kOptionalTexts + kComparedOnly)
+        if (delta.has(c))
+            compareOriginal(where, whereParams, c, delta.value(change.original, c), false, row);
+
+    if (change.kind == kiv::DeltaChange::Delete) {
+        if (ctx.sql().exec(QStringLiteral("DELETE FROM PREVPAXTEMP WHERE ") + where.join(QStringLiteral(" AND ")),
+                           whereParams)
+            == 0)
+            throw MethodFailure(conflictText(row));
+        return;
+    }
+
+    for (const QString &k : kForecastKey) {
+        const QVariant before = delta.value(change.original, k), after = delta.value(change.current, k);
+        const bool same = k == QLatin1String("DTHRPLAPPT") ? dateTimeOf(before) == dateTimeOf(after)
+                                                            : textOf(before) == textOf(after);
+        if (!same)
+            throw MethodFailure(QStringLiteral("%1: o campo %2 faz parte da chave e não pode ser alterado.").arg(row, k));
+    }
+    QStringList set;
+    QVariantList setParams;
+    for (const QString &c : kQuantities) {
+        if (!delta.has(c))
+            continue;
+        set << c + QStringLiteral(" = ?");
+        setParams << quantity(delta.value(change.current, c), c, row);
+    }
+    for (const QString &c : kOptionalTexts) {
+        if (!delta.has(c))
+            continue;
+        const QString v = textOf(delta.value(change.current, c)).trimmed();
+        if (v.size() > kWidths.value(c))
+            throw MethodFailure(QStringLiteral("%1: %2 tem no máximo %3 caracteres.").arg(row, c).arg(kWidths.value(c)));
+        if (c == QLatin1String("IDTPPREVPPT") && v.isEmpty())
+            throw MethodFailure(QStringLiteral("%1: o tipo de previsão não pode ficar vazio.").arg(row));
+        if (c == QLatin1String("CDEQUIPPPT") && !v.isEmpty() && !ctx.store().equipmentExists(v))
+            throw MethodFailure(QStringLiteral("%1: equipamento %2 não cadastrado.").arg(row, quoted(v)));
+        set << c + QStringLiteral(" = ?");
+        setParams << nullIfEmpty(v);
+    }
+    if (set.isEmpty())
+        return;
+    const QString sql = QStringLiteral("UPDATE PREVPAXTEMP SET %1 WHERE %2")
+                            .arg(set.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+    if (ctx.sql().exec(sql, setParams + whereParams) == 0)
+        throw MethodFailure(conflictText(row));
+}
+} // namespace
+
+QJsonValue setPrevPaxTemp(CallContext &ctx)
+{
+    const Delta delta(ctx.object(0), kForecastKey, "cdsPrevPaxTemp");
+    inTransaction(ctx.sql(), [&] {
+        for (const kiv::DeltaChange &change : delta.changes())
+            applyForecastChange(ctx, delta, change);
+    });
+    return QJsonValue::Null;
+}
+
+QJsonValue setPrevPaxTempZerada(CallContext &ctx)
+{
+    const QStringList required = {QStringLiteral("CDCIAPPT"), QStringLiteral("NRVOOPPT"),
+                                  QStringLiteral("CDTRECHOPPT"), QStringLiteral("CDCLASSEPPT"),
+                                  QStringLiteral("QTTOTPAXATPPT"), QStringLiteral("QTPAXSBYPPT")};
+    const Delta delta(ctx.object(0), required, "cdsPrevPaxTempZerada");
+    if (delta.changes().isEmpty())
+        return QJsonValue::Null;
+    // The rows of this list carry no branch: it is the one the session listed them for.
+    const QString cdFilial = ctx.sessions().zeroListingBranch(ctx.session().token);
+    if (cdFilial.isEmpty())
+        throw MethodFailure(QStringLiteral("Nenhuma lista de vôos com quantidade zerada foi lida nesta sessão; "
+                                           "leia-a (GetPrevPaxTempZerada) antes de gravar."));
+
+    inTransaction(ctx.sql(), [&] {
+        for (const kiv::DeltaChange &change : delta.changes()) {
+            const auto v = [&](const QVector<QVariant> &r, const char *f) { return delta.value(r, QLatin1String(f)); };
+            const QString row = QStringLiteral("A previsão zerada da companhia %1, vôo %2, trecho %3, classe %4")
+                                    .arg(textOf(v(change.original, "CDCIAPPT")), textOf(v(change.original, "NRVOOPPT")),
+                                         textOf(v(change.original, "CDTRECHOPPT")),
+                                         textOf(v(change.original, "CDCLASSEPPT")));
+            refuseKind(change, row);
+            if (change.kind == kiv::DeltaChange::Delete)
+                throw MethodFailure(QStringLiteral("%1: esta lista só altera quantidades; excluir não é permitido.")
+                                        .arg(row));
+            for (const char *k : {"CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "CDCLASSEPPT"})
+                if (textOf(v(change.original, k)) != textOf(v(change.current, k)))
+                    throw MethodFailure(QStringLiteral("%1: o campo %2 faz parte da chave e não pode ser alterado.")
+                                            .arg(row, QLatin1String(k)));
+            const int paxBefore = quantity(v(change.original, "QTTOTPAXATPPT"), QStringLiteral("QTTOTPAXATPPT"), row);
+            const int sbyBefore = quantity(v(change.original, "QTPAXSBYPPT"), QStringLiteral("QTPAXSBYPPT"), row);
+            const int pax = quantity(v(change.current, "QTTOTPAXATPPT"), QStringLiteral("QTTOTPAXATPPT"), row);
+            const int sby = quantity(v(change.current, "QTPAXSBYPPT"), QStringLiteral("QTPAXSBYPPT"), row);
+            // Every take-off of the leg that this row stands for (still zero) gets the quantities.
+            const QString sql = pax != paxBefore
+                ? QStringLiteral("UPDATE PREVPAXTEMP SET QTTOTPAXATPPT = ?, QTPAXSBYPPT = ?, IDTPPREVPPT = '3' ")
+                : QStringLiteral("UPDATE PREVPAXTEMP SET QTTOTPAXATPPT = ?, QTPAXSBYPPT = ? ");
+            const int n = ctx.sql().exec(
+                sql + QStringLiteral("WHERE CDFILIAL = ? AND CDCIAPPT = ? AND NRVOOPPT = ? AND CDTRECHOPPT = ? "
+                                     "AND CDCLASSEPPT = ? AND QTTOTPAXATPPT = ? AND QTPAXSBYPPT = ?"),
+                {pax, sby, cdFilial, textOf(v(change.original, "CDCIAPPT")), textOf(v(change.original, "NRVOOPPT")),
+                 textOf(v(change.original, "CDTRECHOPPT")), textOf(v(change.original, "CDCLASSEPPT")), paxBefore,
+                 sbyBefore});
+            if (n == 0)
+                throw MethodFailure(conflictText(row));
+        }
+    });
+    return QJsonValue::Null;
+}
+
+} // namespace kiv::appserver

@@ -1,0 +1,174 @@
+// GeraPrevPax: a forecast per listed leg, from the latest plan (selection), the latest plan on
+// the same weekday (history), the configured capacity (maximum) or the mean of recent plans
+// (average).
+#include "appserver/aircraft.h"
+#include "appserver/failure.h"
+#include "appserver/legchecks.h"
+#include "appserver/rdmgeraplanvoo.h"
+#include "appserver/workerdatabase.h"
+
+#include <QHash>
+
+namespace kiv::appserver {
+
+namespace {
+enum class Kind { Selection, History, Maximum, Average };
+
+Kind kindOf(const QString &code)
+{
+    if (code == QLatin1String("1"))
+        return Kind::Selection;
+    if (code == QLatin1String("2"))
+        return Kind::History;
+    if (code == QLatin1String("3"))
+        return Kind::Maximum;
+    if (code == QLatin1String("5"))
+        return Kind::Average;
+    throw MethodFailure(QStringLiteral("Tipo de previsão %1 desconhecido: 1 (seleção), 2 (histórico), 3 (máxima) "
+                                       "ou 5 (média).")
+                            .arg(quoted(code)));
+}
+
+// Passengers per class of a set of plans: the plain values of one plan, or the rounded mean
+// of several (a plan without a class counts as zero for it).
+struct PlanQuantities {
+    QHash<QString, ClassRow> byClass;
+    QVector<QString> classOrder; // classes as the plans list them
+    bool found = false;
+};
+
+PlanQuantities fromPlans(PlanStore &store, const LegKey &key, const QVector<QDateTime> &plans)
+{
+    PlanQuantities q;
+    if (plans.isEmpty())
+        return q;
+    q.found = true;
+    QHash<QString, qint64> pax, sby;
+    for (const QDateTime &plan : plans) {
+        for (const ClassRow &c : store.planClasses(key, plan)) {
+            if (!q.byClass.contains(c.cdClasse)) {
+                q.byClass.insert(c.cdClasse, c);
+                q.classOrder.append(c.cdClasse);
+            }
+            pax[c.cdClasse] += c.qtPax;
+            sby[c.cdClasse] += c.qtSby;
+        }
+    }
+    const double n = plans.size();
+    for (auto it = q.byClass.begin(); it != q.byClass.end(); ++it) {
+        it->qtPax = qRound(pax.value(it.key()) / n);
+        it->qtSby = qRound(sby.value(it.key()) / n);
+    }
+    return q;
+}
+
+struct Request {
+    QString cdFilial;
+    Kind kind;
+    QString kindCode;
+    QString cdEquip, sgPrefixo;
+    QDateTime now;
+    QString idTpGer;
+    int days = 0;
+};
+
+QVector<ForecastRow> buildForecast(PlanStore &store, const Request &r, const Leg &leg, const QDateTime &takeOff)
+{
+    const LegKey key{leg.cdFilial, leg.cdCia, leg.nrVoo, leg.cdTrecho};
+    const AircraftChoice choice = forecastAircraft(store, leg, r.cdEquip, r.sgPrefixo);
+    const QVector<ClassRow> config = configurationOf(store, leg, choice);
+
+    PlanQuantities source;
+    switch (r.kind) {
+    case Kind::Selection:
+        source = fromPlans(store, key, store.normalPlansBefore(key, takeOff, 1));
+        break;
+    case Kind::History: {
+        for (const QDateTime &plan : store.normalPlansBefore(key, takeOff)) {
+            if (plan.date().dayOfWeek() == takeOff.date().dayOfWeek()) {
+                source = fromPlans(store, key, {plan});
+                break;
+            }
+        }
+        if (!source.found)
+            throw MethodFailure(longMarker(QStringLiteral("Hist_N_Exi"), leg.text()));
+        break;
+    }
+    case Kind::Average:
+        source = fromPlans(store, key,
+                           store.normalPlansBetween(key, takeOff.date().addDays(-r.days).startOfDay(), takeOff));
+        if (!source.found)
+            throw MethodFailure(longMarker(QStringLiteral("Hist_N_Exi"), leg.text()));
+        break;
+    case Kind::Maximum:
+        if (config.isEmpty())
+            throw MethodFailure(longMarker(QStringLiteral("Evoo_N_Exi"), leg.text()));
+        break;
+    }
+
+    // The configuration gives the classes; without one, the plan the quantities come from.
+    QVector<ClassRow> classes = config;
+    if (classes.isEmpty())
+        for (const QString &c : source.classOrder)
+            classes.append(source.byClass.value(c));
+    if (classes.isEmpty())
+        throw MethodFailure(longMarker(QStringLiteral("Evoo_N_Exi"), leg.text()));
+
+    QVector<ForecastRow> rows;
+    for (const ClassRow &c : classes) {
+        ForecastRow f;
+        f.leg = key;
+        f.takeOff = takeOff;
+        f.cls.cdClasse = c.cdClasse;
+        f.cls.ordem = c.ordem.isEmpty() ? QStringLiteral("9") : c.ordem;
+        if (r.kind == Kind::Maximum) {
+            f.cls.qtPax = c.qtPax;
+            f.cls.qtSby = c.qtSby;
+        } else {
+            const ClassRow planned = source.byClass.value(c.cdClasse);
+            f.cls.qtPax = planned.qtPax;
+            f.cls.qtSby = planned.qtSby;
+        }
+        f.idTpPrevPpt = r.kindCode;
+        f.cdEquipPpt = choice.aircraft.cdEquip;
+        f.sgPrefixoPpt = choice.aircraft.sgPrefixo;
+        f.idTpGerPpt = r.idTpGer;
+        f.dthrGeraPpt = r.now;
+        rows.append(f);
+    }
+    return rows;
+}
+} // namespace
+
+QJsonValue geraPrevPax(CallContext &ctx)
+{
+    Request r;
+    r.cdFilial = ctx.text(0);
+    const QString list = ctx.text(1);
+    r.kindCode = ctx.text(2);
+    r.kind = kindOf(r.kindCode);
+    r.cdEquip = ctx.text(3).trimmed();
+    r.sgPrefixo = ctx.text(4).trimmed();
+    r.now = ctx.date(5);
+    r.idTpGer = ctx.text(8).left(1);
+    r.days = ctx.integer(9);
+    if (r.kind == Kind::Average && r.days < 1)
+        throw MethodFailure(QStringLiteral("A média precisa de um número de dias maior que zero, não %1.").arg(r.days));
+    ctx.requireBranch(r.cdFilial);
+    const QVector<ListedLeg> legs = parseForecastList(list, r.cdFilial);
+
+    inTransaction(ctx.sql(), [&] {
+        PlanStore &store = ctx.store();
+        for (const ListedLeg &listed : legs) {
+            const Leg leg = scheduledLeg(store, listed);
+            refuseIfPlanned(store, leg, listed.takeOff);
+            const QVector<ForecastRow> rows = buildForecast(store, r, leg, listed.takeOff);
+            store.deleteForecast(keyOf(listed), listed.takeOff);
+            for (const ForecastRow &f : rows)
+                store.insertForecast(f);
+        }
+    });
+    return QJsonValue::Null;
+}
+
+} // namespace kiv::appserver

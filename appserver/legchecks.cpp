@@ -1,0 +1,49 @@
+#include "appserver/legchecks.h"
+#include "appserver/failure.h"
+
+namespace kiv::appserver {
+
+LegKey keyOf(const ListedLeg &l)
+{
+    return {l.cdFilial, l.cdCia, l.nrVoo, l.cdTrecho};
+}
+
+Leg scheduledLeg(PlanStore &store, const ListedLeg &listed)
+{
+    const std::optional<Leg> leg = store.leg(keyOf(listed));
+    const QString line = QStringLiteral("Linha %1 da lista de vôos").arg(listed.line);
+    if (!leg)
+        throw MethodFailure(QStringLiteral("%1: a filial %2 não tem na escala o vôo %3, trecho %4, da companhia %5.")
+                                .arg(line, quoted(listed.cdFilial), quoted(listed.nrVoo), quoted(listed.cdTrecho),
+                                     quoted(listed.cdCia)));
+    if (!leg->operatesOn(listed.takeOff.date()) || leg->takeOffOn(listed.takeOff.date()) != listed.takeOff)
+        throw MethodFailure(QStringLiteral("%1: o vôo %2 não decola em %3.")
+                                .arg(line, leg->text(), dateTimeText(listed.takeOff)));
+    return *leg;
+}
+
+QString alreadyPlannedText(const Leg &leg, const QDateTime &takeOff)
+{
+    return QStringLiteral("O vôo %1 já possui plano de vôo gerado para %2.").arg(leg.text(), dateTimeText(takeOff));
+}
+
+void refuseIfPlanned(PlanStore &store, const Leg &leg, const QDateTime &takeOff)
+{
+    const std::optional<QString> situation =
+        store.planSituation({leg.cdFilial, leg.cdCia, leg.nrVoo, leg.cdTrecho}, takeOff);
+    if (!situation)
+        return;
+    if (*situation == QLatin1String("3"))
+        throw MethodFailure(longMarker(QStringLiteral("Voo_Ja_Can"), leg.text()));
+    throw MethodFailure(alreadyPlannedText(leg, takeOff));
+}
+
+void requireSameBranch(const ListedLeg &listed, const QString &cdFilial)
+{
+    if (listed.cdFilial != cdFilial)
+        throw MethodFailure(QStringLiteral("Linha %1 da lista de vôos: o vôo é da filial %2, a chamada é da filial %3.")
+                                .arg(listed.line)
+                                .arg(quoted(listed.cdFilial), quoted(cdFilial)));
+}
+
+} // namespace kiv::appserver

@@ -1,0 +1,71 @@
+// GeraPlanoVoo: the plan of every listed leg, from its forecast, in one transaction.
+#include "appserver/failure.h"
+#include "appserver/legchecks.h"
+#include "appserver/rdmgeraplanvoo.h"
+#include "appserver/workerdatabase.h"
+#include "framework/core/texthelpers.h"
+
+namespace kiv::appserver {
+
+QJsonValue geraPlanoVoo(CallContext &ctx)
+{
+    const QString list = ctx.text(0);
+    const QString cdFilial = ctx.text(1);
+    const QString cdOperador = Ajusta(ctx.text(2), 12);
+    const bool cancelled = ctx.boolean(3);
+    if (cdOperador != ctx.session().cdOperador)
+        throw MethodFailure(QStringLiteral("O operador da geração (%1) não é o operador desta sessão (%2); "
+                                           "a geração foi recusada.")
+                                .arg(quoted(cdOperador), quoted(ctx.session().cdOperador)));
+    ctx.requireBranch(cdFilial);
+    const QVector<ListedLeg> legs = parseBranchList(list);
+    for (const ListedLeg &l : legs)
+        requireSameBranch(l, cdFilial);
+
+    const QDateTime generatedAt = QDateTime::currentDateTime();
+    const QDateTime stamp(generatedAt.date(), QTime(generatedAt.time().hour(), generatedAt.time().minute(),
+                                                    generatedAt.time().second()));
+    QVector<Leg> scheduled;
+    try {
+        inTransaction(ctx.sql(), [&] {
+            PlanStore &store = ctx.store();
+            scheduled.clear();
+            for (const ListedLeg &listed : legs) {
+                const Leg leg = scheduledLeg(store, listed);
+                scheduled.append(leg);
+                refuseIfPlanned(store, leg, listed.takeOff);
+                if (!store.cycleCovers(cdFilial, leg.cdCia, listed.takeOff.date()))
+                    throw MethodFailure(shortMarker(QStringLiteral("Evoo_Ciclo"), leg.sgCia));
+                const LegKey key = keyOf(listed);
+                const QVector<ForecastRow> forecast = store.forecast(key, listed.takeOff);
+                if (forecast.isEmpty())
+                    throw MethodFailure(QStringLiteral("O vôo %1 não tem previsão de passageiros para %2; "
+                                                       "selecione-o antes de gerar o plano.")
+                                            .arg(leg.text(), dateTimeText(listed.takeOff)));
+                int passengers = 0;
+                for (const ForecastRow &f : forecast)
+                    passengers += f.cls.qtPax;
+                if (passengers == 0 && !cancelled)
+                    throw MethodFailure(longMarker(QStringLiteral("Qtde_Zerad"), leg.text()));
+
+                const Aircraft aircraft{forecast.first().cdEquipPpt, forecast.first().sgPrefixoPpt};
+                store.insertPlan(key, listed.takeOff, cancelled ? QStringLiteral("3") : QStringLiteral("1"), aircraft,
+                                 cdOperador, stamp);
+                for (const ForecastRow &f : forecast)
+                    store.insertPlanClass(key, listed.takeOff, f.cls);
+                store.deleteForecast(key, listed.takeOff);
+            }
+            store.setLastGeneration(cdFilial, stamp);
+        });
+    } catch (const DatabaseError &) {
+        // Another workstation generating the same leg at the same moment wins on the plan's
+        // key; the loser is told which leg, not the engine's constraint text.
+        for (int i = 0; i < scheduled.size(); ++i)
+            if (ctx.store().planSituation(keyOf(legs.at(i)), legs.at(i).takeOff))
+                throw MethodFailure(alreadyPlannedText(scheduled.at(i), legs.at(i).takeOff));
+        throw;
+    }
+    return QJsonValue::Null;
+}
+
+} // namespace kiv::appserver

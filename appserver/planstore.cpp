@@ -1,0 +1,416 @@
+#include "appserver/planstore.h"
+
+namespace kiv::appserver {
+
+QString textOf(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+int intOf(const QVariant &v)
+{
+    return v.isNull() ? 0 : qRound(v.toDouble());
+}
+
+QDateTime dateTimeOf(const QVariant &v)
+{
+    if (v.isNull())
+        return QDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    if (v.typeId() == QMetaType::QString) {
+        QDateTime dt = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return dt.isValid() ? dt : QDateTime::fromString(v.toString(), Qt::ISODate);
+    }
+    QDateTime dt = v.toDateTime();
+    // Plan and forecast moments are kept to the second.
+    dt.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
+    return dt;
+}
+
+QDate dateOf(const QVariant &v)
+{
+    if (v.isNull())
+        return QDate();
+    if (v.typeId() == QMetaType::QString)
+        return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return v.toDate();
+}
+
+QVariant nullIfEmpty(const QString &text)
+{
+    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+
+namespace {
+QVariantList keyParams(const LegKey &k)
+{
+    return {k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho};
+}
+
+QVector<ClassRow> classRows(const SqlRows &rows)
+{
+    QVector<ClassRow> out;
+    out.reserve(rows.size());
+    for (const QVariantList &r : rows.rows) {
+        ClassRow c;
+        c.cdClasse = textOf(r.at(0));
+        c.ordem = textOf(r.at(1));
+        c.paxNull = r.at(2).isNull();
+        c.sbyNull = r.at(3).isNull();
+        c.qtPax = intOf(r.at(2));
+        c.qtSby = intOf(r.at(3));
+        out.append(c);
+    }
+    return out;
+}
+
+const QString kLegColumns = QStringLiteral(
+    "SELECT T.CDFILIAL, T.CDCIA, C.SGCIA, T.NRVOO, T.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
+    "T.HRDECOLVOO, T.HRPRODVOO, T.DSDIASSEMANA, T.DTINIVIG, T.DTFIMVIG "
+    "FROM TRECHOVOO T LEFT JOIN CIA C ON C.CDCIA = T.CDCIA ");
+
+QVector<Leg> legRows(const SqlRows &rows)
+{
+    QVector<Leg> out;
+    out.reserve(rows.size());
+    for (const QVariantList &r : rows.rows) {
+        Leg l;
+        l.cdFilial = textOf(r.at(0));
+        l.cdCia = textOf(r.at(1));
+        l.sgCia = textOf(r.at(2));
+        l.nrVoo = textOf(r.at(3));
+        l.cdTrecho = textOf(r.at(4));
+        l.idTipVoo = textOf(r.at(5));
+        l.sgBaseOri = textOf(r.at(6));
+        l.sgBaseDes = textOf(r.at(7));
+        l.hrDecolVoo = textOf(r.at(8));
+        l.hrProdVoo = textOf(r.at(9));
+        l.dsDiasSemana = textOf(r.at(10));
+        l.dtIniVig = dateOf(r.at(11));
+        l.dtFimVig = dateOf(r.at(12));
+        out.append(l);
+    }
+    return out;
+}
+} // namespace
+
+bool PlanStore::branchExists(const QString &cdFilial)
+{
+    return !m_sql.select(QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = ?"), {cdFilial}, 1).isEmpty();
+}
+
+std::optional<OperatorRow> PlanStore::operatorByCode(const QString &cdOperador)
+{
+    const SqlRows rows = m_sql.select(
+        QStringLiteral("SELECT CDOPERADOR, CDSENHOPER FROM OPERADOR WHERE CDOPERADOR = ?"), {cdOperador}, 1);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return OperatorRow{textOf(rows.rows[0][0]), textOf(rows.rows[0][1])};
+}
+
+SqlRows PlanStore::paramComis(const QString &cdFilial)
+{
+    return m_sql.select(QStringLiteral("SELECT DTHRULTGERA, IDTPGERBREAK, IDINTKIVPCP, QTMINBREAK, QTMININTBD, "
+                                       "CDGRUPOPALTDEL, DTBLOQDEL FROM PARAMCOMIS WHERE CDFILIAL = ?"),
+                        {cdFilial}, 1);
+}
+
+void PlanStore::setLastGeneration(const QString &cdFilial, const QDateTime &when)
+{
+    m_sql.exec(QStringLiteral("UPDATE PARAMCOMIS SET DTHRULTGERA = ? WHERE CDFILIAL = ?"), {when, cdFilial});
+}
+
+bool PlanStore::equipmentExists(const QString &cdEquip)
+{
+    return !m_sql.select(QStringLiteral("SELECT CDEQUIP FROM EQUIPAMENTO WHERE CDEQUIP = ?"), {cdEquip}, 1).isEmpty();
+}
+
+bool PlanStore::airlineFlies(const QString &cdFilial, const QString &cdCia, const QString &cdEquip)
+{
+    return !m_sql
+                .select(QStringLiteral("SELECT CDEQUIP FROM EQUIPCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDEQUIP = ?"),
+                        {cdFilial, cdCia, cdEquip}, 1)
+                .isEmpty();
+}
+
+std::optional<QString> PlanStore::prefixEquipment(const QString &cdFilial, const QString &cdCia,
+                                                  const QString &sgPrefixo)
+{
+    const SqlRows rows = m_sql.select(
+        QStringLiteral("SELECT CDEQUIP FROM PREFIXOCIA WHERE CDFILIAL = ? AND CDCIA = ? AND SGPREFIXO = ?"),
+        {cdFilial, cdCia, sgPrefixo}, 1);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return textOf(rows.rows[0][0]);
+}
+
+Aircraft PlanStore::registeredAircraft(const QString &cdFilial, const QString &cdCia, const QString &nrVoo)
+{
+    const SqlRows rows = m_sql.select(
+        QStringLiteral("SELECT CDEQUIP, SGPREFIXO FROM VOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ?"),
+        {cdFilial, cdCia, nrVoo}, 1);
+    if (rows.isEmpty())
+        return {};
+    return {textOf(rows.rows[0][0]), textOf(rows.rows[0][1])};
+}
+
+QString PlanStore::classOrder(const QString &cdClasse)
+{
+    return textOf(m_sql.scalar(QStringLiteral("SELECT ORDEM FROM CLASSE WHERE CDCLASSE = ?"), {cdClasse}));
+}
+
+QVector<Leg> PlanStore::legsOfBranch(const QString &cdFilial)
+{
+    return legRows(m_sql.select(kLegColumns + QStringLiteral("WHERE T.CDFILIAL = ?"), {cdFilial}));
+}
+
+std::optional<Leg> PlanStore::leg(const LegKey &key)
+{
+    const QVector<Leg> legs = legRows(m_sql.select(
+        kLegColumns + QStringLiteral("WHERE T.CDFILIAL = ? AND T.CDCIA = ? AND T.NRVOO = ? AND T.CDTRECHO = ?"),
+        keyParams(key), 1));
+    if (legs.isEmpty())
+        return std::nullopt;
+    return legs.first();
+}
+
+bool PlanStore::cycleCovers(const QString &cdFilial, const QString &cdCia, const QDate &date)
+{
+    return !m_sql
+                .select(QStringLiteral("SELECT DTINICIO FROM CICLOFREQ WHERE CDFILIAL = ? AND CDCIA = ? "
+                                       "AND DTINICIO <= ? AND DTFIM >= ?"),
+                        {cdFilial, cdCia, date, date}, 1)
+                .isEmpty();
+}
+
+QVector<ClassRow> PlanStore::configVoo(const LegKey &key)
+{
+    return classRows(m_sql.select(
+        QStringLiteral("SELECT V.CDCLASSE, C.ORDEM, V.QTPAXVOO, V.QTPAXSBYVOO FROM CONFIGVOO V "
+                       "LEFT JOIN CLASSE C ON C.CDCLASSE = V.CDCLASSE "
+                       "WHERE V.CDFILIAL = ? AND V.CDCIA = ? AND V.NRVOO = ? AND V.CDTRECHO = ?"),
+        keyParams(key)));
+}
+
+QVector<ClassRow> PlanStore::configPref(const QString &cdFilial, const QString &cdCia, const QString &sgPrefixo)
+{
+    return classRows(m_sql.select(
+        QStringLiteral("SELECT P.CDCLASSE, C.ORDEM, P.QTPAXPREFIXO, P.QTPAXSBYPREF FROM CONFIGPREF P "
+                       "LEFT JOIN CLASSE C ON C.CDCLASSE = P.CDCLASSE "
+                       "WHERE P.CDFILIAL = ? AND P.CDCIA = ? AND P.SGPREFIXO = ?"),
+        {cdFilial, cdCia, sgPrefixo}));
+}
+
+QVector<ClassRow> PlanStore::configEqui(const QString &cdFilial, const QString &cdCia, const QString &cdEquip)
+{
+    return classRows(m_sql.select(
+        QStringLiteral("SELECT E.CDCLASSE, C.ORDEM, E.QTPAXEQUI, E.QTPAXSBYEQUI FROM CONFIGEQUI E "
+                       "LEFT JOIN CLASSE C ON C.CDCLASSE = E.CDCLASSE "
+                       "WHERE E.CDFILIAL = ? AND E.CDCIA = ? AND E.CDEQUIP = ?"),
+        {cdFilial, cdCia, cdEquip}));
+}
+
+QVector<PlanRow> PlanStore::plansBetween(const QString &cdFilial, const QDateTime &from, const QDateTime &to)
+{
+    const SqlRows rows = m_sql.select(
+        QStringLiteral("SELECT P.CDCIA, C.SGCIA, P.NRVOO, P.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
+                       "T.HRDECOLVOO, T.HRPRODVOO, P.DTHRPLAVOOPV, P.IDSITABASPV, D.IDSITDEL, D.CDFILIAL "
+                       "FROM PLANOVOO P LEFT JOIN CIA C ON C.CDCIA = P.CDCIA "
+                       "LEFT JOIN TRECHOVOO T ON T.CDFILIAL = P.CDFILIAL AND T.CDCIA = P.CDCIA "
+                       "AND T.NRVOO = P.NRVOO AND T.CDTRECHO = P.CDTRECHO "
+                       "LEFT JOIN DELIVERY D ON D.CDFILIAL = P.CDFILIAL AND D.CDCIA = P.CDCIA "
+                       "AND D.NRVOO = P.NRVOO AND D.CDTRECHO = P.CDTRECHO AND D.DTHRPLAVOOPV = P.DTHRPLAVOOPV "
+                       "WHERE P.CDFILIAL = ? AND P.DTHRPLAVOOPV >= ? AND P.DTHRPLAVOOPV < ?"),
+        {cdFilial, from, to});
+    QVector<PlanRow> out;
+    out.reserve(rows.size());
+    for (const QVariantList &r : rows.rows) {
+        PlanRow p;
+        p.leg.cdFilial = cdFilial;
+        p.leg.cdCia = textOf(r.at(0));
+        p.leg.sgCia = textOf(r.at(1));
+        p.leg.nrVoo = textOf(r.at(2));
+        p.leg.cdTrecho = textOf(r.at(3));
+        p.leg.idTipVoo = textOf(r.at(4));
+        p.leg.sgBaseOri = textOf(r.at(5));
+        p.leg.sgBaseDes = textOf(r.at(6));
+        p.leg.hrDecolVoo = textOf(r.at(7));
+        p.leg.hrProdVoo = textOf(r.at(8));
+        p.dthrPlaVooPv = dateTimeOf(r.at(9));
+        p.idSitAbasPv = textOf(r.at(10));
+        p.idSitDel = textOf(r.at(11));
+        p.delivered = !r.at(12).isNull();
+        out.append(p);
+    }
+    return out;
+}
+
+std::optional<QString> PlanStore::planSituation(const LegKey &key, const QDateTime &takeOff)
+{
+    const SqlRows rows = m_sql.select(
+        QStringLiteral("SELECT IDSITABASPV FROM PLANOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
+                       "AND CDTRECHO = ? AND DTHRPLAVOOPV = ?"),
+        keyParams(key) << takeOff, 1);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return textOf(rows.rows[0][0]);
+}
+
+QVector<QDateTime> PlanStore::normalPlansBefore(const LegKey &key, const QDateTime &before, int maxRows)
+{
+    const SqlRows rows = m_sql.select(
+        QStringLiteral("SELECT DTHRPLAVOOPV FROM PLANOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
+                       "AND CDTRECHO = ? AND DTHRPLAVOOPV < ? AND IDSITABASPV = '1' ORDER BY DTHRPLAVOOPV DESC"),
+        keyParams(key) << before, maxRows);
+    QVector<QDateTime> out;
+    for (const QVariantList &r : rows.rows)
+        out.append(dateTimeOf(r.at(0)));
+    return out;
+}
+
+QVector<QDateTime> PlanStore::normalPlansBetween(const LegKey &key, const QDateTime &from, const QDateTime &to)
+{
+    const SqlRows rows = m_sql.select(
+        QStringLiteral("SELECT DTHRPLAVOOPV FROM PLANOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
+                       "AND CDTRECHO = ? AND DTHRPLAVOOPV >= ? AND DTHRPLAVOOPV < ? AND IDSITABASPV = '1'"),
+        keyParams(key) << from << to);
+    QVector<QDateTime> out;
+    for (const QVariantList &r : rows.rows)
+        out.append(dateTimeOf(r.at(0)));
+    return out;
+}
+
+QVector<ClassRow> PlanStore::planClasses(const LegKey &key, const QDateTime &dthrPlaVooPv)
+{
+    return classRows(m_sql.select(
+        QStringLiteral("SELECT P.CDCLASSE, C.ORDEM, P.QTTOTPAX, P.QTPAXSBY FROM PLANOVOOCLASSE P "
+                       "LEFT JOIN CLASSE C ON C.CDCLASSE = P.CDCLASSE "
+                       "WHERE P.CDFILIAL = ? AND P.CDCIA = ? AND P.NRVOO = ? AND P.CDTRECHO = ? "
+                       "AND P.DTHRPLAVOOPV = ?"),
+        keyParams(key) << dthrPlaVooPv));
+}
+
+void PlanStore::insertPlan(const LegKey &key, const QDateTime &takeOff, const QString &idSitAbasPv,
+                           const Aircraft &aircraft, const QString &cdOperador, const QDateTime &generatedAt)
+{
+    m_sql.exec(QStringLiteral("INSERT INTO PLANOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITABASPV, "
+                              "CDEQUIP, SGPREFIXO, CDOPERADOR, DTHRGERACAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               keyParams(key) << takeOff << idSitAbasPv << nullIfEmpty(aircraft.cdEquip)
+                              << nullIfEmpty(aircraft.sgPrefixo) << cdOperador << generatedAt);
+}
+
+void PlanStore::insertPlanClass(const LegKey &key, const QDateTime &takeOff, const ClassRow &cls)
+{
+    m_sql.exec(QStringLiteral("INSERT INTO PLANOVOOCLASSE (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, CDCLASSE, "
+                              "QTTOTPAX, QTPAXSBY) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+               keyParams(key) << takeOff << cls.cdClasse << cls.qtPax << cls.qtSby);
+}
+
+QVector<PlanStore::ForecastKeyRow> PlanStore::forecastKeysBetween(const QString &cdFilial, const QDateTime &from,
+                                                                  const QDateTime &to)
+{
+    const SqlRows rows = m_sql.select(
+        QStringLiteral("SELECT DISTINCT CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT FROM PREVPAXTEMP "
+                       "WHERE CDFILIAL = ? AND DTHRPLAPPT >= ? AND DTHRPLAPPT < ?"),
+        {cdFilial, from, to});
+    QVector<ForecastKeyRow> out;
+    out.reserve(rows.size());
+    for (const QVariantList &r : rows.rows)
+        out.append({textOf(r.at(0)), textOf(r.at(1)), textOf(r.at(2)), dateTimeOf(r.at(3))});
+    return out;
+}
+
+SqlRows PlanStore::forecastPacketRows(const LegKey &key, const QDateTime &takeOff)
+{
+    return m_sql.select(
+        QStringLiteral("SELECT P.ORDEM, P.CDCIAPPT, P.NRVOOPPT, P.CDTRECHOPPT, P.CDCLASSEPPT, P.QTPAXSBYPPT, "
+                       "P.QTTOTPAXATPPT, P.DTHRPLAPPT, C.SGCLASSE, E.DSEQUIP, P.IDTPPREVPPT, P.CDEQUIPPPT, "
+                       "P.SGPREFIXOPPT, E.SGEQUIP, P.IDTPGERPPT, P.CDFILIAL "
+                       "FROM PREVPAXTEMP P LEFT JOIN CLASSE C ON C.CDCLASSE = P.CDCLASSEPPT "
+                       "LEFT JOIN EQUIPAMENTO E ON E.CDEQUIP = P.CDEQUIPPPT "
+                       "WHERE P.CDFILIAL = ? AND P.CDCIAPPT = ? AND P.NRVOOPPT = ? AND P.CDTRECHOPPT = ? "
+                       "AND P.DTHRPLAPPT = ? ORDER BY P.ORDEM, P.CDCLASSEPPT"),
+        keyParams(key) << takeOff);
+}
+
+QVector<ForecastRow> PlanStore::forecast(const LegKey &key, const QDateTime &takeOff)
+{
+    const SqlRows rows = m_sql.select(
+        QStringLiteral("SELECT CDCLASSEPPT, ORDEM, QTTOTPAXATPPT, QTPAXSBYPPT, IDTPPREVPPT, CDEQUIPPPT, "
+                       "SGPREFIXOPPT, IDTPGERPPT, DTHRGERAPPT FROM PREVPAXTEMP "
+                       "WHERE CDFILIAL = ? AND CDCIAPPT = ? AND NRVOOPPT = ? AND CDTRECHOPPT = ? AND DTHRPLAPPT = ? "
+                       "ORDER BY ORDEM, CDCLASSEPPT"),
+        keyParams(key) << takeOff);
+    QVector<ForecastRow> out;
+    out.reserve(rows.size());
+    for (const QVariantList &r : rows.rows) {
+        ForecastRow f;
+        f.leg = key;
+        f.takeOff = takeOff;
+        f.cls.cdClasse = textOf(r.at(0));
+        f.cls.ordem = textOf(r.at(1));
+        f.cls.qtPax = intOf(r.at(2));
+        f.cls.qtSby = intOf(r.at(3));
+        f.idTpPrevPpt = textOf(r.at(4));
+        f.cdEquipPpt = textOf(r.at(5));
+        f.sgPrefixoPpt = textOf(r.at(6));
+        f.idTpGerPpt = textOf(r.at(7));
+        f.dthrGeraPpt = dateTimeOf(r.at(8));
+        out.append(f);
+    }
+    return out;
+}
+
+int PlanStore::deleteForecast(const LegKey &key, const QDateTime &takeOff)
+{
+    return m_sql.exec(QStringLiteral("DELETE FROM PREVPAXTEMP WHERE CDFILIAL = ? AND CDCIAPPT = ? AND NRVOOPPT = ? "
+                                     "AND CDTRECHOPPT = ? AND DTHRPLAPPT = ?"),
+                      keyParams(key) << takeOff);
+}
+
+void PlanStore::insertForecast(const ForecastRow &f)
+{
+    m_sql.exec(QStringLiteral("INSERT INTO PREVPAXTEMP (CDFILIAL, CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, "
+                              "CDCLASSEPPT, ORDEM, QTTOTPAXATPPT, QTPAXSBYPPT, IDTPPREVPPT, CDEQUIPPPT, SGPREFIXOPPT, "
+                              "IDTPGERPPT, DTHRGERAPPT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               keyParams(f.leg) << f.takeOff << f.cls.cdClasse << f.cls.ordem << f.cls.qtPax << f.cls.qtSby
+                                << f.idTpPrevPpt << nullIfEmpty(f.cdEquipPpt) << nullIfEmpty(f.sgPrefixoPpt)
+                                << nullIfEmpty(f.idTpGerPpt) << f.dthrGeraPpt);
+}
+
+void PlanStore::setForecastAircraft(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse,
+                                    const QString &ordem, const Aircraft &aircraft)
+{
+    m_sql.exec(QStringLiteral("UPDATE PREVPAXTEMP SET CDEQUIPPPT = ?, SGPREFIXOPPT = ?, ORDEM = ? "
+                              "WHERE CDFILIAL = ? AND CDCIAPPT = ? AND NRVOOPPT = ? AND CDTRECHOPPT = ? "
+                              "AND DTHRPLAPPT = ? AND CDCLASSEPPT = ?"),
+               QVariantList{nullIfEmpty(aircraft.cdEquip), nullIfEmpty(aircraft.sgPrefixo), ordem}
+                   << keyParams(key) << takeOff << cdClasse);
+}
+
+void PlanStore::deleteForecastClass(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse)
+{
+    m_sql.exec(QStringLiteral("DELETE FROM PREVPAXTEMP WHERE CDFILIAL = ? AND CDCIAPPT = ? AND NRVOOPPT = ? "
+                              "AND CDTRECHOPPT = ? AND DTHRPLAPPT = ? AND CDCLASSEPPT = ?"),
+               keyParams(key) << takeOff << cdClasse);
+}
+
+SqlRows PlanStore::zeroForecastRows(const QString &cdFilial)
+{
+    // One row per leg, class and stand-by quantity: forecasts of several take-offs of a leg that
+    // look alike on the screen are one row there.
+    return m_sql.select(
+        QStringLiteral("SELECT DISTINCT P.CDCIAPPT, C.SGCIA, P.NRVOOPPT, P.CDTRECHOPPT, P.CDCLASSEPPT, T.SGBASEORI, "
+                       "T.SGBASEDES, L.SGCLASSE, P.QTTOTPAXATPPT, P.QTPAXSBYPPT, P.ORDEM "
+                       "FROM PREVPAXTEMP P LEFT JOIN CIA C ON C.CDCIA = P.CDCIAPPT "
+                       "LEFT JOIN TRECHOVOO T ON T.CDFILIAL = P.CDFILIAL AND T.CDCIA = P.CDCIAPPT "
+                       "AND T.NRVOO = P.NRVOOPPT AND T.CDTRECHO = P.CDTRECHOPPT "
+                       "LEFT JOIN CLASSE L ON L.CDCLASSE = P.CDCLASSEPPT "
+                       "WHERE P.CDFILIAL = ? AND P.QTTOTPAXATPPT = 0"),
+        {cdFilial});
+}
+
+} // namespace kiv::appserver

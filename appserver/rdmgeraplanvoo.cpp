@@ -1,0 +1,38 @@
+#include "appserver/rdmgeraplanvoo.h"
+
+namespace kiv::appserver {
+
+QVector<RemoteMethod> rdmGeraPlanVooMethods()
+{
+    using K = ArgKind;
+    const QVector<ArgSpec> flightQuery{{K::Int, "tipo de data"}, {K::Int, "ordenação"}, {K::Text, "filial"},
+                                       {K::Date, "data"}};
+    return {
+        {QStringLiteral("GetParamComis"), {{K::Text, "filial"}}, getParamComis},
+        {QStringLiteral("GetVooProd"), flightQuery, getVooProd},
+        {QStringLiteral("GetVooAtendidos"), flightQuery, getVooAtendidos},
+        {QStringLiteral("GetVooDisp"), flightQuery, getVooDisp},
+        {QStringLiteral("GetVooSelec"), flightQuery, getVooSelec},
+        {QStringLiteral("GeraPrevPax"),
+         {{K::Text, "filial"}, {K::Text, "lista de vôos"}, {K::Text, "tipo de previsão"}, {K::Text, "equipamento"},
+          {K::Text, "prefixo"}, {K::Date, "agora"}, {K::Text, "reservado"}, {K::Text, "reservado"},
+          {K::Text, "tipo de geração"}, {K::Int, "dias"}},
+         geraPrevPax},
+        {QStringLiteral("LimpaTodaPrevPaxTemp"), {{K::Text, "lista de vôos"}}, limpaTodaPrevPaxTemp},
+        {QStringLiteral("GetPrevPaxTemp"),
+         {{K::Text, "filial"}, {K::Text, "companhia"}, {K::Text, "vôo"}, {K::Text, "trecho"}, {K::Date, "decolagem"}},
+         getPrevPaxTemp},
+        {QStringLiteral("SetPrevPaxTemp"), {{K::Packet, "delta"}}, setPrevPaxTemp},
+        {QStringLiteral("AtualizaPrefEqui"),
+         {{K::Text, "filial"}, {K::Text, "lista de vôos"}, {K::Text, "equipamento"}, {K::Text, "prefixo"},
+          {K::Text, "reservado"}, {K::Int, "dias"}},
+         atualizaPrefEqui},
+        {QStringLiteral("GetPrevPaxTempZerada"), {{K::Text, "filial"}}, getPrevPaxTempZerada},
+        {QStringLiteral("SetPrevPaxTempZerada"), {{K::Packet, "delta"}}, setPrevPaxTempZerada},
+        {QStringLiteral("GeraPlanoVoo"),
+         {{K::Text, "lista de vôos"}, {K::Text, "filial"}, {K::Text, "operador"}, {K::Bool, "cancelado"}},
+         geraPlanoVoo},
+    };
+}
+
+} // namespace kiv::appserver

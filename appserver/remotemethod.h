@@ -1,0 +1,66 @@
+#pragma once
+// A method of a remote object: its name, the kinds of its positional arguments and the
+// function that runs it. The dispatcher checks the count and kinds before the method runs,
+// so a method reads its arguments without checking their JSON types again.
+#include "appserver/planstore.h"
+#include "appserver/sessionstore.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QVector>
+#include <functional>
+
+namespace kiv::appserver {
+
+enum class ArgKind { Text, Int, Bool, Date, Packet };
+
+struct ArgSpec {
+    ArgKind kind;
+    const char *name; // as messages name it
+};
+
+class CallContext;
+
+struct RemoteMethod {
+    QString name;
+    QVector<ArgSpec> args;
+    // Answers the data of the result: a data packet, or null for "result check only".
+    std::function<QJsonValue(CallContext &)> run;
+};
+
+// What a method sees of its call.
+class CallContext {
+public:
+    CallContext(const RemoteMethod &method, QJsonArray &params, PlanStore &store, SessionStore &sessions,
+                const SessionInfo &session)
+        : m_method(method), m_params(params), m_store(store), m_sessions(sessions), m_session(session)
+    {
+    }
+
+    PlanStore &store() { return m_store; }
+    SqlExec &sql() { return m_store.sql(); }
+    SessionStore &sessions() { return m_sessions; }
+    const SessionInfo &session() const { return m_session; }
+
+    QString text(int index) const;
+    int integer(int index) const;
+    bool boolean(int index) const;
+    // Raises MethodFailure (with the key Dt_Inv) when the text is not a date.
+    QDateTime date(int index) const;
+    QJsonObject object(int index) const;
+    // By-reference arguments: the value the caller gets back.
+    void setParam(int index, const QJsonValue &value) { m_params[index] = value; }
+
+    // Raises MethodFailure for a branch that does not exist.
+    void requireBranch(const QString &cdFilial);
+
+private:
+    const RemoteMethod &m_method;
+    QJsonArray &m_params;
+    PlanStore &m_store;
+    SessionStore &m_sessions;
+    SessionInfo m_session;
+};
+
+} // namespace kiv::appserver

@@ -1,0 +1,124 @@
+#include "appserver/rpcendpoint.h"
+#include "appserver/failure.h"
+#include "framework/protocol/jsonrpc.h"
+
+#include <QJsonDocument>
+#include <cmath>
+
+namespace kiv::appserver {
+
+namespace {
+const char *kindName(ArgKind kind)
+{
+    switch (kind) {
+    case ArgKind::Text: return "um texto";
+    case ArgKind::Int: return "um número inteiro";
+    case ArgKind::Bool: return "true ou false";
+    case ArgKind::Date: return "uma data \"aaaa-mm-ddThh:nn:ss\"";
+    case ArgKind::Packet: return "um pacote de dados (objeto JSON)";
+    }
+    return "";
+}
+
+bool matches(ArgKind kind, const QJsonValue &v)
+{
+    switch (kind) {
+    case ArgKind::Text:
+    case ArgKind::Date:
+        return v.isString();
+    case ArgKind::Int: {
+        if (!v.isDouble())
+            return false;
+        const double d = v.toDouble();
+        return std::floor(d) == d && d >= -2147483648.0 && d <= 2147483647.0;
+    }
+    case ArgKind::Bool:
+        return v.isBool();
+    case ArgKind::Packet:
+        return v.isObject();
+    }
+    return false;
+}
+} // namespace
+
+RpcEndpoint::RpcEndpoint(QString objectName, const QVector<RemoteMethod> &methods, Logger log)
+    : m_objectName(std::move(objectName)), m_methods(methods), m_log(std::move(log))
+{
+    for (int i = 0; i < m_methods.size(); ++i)
+        m_byName.insert(m_methods.at(i).name.toLower(), i);
+}
+
+const RemoteMethod *RpcEndpoint::find(const QString &method) const
+{
+    const auto it = m_byName.constFind(method.toLower());
+    return it == m_byName.constEnd() ? nullptr : &m_methods.at(*it);
+}
+
+QByteArray RpcEndpoint::handle(const QByteArray &body, PlanStore &store, SessionStore &sessions,
+                               const SessionInfo &session) const
+{
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return rpc::failure(QJsonValue(), rpc::ParseError,
+                            QStringLiteral("O corpo da chamada não é JSON válido: %1.").arg(parseError.errorString()));
+    if (!doc.isObject())
+        return rpc::failure(QJsonValue(), rpc::InvalidRequest,
+                            QStringLiteral("Uma chamada é um objeto JSON-RPC 2.0; lotes não são aceitos."));
+    const QJsonObject call = doc.object();
+    const QJsonValue id = call.value(QLatin1String("id"));
+    const bool idOk = id.isDouble() || id.isString();
+    if (call.value(QLatin1String("jsonrpc")).toString() != QLatin1String("2.0") || !idOk
+        || !call.value(QLatin1String("method")).isString())
+        return rpc::failure(idOk ? id : QJsonValue(), rpc::InvalidRequest,
+                            QStringLiteral("Uma chamada leva \"jsonrpc\":\"2.0\", um \"id\" (número ou texto) e o "
+                                           "nome do método em \"method\"."));
+    const QString methodName = call.value(QLatin1String("method")).toString();
+    const RemoteMethod *method = find(methodName);
+    if (!method)
+        return rpc::failure(id, rpc::MethodNotFound,
+                            QStringLiteral("O objeto %1 não tem o método %2.").arg(m_objectName, quoted(methodName)));
+
+    const QJsonValue rawParams = call.value(QLatin1String("params"));
+    if (!rawParams.isUndefined() && !rawParams.isArray())
+        return rpc::failure(id, rpc::InvalidParams,
+                            QStringLiteral("Os argumentos de %1 são posicionais: \"params\" deve ser uma lista.")
+                                .arg(method->name));
+    QJsonArray params = rawParams.toArray();
+    if (params.size() != method->args.size())
+        return rpc::failure(id, rpc::InvalidParams,
+                            QStringLiteral("%1 recebe %2 argumentos; a chamada trouxe %3.")
+                                .arg(method->name)
+                                .arg(method->args.size())
+                                .arg(params.size()));
+    for (int i = 0; i < params.size(); ++i) {
+        const ArgSpec &spec = method->args.at(i);
+        if (!matches(spec.kind, params.at(i)))
+            return rpc::failure(id, rpc::InvalidParams,
+                                QStringLiteral("O argumento %1 (%2) de %3 deve ser %4.")
+                                    .arg(i + 1)
+                                    .arg(QString::fromUtf8(spec.name), method->name,
+                                         QString::fromUtf8(kindName(spec.kind))));
+    }
+
+    const auto failed = [&](int code, const QString &text) {
+        if (m_log)
+            m_log(QStringLiteral("%1 by %2 failed: %3").arg(method->name, session.cdOperador, text));
+        return rpc::failure(id, code, text);
+    };
+    try {
+        CallContext ctx(*method, params, store, sessions, session);
+        const QJsonValue data = method->run(ctx);
+        return rpc::success(id, data, params);
+    } catch (const InvalidParams &e) {
+        return failed(rpc::InvalidParams, e.text());
+    } catch (const kiv::Error &e) {
+        // Business failures, bad input and the engine's own texts alike reach the operator.
+        return failed(rpc::MethodFailed, e.text());
+    } catch (const std::exception &e) {
+        return failed(rpc::InternalError, QStringLiteral("Falha interna do servidor de aplicação: %1")
+                                              .arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+} // namespace kiv::appserver
