@@ -597,6 +597,8 @@ void TClientDataSet::Post()
         return;
     flushPendingText();
     fire(BeforePost);
+    if (m_state != dsEdit && m_state != dsInsert)
+        return; // BeforePost cancelled the edit itself
     for (int i : std::as_const(m_dataFields)) {
         const TField *f = m_fields[i];
         if (f->Required() && m_buffer[i].isNull())

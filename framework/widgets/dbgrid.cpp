@@ -1,0 +1,377 @@
+#include "framework/widgets/dbgrid.h"
+#include "framework/core/kiverror.h"
+#include "framework/host/dispatcher.h"
+#include "framework/host/host.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace kiv {
+
+// Paints through the grid's hook and opens cell editors only once the set is in edit.
+class DBGridDelegate : public QStyledItemDelegate {
+public:
+    explicit DBGridDelegate(TDBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        TClientDataSet *ds = m_grid->linkedSet();
+        if (!m_grid->OnDrawColumnCell || !ds) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        TDBGrid::CellState state;
+        state.selected = option.state & QStyle::State_Selected;
+        state.focused = option.state & QStyle::State_HasFocus;
+        state.row = index.row();
+        TClientDataSet::DisplayRowScope scope(*ds, index.row());
+        painter->save();
+        m_grid->OnDrawColumnCell(painter, option.rect, index.column(), state);
+        painter->restore();
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        try {
+            m_grid->beginCellEdit(index);
+        } catch (...) {
+            m_grid->report(std::current_exception());
+            return nullptr;
+        }
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor) {
+            editor->installEventFilter(m_grid);
+            m_grid->m_editor = editor;
+        }
+        return editor;
+    }
+
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (m_grid->m_editor == editor)
+            m_grid->m_editor = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+private:
+    TDBGrid *m_grid;
+};
+
+TDBGrid::TDBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_model(new TDataSetModel(this))
+{
+    setObjectName(name);
+    setModel(m_model);
+    setItemDelegate(new DBGridDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
+    setTabKeyNavigation(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setMinimumWidth(14);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_model->OnError = [this](std::exception_ptr failure) { report(failure); };
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::applyWidths);
+}
+
+TClientDataSet *TDBGrid::linkedSet() const { return m_model->LinkActive() ? m_model->DataSet() : nullptr; }
+
+void TDBGrid::SetDataSource(TDataSource *source)
+{
+    if (TDataSource *old = m_model->DataSource())
+        disconnect(old, nullptr, this, nullptr);
+    if (m_flushSet)
+        m_flushSet->RemovePendingTextFlush(this);
+    disconnect(m_focusConnection);
+    m_model->SetDataSource(source);
+    if (source) {
+        // Connected after the model, so the model has its rows when the grid follows the set.
+        connect(source, &TDataSource::dataChanged, this, &TDBGrid::followSet);
+        connect(source, &TDataSource::rowsChanged, this, &TDBGrid::followSet);
+        connect(source, &TDataSource::stateChanged, this, &TDBGrid::followSet);
+        if (TClientDataSet *ds = source->DataSet()) {
+            m_flushSet = ds;
+            ds->AddPendingTextFlush(this, [this] { flushEditor(); });
+            m_focusConnection = connect(ds, &TClientDataSet::focusRequested, this, &TDBGrid::focusRequested);
+        }
+    }
+    applyWidths();
+    followSet();
+}
+
+void TDBGrid::SetColumns(const QList<GridColumn> &columns)
+{
+    m_model->SetColumns(columns);
+    applyWidths();
+    followSet();
+}
+
+void TDBGrid::SetColumnField(int column, const QString &fieldName)
+{
+    m_model->SetColumnField(column, fieldName);
+    applyWidths();
+}
+
+void TDBGrid::applyWidths()
+{
+    const QList<GridColumn> cols = m_model->Columns();
+    const int charWidth = fontMetrics().averageCharWidth();
+    for (int i = 0; i < cols.size(); ++i) {
+        int width = cols[i].width;
+        if (width <= 0) {
+            TField *f = m_model->ColumnField(i);
+            const int chars = std::max(f ? f->DisplayWidth() : 10, int(m_model->headerData(i, Qt::Horizontal).toString().size()));
+            width = chars * charWidth + 8;
+        }
+        setColumnWidth(i, width);
+    }
+}
+
+void TDBGrid::SetReadOnly(bool readOnly)
+{
+    m_model->SetReadOnly(readOnly);
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
+}
+
+void TDBGrid::SetRowSelect(bool rowSelect)
+{
+    m_rowSelect = rowSelect;
+    setSelectionBehavior(rowSelect || m_multiSelect ? SelectRows : SelectItems);
+}
+
+void TDBGrid::SetMultiSelect(bool multiSelect)
+{
+    m_multiSelect = multiSelect;
+    setSelectionMode(multiSelect ? ExtendedSelection : SingleSelection);
+    setSelectionBehavior(m_rowSelect || multiSelect ? SelectRows : SelectItems);
+}
+
+void TDBGrid::SetShowTitles(bool show) { horizontalHeader()->setVisible(show); }
+void TDBGrid::SetShowIndicator(bool show) { verticalHeader()->setVisible(show); }
+void TDBGrid::SetGridLines(bool show) { setShowGrid(show); }
+void TDBGrid::SetTabMovesBetweenCells(bool tabs) { setTabKeyNavigation(tabs); }
+void TDBGrid::SetConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
+
+void TDBGrid::SetAlwaysShowSelection(bool always)
+{
+    QPalette pal = palette();
+    const QPalette base;
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, always ? base.color(QPalette::Active, QPalette::Highlight)
+                                                                 : base.color(QPalette::Inactive, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, always ? base.color(QPalette::Active, QPalette::HighlightedText)
+                                                                       : base.color(QPalette::Inactive, QPalette::HighlightedText));
+    setPalette(pal);
+}
+
+void TDBGrid::SetColumnsResizable(bool resizable)
+{
+    horizontalHeader()->setSectionResizeMode(resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
+QList<int> TDBGrid::SelectedRows() const
+{
+    QList<int> rows;
+    if (!selectionModel() || !linkedSet())
+        return rows;
+    for (const QModelIndex &i : selectionModel()->selectedRows())
+        rows << i.row() + 1;
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TDBGrid::SetRowSelected(int recNo, bool selected)
+{
+    if (recNo < 1 || recNo > m_model->rowCount())
+        return;
+    selectionModel()->select(m_model->index(recNo - 1, 0),
+                             (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
+}
+
+void TDBGrid::ClearSelectedRows() { selectionModel()->clearSelection(); }
+
+int TDBGrid::SelectedIndex() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
+
+void TDBGrid::SetSelectedIndex(int column)
+{
+    TClientDataSet *ds = linkedSet();
+    if (!ds || column < 0 || column >= m_model->columnCount())
+        return;
+    const int row = std::max(ds->CurrentDisplayRow(), 0);
+    if (row < m_model->rowCount())
+        selectionModel()->setCurrentIndex(m_model->index(row, column), m_multiSelect ? QItemSelectionModel::NoUpdate
+                                                                                    : QItemSelectionModel::ClearAndSelect);
+}
+
+TField *TDBGrid::SelectedField() const { return m_model->ColumnField(SelectedIndex()); }
+
+void TDBGrid::SetEditorMode(bool on)
+{
+    if (on && !EditorMode() && currentIndex().isValid())
+        edit(currentIndex());
+    else if (!on && m_editor)
+        closePersistentEditor(currentIndex()), setFocus();
+}
+
+void TDBGrid::focusRequested(TField *field)
+{
+    if (!linkedSet())
+        return;
+    const int column = ColumnOfField(field->FieldName());
+    if (column < 0)
+        return;
+    setFocus(Qt::OtherFocusReason);
+    SetSelectedIndex(column);
+}
+
+void TDBGrid::followSet()
+{
+    TClientDataSet *ds = linkedSet();
+    if (m_following || !ds || m_model->Updating())
+        return;
+    const int row = ds->CurrentDisplayRow();
+    if (row < 0 || row >= m_model->rowCount() || currentIndex().row() == row)
+        return;
+    m_following = true;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    QItemSelectionModel::SelectionFlags how = QItemSelectionModel::NoUpdate;
+    if (!m_multiSelect)
+        how = QItemSelectionModel::ClearAndSelect | (m_rowSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(m_model->index(row, column), how);
+    scrollTo(currentIndex());
+    m_following = false;
+}
+
+void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous); // writes what the previous cell's editor holds
+    TClientDataSet *ds = linkedSet();
+    if (m_following || m_model->Updating() || !ds || !current.isValid() || current.row() == ds->CurrentDisplayRow())
+        return;
+    run([&] { m_model->MoveToRow(current.row()); });
+    followSet(); // a refused post keeps the set, and so the grid, on its row
+}
+
+void TDBGrid::beginCellEdit(const QModelIndex &index)
+{
+    TClientDataSet *ds = linkedSet();
+    if (!ds)
+        throw Abort();
+    m_model->MoveToRow(index.row());
+    ds->Edit();
+}
+
+void TDBGrid::flushEditor()
+{
+    if (!m_editor || m_flushing)
+        return;
+    m_flushing = true;
+    m_flushFailure = nullptr;
+    commitData(m_editor);
+    m_flushing = false;
+    if (m_flushFailure) {
+        std::exception_ptr failure = m_flushFailure;
+        m_flushFailure = nullptr;
+        std::rethrow_exception(failure); // the set's post stops on a text that does not convert
+    }
+}
+
+void TDBGrid::report(std::exception_ptr failure)
+{
+    if (m_flushing) {
+        m_flushFailure = failure;
+        return;
+    }
+    runReporting([failure] { std::rethrow_exception(failure); });
+}
+
+void TDBGrid::run(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (...) {
+        report(std::current_exception());
+    }
+}
+
+bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor && event->type() == QEvent::KeyPress && OnKeyDown) {
+        bool consumed = false;
+        run([&] { consumed = OnKeyDown(static_cast<QKeyEvent *>(event)); });
+        if (consumed)
+            return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    bool consumed = false;
+    if (OnKeyDown)
+        run([&] { consumed = OnKeyDown(event); });
+    if (consumed) {
+        event->accept();
+        return;
+    }
+    TClientDataSet *ds = linkedSet();
+    if (!ds) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const bool editable = !ReadOnly() && !(editTriggers() == NoEditTriggers);
+    switch (event->key()) {
+    case Qt::Key_Down:
+        // Down on the last row appends, as in every data grid; an empty appended row stays put.
+        if (editable && currentIndex().row() == m_model->rowCount() - 1
+            && !(ds->State() == TClientDataSet::dsInsert && !ds->Modified())) {
+            run([&] { ds->Append(); });
+            followSet();
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Insert:
+        if (editable && !event->modifiers()) {
+            run([&] { ds->Insert(); });
+            followSet();
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (editable && ctrl && !ds->IsEmpty()) {
+            run([&] {
+                bool yes = true;
+                if (m_confirmDelete) {
+                    const QString question = QStringLiteral("Excluir o registro?");
+                    yes = hasHost() ? host().messageBox(question, MsgType::Confirmation, mbYes | mbNo, 0) == mrYes
+                                    : QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
+                }
+                if (yes)
+                    ds->Delete();
+            });
+            followSet();
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (ds->State() == TClientDataSet::dsEdit || ds->State() == TClientDataSet::dsInsert) {
+            run([&] { ds->Cancel(); });
+            followSet();
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace kiv
