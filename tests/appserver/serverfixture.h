@@ -1,0 +1,95 @@
+#pragma once
+// The application server in the test's own process, on a free loopback port, over a small
+// database whose every row a test can name; and a plain HTTP client that speaks to it.
+#include "appserver/appserver.h"
+#include "framework/database/dmdbgeral.h"
+#include "framework/database/sqlexec.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMutex>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace kivtest {
+
+// The fixture's day: Friday 5 March 2004.
+QDate fixtureDay();
+QDateTime at(const QDate &day, const QString &hhmm);
+QString wire(const QDateTime &dt);  // "2004-03-05T06:45:00"
+QString listDate(const QDateTime &dt); // "05/03/2004 06:45:00"
+// Flight-list lines (each ended by CR LF).
+QString forecastLine(const QString &cia, const QString &voo, const QString &trecho, const QDateTime &takeOff);
+QString branchLine(const QString &filial, const QString &cia, const QString &voo, const QString &trecho,
+                   const QDateTime &takeOff);
+
+// Engines: "sqlite" always; "firebird" and "postgresql" when KIV_TEST_FIREBIRD / KIV_TEST_POSTGRES
+// name a database. target() is empty when the engine is not configured.
+QString engineTarget(const QString &engine, QTemporaryDir &dir);
+
+class ServerFixture {
+public:
+    // An empty target makes a temporary SQLite file.
+    explicit ServerFixture(const QString &target = QString(), int workers = 8, qint64 maxBody = 8 * 1024 * 1024);
+    ~ServerFixture();
+
+    kiv::TDMDBGeral &db() { return *m_db; }
+    kiv::SqlExec &sql() { return *m_sql; }
+    int port() const { return m_server->port(); }
+    QString target() const { return m_target; }
+    QStringList log() const;
+
+    // Empties every table and writes the small fixture below back.
+    void reset();
+    int count(const QString &table);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_target;
+    std::unique_ptr<kiv::TDMDBGeral> m_db;
+    std::unique_ptr<kiv::SqlExec> m_sql;
+    std::unique_ptr<kiv::appserver::AppServer> m_server;
+    mutable QMutex m_logMutex;
+    QStringList m_log;
+};
+
+struct RpcAnswer {
+    int status = 0;           // HTTP status; 0 when the server did not answer
+    QJsonObject body;
+    QByteArray raw;
+    bool ok() const { return body.contains(QLatin1String("result")); }
+    QJsonObject data() const { return body.value(QLatin1String("result")).toObject().value(QLatin1String("data")).toObject(); }
+    bool dataIsNull() const { return body.value(QLatin1String("result")).toObject().value(QLatin1String("data")).isNull(); }
+    QJsonArray params() const { return body.value(QLatin1String("result")).toObject().value(QLatin1String("params")).toArray(); }
+    int code() const { return body.value(QLatin1String("error")).toObject().value(QLatin1String("code")).toInt(); }
+    QString message() const { return body.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString(); }
+};
+
+class RpcClient {
+public:
+    explicit RpcClient(int port);
+    ~RpcClient();
+
+    // Opens a session and keeps its token; false when refused.
+    bool login(const QString &op = QStringLiteral("DEMO"), const QString &password = QStringLiteral("demo"));
+    void setToken(const QString &token) { m_token = token; }
+    QString token() const { return m_token; }
+
+    RpcAnswer call(const QString &method, const QJsonArray &params);
+    // Any body to any path, with the session's token.
+    RpcAnswer post(const QString &path, const QByteArray &body, bool withToken = true);
+    RpcAnswer get(const QString &path);
+
+private:
+    struct Http;
+    std::unique_ptr<Http> m_http;
+    QString m_token;
+    qint64 m_nextId = 0;
+};
+
+// Rows of a packet as maps from field name to value, for readable comparisons.
+QList<QVariantMap> packetRows(const QJsonObject &packet);
+QStringList packetFieldNames(const QJsonObject &packet);
+
+} // namespace kivtest
