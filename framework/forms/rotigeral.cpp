@@ -169,16 +169,20 @@ void TfrmRotiGeral::closeEvent(QCloseEvent *event)
         m_closing = true;
         runReporting([this] { FormClose(); });
     }
-    QDialog::closeEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->deleteLater();
+    if (isModal()) {
+        QDialog::closeEvent(event); // ends the modal run
+    } else {
+        event->accept();
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->deleteLater();
+    }
 }
 
 void TfrmRotiGeral::reject()
 {
     // Escape ends only modal forms; a child window of the main window stays open.
     if (isModal())
-        sbtCancelClick();
+        done(mrCancel);
 }
 
 } // namespace kiv

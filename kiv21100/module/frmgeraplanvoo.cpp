@@ -16,6 +16,7 @@
 #include "framework/widgets/dbgrid.h"
 #include "framework/widgets/querylookup.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -70,6 +71,14 @@ QComboBox *combo(const QString &name, const QStringList &items, QWidget *parent,
     c->setCurrentIndex(-1);
     c->setFixedWidth(width);
     return c;
+}
+
+QFont listFont()
+{
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setPointSize(8);
+    return mono;
 }
 
 // A 16 x 16 padlock picture for the served-flights panel.
@@ -158,6 +167,8 @@ TfrmGeraPlanVoo::TfrmGeraPlanVoo(QWidget *parent) : kiv::TfrmRotiGeral(QStringLi
 
 TfrmGeraPlanVoo::~TfrmGeraPlanVoo()
 {
+    // Hiding while destroyed moves the focus; this screen must not hear of it any more.
+    disconnect(qApp, nullptr, this, nullptr);
     if (frmGeraPlanVoo == this)
         frmGeraPlanVoo = nullptr;
 }
@@ -283,6 +294,15 @@ void TfrmGeraPlanVoo::buildLayout()
     dbgVooProd->SetColumns({{QStringLiteral("SGCIA")}, {QStringLiteral("NRVOO")}, {QStringLiteral("SGBASEORI")},
                             {QStringLiteral("SGBASEDES")}, {QStringLiteral("HRDECOLVOO")}});
     dbgVooProd->setFocusPolicy(Qt::ClickFocus); // out of the tab order
+    for (kiv::TDBGrid *panel : {dbgVooProd}) {
+        panel->SetReadOnly(true);
+        panel->SetRowSelect(true);
+        panel->SetAlwaysShowSelection(true);
+        panel->SetShowTitles(false);
+        panel->SetShowIndicator(false);
+        panel->SetGridLines(false);
+        panel->setFont(listFont());
+    }
     flights->addLayout(column(lblVooProd, dbgVooProd, 243));
     bands->addLayout(flights, 1);
 
@@ -305,6 +325,12 @@ void TfrmGeraPlanVoo::buildLayout()
     dbgPrevPaxTemp->SetColumns({{QStringLiteral("SGCLASSE"), QString(), 58, true},
                                 {QStringLiteral("QTTOTPAXATPPT"), QString(), 52, false},
                                 {QStringLiteral("QTPAXSBYPPT"), QStringLiteral("Stand-by"), 52, false}});
+    dbgPrevPaxTemp->SetShowTitles(true);
+    dbgPrevPaxTemp->SetShowIndicator(true);
+    dbgPrevPaxTemp->SetColumnsResizable(true);
+    dbgPrevPaxTemp->SetGridLines(true);
+    dbgPrevPaxTemp->SetAlwaysShowSelection(true);
+    dbgPrevPaxTemp->SetTabMovesBetweenCells(false);
     lower->addWidget(dbgPrevPaxTemp, 1);
 
     auto *sources = new QFrame(frame);
@@ -395,6 +421,13 @@ void TfrmGeraPlanVoo::buildLayout()
     lblVooAtendidos = label(QStringLiteral("lblVooAtendidos"), QStringLiteral("Vôos Atendidos"), frame);
     dbgVoo_Atendidos = new kiv::TDBGrid(QStringLiteral("dbgVoo_Atendidos"), frame);
     dbgVoo_Atendidos->SetDataSource(dtsVoo_Atendidos);
+    dbgVoo_Atendidos->SetReadOnly(true);
+    dbgVoo_Atendidos->SetRowSelect(true);
+    dbgVoo_Atendidos->SetAlwaysShowSelection(true);
+    dbgVoo_Atendidos->SetShowTitles(false);
+    dbgVoo_Atendidos->SetShowIndicator(false);
+    dbgVoo_Atendidos->SetGridLines(false);
+    dbgVoo_Atendidos->setFont(listFont());
     imgVazio = label(QStringLiteral("imgVazio"), QString(), dbgVoo_Atendidos);
     imgVazio->setPixmap(padlock(false));
     imgVazio->hide();

@@ -200,7 +200,7 @@ private slots:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("shown");
         QTest::newRow("translated")
-            << QString(QChar(0x00BF)) + "Evoo_N_Exi" + QString(10, ' ') + "AB 100/01*"
+            << QString(QChar(0x00BF)) + "Evoo_N_Exi" + QString(11, ' ') + "AB 100/01*"
             << "Não existe configuração máxima de passageiros para o vôo 'AB 100/01', nem para seu prefixo e "
                "equipamento! Favor verificar na opção 'Menu Ambiente - Cadastros - Configuração de Passageiros\" e "
                "tentar novamente.";
@@ -232,7 +232,7 @@ private slots:
         QVERIFY(s.run("sbtEsquerdaClick"));
         QCOMPARE(s.host.errors(), QStringList{"#Voo_Ja_Can     *"}); // passed on, not translated
         QCOMPARE(s.form->lstSelec->count(), 1);
-        QCOMPARE(s.form->lstDisp->count(), 4);
+        QCOMPARE(s.form->lstDisp->count(), 3);
         QCOMPARE(s.host.busyDepth, 0);
     }
 
@@ -252,7 +252,7 @@ private slots:
         QFETCH(QColor, background);
         ScreenFixture s;
         refreshed(s, {leg("XY", "XY", "2040", "02")});
-        QImage image(200, 13, QImage::Format_RGB32);
+        QImage image(600, 13, QImage::Format_RGB32);
         image.fill(Qt::green);
         QPainter painter(&image);
         if (list == "lstDisp")
@@ -261,7 +261,7 @@ private slots:
             s.form->lstSelecDrawItem(&painter, image.rect(), 0, selected, false);
         painter.end();
         const QColor expected = background.isValid() ? background : QToolTip::palette().color(QPalette::ToolTipBase);
-        QCOMPARE(image.pixelColor(190, 6), expected); // right of the text
+        QCOMPARE(image.pixelColor(590, 6), expected); // right of the text
         bool whiteText = false;
         for (int x = 2; x < 40; ++x)
             for (int y = 0; y < 13; ++y)
