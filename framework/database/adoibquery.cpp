@@ -1,6 +1,7 @@
 #include "framework/database/adoibquery.h"
 #include "framework/core/kiverror.h"
 #include "framework/database/dmdbgeral.h"
+#include "framework/database/orderbynames.h"
 #include "framework/database/sqlparams.h"
 #include "framework/database/sqlvalues.h"
 
@@ -135,9 +136,14 @@ void TADOIBQuery::Open()
     const QString marker = dialect == Dialect::Firebird
         ? QStringLiteral("CAST(? AS VARCHAR(%1))").arg(kFirebirdParamWidth)
         : QStringLiteral("?");
-    const ParsedSql parsed = parseNamedParams(text, marker);
+    ParsedSql parsed = parseNamedParams(text, marker);
+    if (dialect == Dialect::SQLite)
+        parsed.sql = resolveOrderByNames(parsed.sql);
 
-    if (!m_statement || m_statementSql != parsed.sql || m_statementConnection != db->connectionName()) {
+    // Firebird's driver ties a prepared query to the transaction it was first run in, so a
+    // kept statement would keep reading that old snapshot: it is prepared anew each time.
+    if (!m_statement || m_statementSql != parsed.sql || m_statementConnection != db->connectionName()
+        || dialect == Dialect::Firebird) {
         m_statement.reset();
         auto q = std::make_unique<QSqlQuery>(db->database());
         q->setForwardOnly(true);
@@ -162,7 +168,21 @@ void TADOIBQuery::Open()
         m_statement->bindValue(i, value);
     }
 
-    fetch(*m_statement, dialect);
+    // Firebird reads in snapshot transactions: each opening gets one of its own, so that it
+    // sees what others committed since the last one. Inside a writer's transaction it reads
+    // that transaction's view.
+    const bool ownTransaction = dialect == Dialect::Firebird && !db->inTransaction();
+    if (ownTransaction)
+        db->beginTransaction();
+    try {
+        fetch(*m_statement, dialect);
+        if (ownTransaction)
+            db->commit();
+    } catch (...) {
+        if (ownTransaction)
+            db->rollback();
+        throw;
+    }
     m_active = true;
     m_cursor = 0;
     m_eof = m_rows.isEmpty();

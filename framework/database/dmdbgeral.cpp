@@ -90,6 +90,7 @@ TDMDBGeral::~TDMDBGeral()
     if (m_name.isEmpty())
         return;
     m_statements.clear();
+    m_once = QSqlQuery();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (m_inTransaction)
@@ -164,6 +165,10 @@ void TDMDBGeral::beginTransaction()
 {
     if (m_inTransaction)
         throw Error(QStringLiteral("A transaction is already open on connection \"%1\".").arg(m_name));
+    // Firebird's driver keeps in a prepared query the transaction it last ran in; one kept
+    // across a transaction's start or end would run on a finished one.
+    if (dialect() == Dialect::Firebird)
+        releaseStatements();
     if (dialect() == Dialect::SQLite) {
         run(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
@@ -181,6 +186,9 @@ void TDMDBGeral::commit()
     // Statements still holding results would keep SQLite's read lock or a server cursor.
     for (auto &q : m_statements)
         q.finish();
+    m_once.finish();
+    if (dialect() == Dialect::Firebird)
+        releaseStatements();
     if (dialect() == Dialect::SQLite) {
         run(QStringLiteral("COMMIT"));
     } else {
@@ -198,6 +206,9 @@ void TDMDBGeral::rollback()
     m_inTransaction = false;
     for (auto &q : m_statements)
         q.finish();
+    m_once.finish();
+    if (dialect() == Dialect::Firebird)
+        releaseStatements();
     if (dialect() == Dialect::SQLite) {
         run(QStringLiteral("ROLLBACK"));
     } else {
@@ -205,6 +216,15 @@ void TDMDBGeral::rollback()
         if (!db.rollback())
             throw DatabaseError(errorText(db.lastError()));
     }
+}
+
+QSqlQuery &TDMDBGeral::preparedOnce(const QString &sql)
+{
+    m_once = QSqlQuery(database());
+    m_once.setForwardOnly(true);
+    if (!m_once.prepare(sql))
+        throw DatabaseError(errorText(m_once.lastError()));
+    return m_once;
 }
 
 QSqlQuery &TDMDBGeral::prepared(const QString &sql)

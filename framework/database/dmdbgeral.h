@@ -43,6 +43,14 @@ public:
 
     // A statement prepared once on this connection and kept for reuse.
     QSqlQuery &prepared(const QString &sql);
+    // A statement prepared for one use; it stays valid until the next preparedOnce().
+    QSqlQuery &preparedOnce(const QString &sql);
+    // Forgets the kept statements (Firebird will not drop a table a prepared statement uses).
+    void releaseStatements()
+    {
+        m_statements.clear();
+        m_once = QSqlQuery();
+    }
 
     // The engine's own text of an error (what kiv::DatabaseError carries).
     static QString errorText(const QSqlError &error);
@@ -57,6 +65,7 @@ private:
     QString m_name;
     bool m_inTransaction = false;
     QHash<QString, QSqlQuery> m_statements;
+    QSqlQuery m_once;
 };
 
 } // namespace kiv

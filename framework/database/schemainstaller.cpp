@@ -176,6 +176,7 @@ bool SchemaInstaller::ensure(TDMDBGeral &db)
 
 void SchemaInstaller::drop(TDMDBGeral &db)
 {
+    db.releaseStatements();
     QStringList names = tables(db.dialect());
     std::reverse(names.begin(), names.end());
     for (const QString &table : names) {

@@ -22,9 +22,11 @@ SqlExec::SqlExec(TDMDBGeral *db) : m_db(db ? db : TDMDBGeral::instance())
         throw Error(QStringLiteral("No database connection."));
 }
 
-QSqlQuery &SqlExec::run(const QString &sql, const QVariantList &params)
+QSqlQuery &SqlExec::run(const QString &sql, const QVariantList &params, bool reading)
 {
-    QSqlQuery &q = m_db->prepared(sql);
+    // Firebird's driver ties a prepared query to the transaction it first ran in; a kept
+    // SELECT would go on reading that snapshot. Reads there are prepared for each use.
+    QSqlQuery &q = reading && dialect() == Dialect::Firebird ? m_db->preparedOnce(sql) : m_db->prepared(sql);
     const Dialect d = dialect();
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, toEngine(d, params.at(i)));
@@ -38,7 +40,7 @@ QSqlQuery &SqlExec::run(const QString &sql, const QVariantList &params)
 
 int SqlExec::exec(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery &q = run(sql, params);
+    QSqlQuery &q = run(sql, params, false);
     const int n = q.numRowsAffected();
     q.finish();
     return n;
@@ -46,7 +48,7 @@ int SqlExec::exec(const QString &sql, const QVariantList &params)
 
 SqlRows SqlExec::select(const QString &sql, const QVariantList &params, int maxRows)
 {
-    QSqlQuery &q = run(sql, params);
+    QSqlQuery &q = run(sql, params, true);
     const Dialect d = dialect();
     SqlRows out;
     const QSqlRecord rec = q.record();

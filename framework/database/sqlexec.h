@@ -43,7 +43,7 @@ public:
     void rollback() { m_db->rollback(); }
 
 private:
-    QSqlQuery &run(const QString &sql, const QVariantList &params);
+    QSqlQuery &run(const QString &sql, const QVariantList &params, bool reading);
     TDMDBGeral *m_db;
 };
 

@@ -1,11 +1,13 @@
 // kiv-seed --db <target> [--flights N] [--days D] [--seed S] [--demo-password P] [--today YYYY-MM-DD]
 #include "framework/core/kiverror.h"
 #include "framework/database/dmdbgeral.h"
+#include "schema/seed/fbcreate.h"
 #include "schema/seed/seeder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -50,7 +52,11 @@ int main(int argc, char **argv)
     try {
         QElapsedTimer timer;
         timer.start();
-        auto db = kiv::TDMDBGeral::open(parser.value(dbOpt));
+        const kiv::DbTarget target = kiv::DbTarget::parse(parser.value(dbOpt));
+        // An embedded Firebird file that does not exist yet is created; a server's must exist.
+        if (target.dialect == kiv::Dialect::Firebird && target.host.isEmpty() && !QFileInfo::exists(target.database))
+            kivseed::createFirebirdDatabase(target);
+        auto db = kiv::TDMDBGeral::open(target);
         const kivseed::SeedReport r = kivseed::seed(*db, options);
         out << "seeded " << db->target().display() << ": " << r.legs << " legs, " << r.plans << " plans ("
             << r.planClasses << " class rows), " << r.deliveries << " deliveries in " << timer.elapsed() << " ms\n";

@@ -408,16 +408,17 @@ private:
     // Today: the morning flights are already planned, in every delivery state.
     void today()
     {
-        const QStringList states = {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"),
-                                    QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("4")};
+        const QStringList states = {QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("2"),
+                                    QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("3")};
         const QDateTime generated(m_o.today.addDays(-1), QTime(19, 0));
+        int served = 0;
         for (int i = 0; i < m_legs.size(); ++i) {
             const Leg &leg = m_legs.at(i);
             if (!operatesOn(leg, m_o.today) || minutesOf(leg.takeOff) >= 12 * 60 || m_rng.chance(30))
                 continue;
             const QDateTime takeOff = plan(i, m_o.today, QStringLiteral("1"), QStringLiteral("DEMO"), generated);
             if (!m_rng.chance(20))
-                delivery(i, takeOff, states.at(m_rng.below(states.size())));
+                delivery(i, takeOff, states.at(served++ % states.size()));
         }
     }
 

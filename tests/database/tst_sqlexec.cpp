@@ -1,0 +1,216 @@
+// The writers' statement helper on every engine: values, names, transactions, threads.
+#include "engines.h"
+#include "framework/core/kiverror.h"
+#include "framework/database/sqlexec.h"
+
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+using namespace kiv;
+
+class TestSqlExec : public QObject {
+    Q_OBJECT
+    kivtest::Engines m_engines;
+
+    void engineRows()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const kivtest::Engine &e : m_engines.all())
+            QTest::newRow(qPrintable(e.name)) << e.name;
+    }
+    TDMDBGeral *fresh(const QString &engine)
+    {
+        TDMDBGeral *db = m_engines.db(engine);
+        if (db)
+            m_engines.clear(engine);
+        return db;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Date-times must not move with time zones: the client is in one, the server session
+        // (set below) in another.
+        qputenv("TZ", "America/Sao_Paulo");
+        tzset();
+    }
+
+    void values_data() { engineRows(); }
+    void values()
+    {
+        KIV_ENGINE_DB(m_engines, db);
+        fresh(engine);
+        SqlExec sql(db);
+        if (db->dialect() == Dialect::PostgreSQL)
+            sql.select(QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {QStringLiteral("Asia/Tokyo")});
+
+        const QDateTime when(QDate(2004, 3, 5), QTime(6, 45, 0));
+        const QVariant nullTime = QVariant(QMetaType(QMetaType::QDateTime));
+        QCOMPARE(sql.exec(QStringLiteral("INSERT INTO PARAMCOMIS (CDFILIAL, DTHRULTGERA, IDTPGERBREAK, IDINTKIVPCP, "
+                                         "QTMINBREAK, QTMININTBD, CDGRUPOPALTDEL, DTBLOQDEL) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                          {QStringLiteral("0001"), when, QStringLiteral("1"), QStringLiteral("2"), 30.5, 60000.0,
+                           QStringLiteral("02"), nullTime}),
+                 1);
+        const SqlRows rows = sql.select(QStringLiteral("SELECT cdfilial, DTHRULTGERA, qtminbreak AS window, DTBLOQDEL "
+                                                       "FROM PARAMCOMIS WHERE DTHRULTGERA = ?"),
+                                        {when});
+        QCOMPARE(rows.columns, (QStringList{"CDFILIAL", "DTHRULTGERA", "WINDOW", "DTBLOQDEL"}));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.value(0, "cdfilial").toString(), QStringLiteral("0001"));
+        QCOMPARE(rows.value(0, "DTHRULTGERA").typeId(), int(QMetaType::QDateTime));
+        QCOMPARE(rows.value(0, "DTHRULTGERA").toDateTime(), when);
+        QCOMPARE(rows.value(0, "WINDOW").toDouble(), 30.5);
+        QVERIFY(rows.value(0, "DTBLOQDEL").isNull());
+        QVERIFY_THROWS_EXCEPTION(kiv::Error, rows.value(0, "NOPE"));
+
+        // dates, and a comparison on a bound date
+        sql.exec(QStringLiteral("INSERT INTO TRECHOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, IDTIPVOO, SGBASEORI, SGBASEDES, "
+                                "HRDECOLVOO, HRPRODVOO, DSDIASSEMANA, DTINIVIG, DTFIMVIG) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {"0001", "0001", "01234", "0001", "N", "GRU", "POA", "06:45", "04:00", ".X.X.X.", QDate(2004, 1, 31),
+                  QVariant(QMetaType(QMetaType::QDate))});
+        const SqlRows legs = sql.select(QStringLiteral("SELECT DTINIVIG, DTFIMVIG, DSDIASSEMANA FROM TRECHOVOO "
+                                                       "WHERE DTINIVIG <= ? AND (DTFIMVIG IS NULL OR DTFIMVIG >= ?)"),
+                                        {QDate(2004, 3, 5), QDate(2004, 3, 5)});
+        QCOMPARE(legs.size(), 1);
+        QCOMPARE(legs.value(0, "DTINIVIG").typeId(), int(QMetaType::QDate));
+        QCOMPARE(legs.value(0, "DTINIVIG").toDate(), QDate(2004, 1, 31));
+        QVERIFY(legs.value(0, "DTFIMVIG").isNull());
+        QCOMPARE(legs.value(0, "DSDIASSEMANA").toString(), QStringLiteral(".X.X.X."));
+
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM TRECHOVOO WHERE DTINIVIG > ?"), {QDate(2004, 2, 1)}).toInt(), 0);
+        QVERIFY(sql.scalar(QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = ?"), {"none"}).isNull());
+        QCOMPARE(sql.exec(QStringLiteral("UPDATE TRECHOVOO SET HRPRODVOO = ? WHERE CDFILIAL = ?"), {"04:15", "0001"}), 1);
+        if (db->dialect() == Dialect::PostgreSQL)
+            sql.select(QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {QStringLiteral("UTC")});
+    }
+
+    void paddedChar_data() { engineRows(); }
+    void paddedChar()
+    {
+        KIV_ENGINE_DB(m_engines, db);
+        if (db->dialect() != Dialect::Firebird)
+            QSKIP("only Firebird pads CHAR values");
+        const SqlRows rows = SqlExec(db).select(QStringLiteral("SELECT CAST('AB' AS CHAR(5)) AS X FROM RDB$DATABASE"));
+        QCOMPARE(rows.value(0, "X").toString(), QStringLiteral("AB"));
+    }
+
+    void transactions_data() { engineRows(); }
+    void transactions()
+    {
+        KIV_ENGINE_DB(m_engines, db);
+        fresh(engine);
+        SqlExec sql(db);
+        const QString insert = QStringLiteral("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)");
+        const QString count = QStringLiteral("SELECT COUNT(*) AS N FROM FILIAL");
+
+        sql.transaction();
+        sql.exec(insert, {"0001", "Guarulhos"});
+        QVERIFY(db->inTransaction());
+        sql.rollback();
+        QCOMPARE(sql.scalar(count).toInt(), 0);
+
+        {
+            SqlTransaction tx(sql);
+            sql.exec(insert, {"0001", "Guarulhos"});
+            tx.commit();
+        }
+        QCOMPARE(sql.scalar(count).toInt(), 1);
+
+        // a failing statement: the engine's text, and the scope's work undone
+        try {
+            SqlTransaction tx(sql);
+            sql.exec(insert, {"0002", "Confins"});
+            sql.exec(insert, {"0001", "Guarulhos de novo"});
+            tx.commit();
+            QFAIL("duplicate key accepted");
+        } catch (const kiv::DatabaseError &e) {
+            QVERIFY(!e.text().isEmpty());
+        }
+        QVERIFY(!db->inTransaction());
+        QCOMPARE(sql.scalar(count).toInt(), 1);
+
+        // what one connection commits, another sees
+        auto other = m_engines.openAnother(engine);
+        QCOMPARE(SqlExec(other.get()).scalar(count).toInt(), 1);
+
+        QVERIFY_THROWS_EXCEPTION(kiv::Error, sql.commit());
+        sql.transaction();
+        QVERIFY_THROWS_EXCEPTION(kiv::Error, sql.transaction());
+        sql.rollback();
+    }
+
+    void limitedFetch_data() { engineRows(); }
+    void limitedFetch()
+    {
+        KIV_ENGINE_DB(m_engines, db);
+        fresh(engine);
+        SqlExec sql(db);
+        for (int i = 1; i <= 5; ++i)
+            sql.exec(QStringLiteral("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)"),
+                     {QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("F%1").arg(i)});
+        const SqlRows rows = sql.select(QStringLiteral("SELECT CDFILIAL FROM FILIAL ORDER BY CDFILIAL"), {}, 2);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.value(1, "CDFILIAL").toString(), QStringLiteral("0002"));
+        // the statement was released: the next use starts over
+        QCOMPARE(sql.select(QStringLiteral("SELECT CDFILIAL FROM FILIAL ORDER BY CDFILIAL")).size(), 5);
+    }
+
+    // The server's pool: one connection per worker thread, all writing at once.
+    void workerThreads_data() { engineRows(); }
+    void workerThreads()
+    {
+        KIV_ENGINE_DB(m_engines, db);
+        fresh(engine);
+        const QString target = m_engines.target(engine);
+        constexpr int kThreads = 4;
+        constexpr int kRows = 25;
+        std::atomic<int> failures{0};
+        QStringList errors;
+        std::mutex errorsLock;
+        std::vector<std::thread> workers;
+        for (int t = 0; t < kThreads; ++t) {
+            workers.emplace_back([&, t] {
+                try {
+                    auto conn = TDMDBGeral::open(target, QStringLiteral("worker-%1-%2").arg(engine).arg(t));
+                    SqlExec sql(conn.get());
+                    for (int i = 0; i < kRows; ++i) {
+                        SqlTransaction tx(sql);
+                        const QString code = QStringLiteral("%1%2").arg(t).arg(i, 3, 10, QLatin1Char('0'));
+                        // read then write in one transaction, as the server's methods do
+                        sql.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM FILIAL WHERE CDFILIAL = ?"), {code});
+                        sql.exec(QStringLiteral("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)"),
+                                 {code, QStringLiteral("Filial %1").arg(code)});
+                        tx.commit();
+                    }
+                } catch (const kiv::Error &e) {
+                    ++failures;
+                    std::lock_guard<std::mutex> lock(errorsLock);
+                    errors << e.text();
+                }
+            });
+        }
+        for (auto &w : workers)
+            w.join();
+        QVERIFY2(failures == 0, qPrintable(errors.join(QLatin1Char('\n'))));
+        QCOMPARE(SqlExec(db).scalar(QStringLiteral("SELECT COUNT(*) AS N FROM FILIAL")).toInt(), kThreads * kRows);
+    }
+
+    void sqliteSettings()
+    {
+        TDMDBGeral *db = m_engines.db(QStringLiteral("sqlite"));
+        SqlExec sql(db);
+        QCOMPARE(sql.scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower(), QStringLiteral("wal"));
+        QCOMPARE(sql.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT NVLSTR(?, ?) AS X"), {QString(""), "b"}).toString(), QStringLiteral("b"));
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT NVLSTR(?, ?) AS X"), {QVariant(QMetaType(QMetaType::QString)), "b"}).toString(),
+                 QStringLiteral("b"));
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT NVLSTR(?, ?) AS X"), {"a", "b"}).toString(), QStringLiteral("a"));
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT P.PARAM FROM PARAM(?) P"), {"x'y"}).toString(), QStringLiteral("x'y"));
+        QCOMPARE(sql.select(QStringLiteral("SELECT PARAM FROM PARAM(?)"), {"v"}).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqlExec)
+#include "tst_sqlexec.moc"
