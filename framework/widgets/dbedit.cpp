@@ -66,17 +66,16 @@ void TDBEdit::typed()
     TField *f = Field();
     if (!f || isReadOnly())
         return;
-    bool ok = true;
+    bool ok = false;
+    m_dirty = true; // the set's state change must not put the field's text back over the typing
     runReporting([&] {
-        ok = false;
         f->DataSet().Edit();
         ok = true;
     });
     if (!ok) {
+        m_dirty = false;
         showField();
-        return;
     }
-    m_dirty = true;
 }
 
 void TDBEdit::write()

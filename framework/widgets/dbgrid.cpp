@@ -230,6 +230,9 @@ void TDBGrid::focusRequested(TField *field)
 void TDBGrid::followSet()
 {
     TClientDataSet *ds = linkedSet();
+    // A cell editor lives as long as the row's edit: a post or cancel elsewhere ends it.
+    if (m_editor && !m_flushing && (!ds || ds->State() == TClientDataSet::dsBrowse))
+        closeEditor(m_editor, QAbstractItemDelegate::NoHint);
     if (m_following || !ds || m_model->Updating())
         return;
     const int row = ds->CurrentDisplayRow();
@@ -299,24 +302,41 @@ void TDBGrid::run(const std::function<void()> &action)
 
 bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_editor && event->type() == QEvent::KeyPress && OnKeyDown) {
-        bool consumed = false;
-        run([&] { consumed = OnKeyDown(static_cast<QKeyEvent *>(event)); });
-        if (consumed)
-            return true;
+    // The key that opened the editor is handed to it by the view: the hook saw it already.
+    if (watched != m_editor || event->type() != QEvent::KeyPress || !OnKeyDown || event == m_hookedKey)
+        return QTableView::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    bool consumed = false;
+    run([&] { consumed = OnKeyDown(key); });
+    if (consumed)
+        return true;
+    // The editor gets the key here, and a key it leaves goes on to the grid as it would by
+    // itself, but without a second call of the hook.
+    key->accept();
+    static_cast<QObject *>(watched)->event(key);
+    if (!key->isAccepted()) {
+        key->accept();
+        m_hookedKey = key;
+        keyPressEvent(key);
+        m_hookedKey = nullptr;
     }
-    return QTableView::eventFilter(watched, event);
+    return true;
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
     bool consumed = false;
-    if (OnKeyDown)
+    if (OnKeyDown && event != m_hookedKey)
         run([&] { consumed = OnKeyDown(event); });
     if (consumed) {
         event->accept();
         return;
     }
+    m_hookedKey = event;
+    struct Forget {
+        QEvent *&key;
+        ~Forget() { key = nullptr; }
+    } forget{m_hookedKey};
     TClientDataSet *ds = linkedSet();
     if (!ds) {
         QTableView::keyPressEvent(event);

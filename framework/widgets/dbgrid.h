@@ -85,6 +85,7 @@ private:
     QMetaObject::Connection m_focusConnection;
     QPointer<QWidget> m_editor;
     std::exception_ptr m_flushFailure;
+    QEvent *m_hookedKey = nullptr;
     bool m_flushing = false;
     bool m_following = false;
     bool m_rowSelect = false;
