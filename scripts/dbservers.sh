@@ -88,6 +88,8 @@ CONF
     isql-fb -q -b -user SYSDBA "$dir/root/security3.fdb" >&2
   echo "CREATE DATABASE '$dir/data/kivtest.fdb' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;" | isql-fb -q -b >&2
   isql-fb -q -b -user SYSDBA -i "$ROOT/schema/firebird.sql" "$dir/data/kivtest.fdb" >&2
+  # a throw-away test database: commits need not wait for the disk
+  gfix -write async -user SYSDBA "$dir/data/kivtest.fdb" >&2
   if is_root; then chown -R firebird:firebird "$dir"; fi
 
   # setsid and setpriv exec in place, so $! is the server itself.
@@ -118,7 +120,7 @@ start_postgres() {
   as postgres "$PGBIN/initdb" -D "$dir/data" -U postgres --pwfile="$dir/pwfile" -A scram-sha-256 \
     -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; die "initdb failed"; }
   as postgres "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-    -o "-p $port -k $dir -c listen_addresses=127.0.0.1" start >&2 || { cat "$dir/server.log" >&2; die "PostgreSQL did not start"; }
+    -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >&2 || { cat "$dir/server.log" >&2; die "PostgreSQL did not start"; }
   echo "PG_DIR=$dir" >> "$STATE"
 
   local psql=(psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port")

@@ -133,12 +133,18 @@ void TADOIBQuery::Open()
     if (text.trimmed().isEmpty())
         throw Error(QStringLiteral("%1: the query has no SQL text.").arg(objectName()));
 
-    const QString marker = dialect == Dialect::Firebird
-        ? QStringLiteral("CAST(? AS VARCHAR(%1))").arg(kFirebirdParamWidth)
-        : QStringLiteral("?");
-    ParsedSql parsed = parseNamedParams(text, marker);
-    if (dialect == Dialect::SQLite)
-        parsed.sql = resolveOrderByNames(parsed.sql);
+    // the text as the engine gets it, worked out once per text and dialect
+    if (text != m_parsedText || dialect != m_parsedDialect) {
+        const QString marker = dialect == Dialect::Firebird
+            ? QStringLiteral("CAST(? AS VARCHAR(%1))").arg(kFirebirdParamWidth)
+            : QStringLiteral("?");
+        m_parsed = parseNamedParams(text, marker);
+        if (dialect == Dialect::SQLite)
+            m_parsed.sql = resolveOrderByNames(m_parsed.sql);
+        m_parsedText = text;
+        m_parsedDialect = dialect;
+    }
+    const ParsedSql &parsed = m_parsed;
 
     // Firebird's driver ties a prepared query to the transaction it was first run in, so a
     // kept statement would keep reading that old snapshot: it is prepared anew each time.

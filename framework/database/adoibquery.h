@@ -9,6 +9,7 @@
 // the whole result into a buffer with a cursor. Failures of the engine raise
 // kiv::DatabaseError with the engine's own text.
 #include "framework/core/dbtarget.h"
+#include "framework/database/sqlparams.h"
 
 #include <QDateTime>
 #include <QList>
@@ -135,11 +136,13 @@ private:
     QVector<QVector<QVariant>> m_rows;
     int m_cursor = 0;                       // 0-based; == size at Eof
     bool m_eof = true;
+    QString m_parsedText;
+    Dialect m_parsedDialect = Dialect::SQLite;
+    ParsedSql m_parsed;
     // The statement kept prepared between openings, with what it was prepared for.
     std::unique_ptr<QSqlQuery> m_statement;
     QString m_statementSql;
     QString m_statementConnection;
-    QStringList m_statementParams;
 };
 
 } // namespace kiv

@@ -38,6 +38,9 @@ void createFirebirdDatabase(const kiv::DbTarget &target)
     };
     addNumber(isc_dpb_page_size, 8192);
     addNumber(isc_dpb_sql_dialect, 3); // the API's default is the old dialect 1
+    // Demo and test files: writes are left to the system's cache instead of being forced to
+    // the disk at every commit (creating the schema commits once per step).
+    addNumber(isc_dpb_force_write, 0);
 
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;
