@@ -124,7 +124,8 @@ QString forecastRowText(const Delta &delta, const QVector<QVariant> &row)
 
 void applyForecastChange(CallContext &ctx, const Delta &delta, const kiv::DeltaChange &change)
 {
-    const QString row = forecastRowText(delta, change.original);
+    const bool insert = change.kind == kiv::DeltaChange::Insert;
+    const QString row = forecastRowText(delta, insert ? change.current : change.original);
     refuseKind(change, row);
 
     QStringList where;
@@ -215,10 +216,11 @@ QJsonValue setPrevPaxTempZerada(CallContext &ctx)
     inTransaction(ctx.sql(), [&] {
         for (const kiv::DeltaChange &change : delta.changes()) {
             const auto v = [&](const QVector<QVariant> &r, const char *f) { return delta.value(r, QLatin1String(f)); };
+            const QVector<QVariant> &named =
+                change.kind == kiv::DeltaChange::Insert ? change.current : change.original;
             const QString row = QStringLiteral("A previsão zerada da companhia %1, vôo %2, trecho %3, classe %4")
-                                    .arg(textOf(v(change.original, "CDCIAPPT")), textOf(v(change.original, "NRVOOPPT")),
-                                         textOf(v(change.original, "CDTRECHOPPT")),
-                                         textOf(v(change.original, "CDCLASSEPPT")));
+                                    .arg(textOf(v(named, "CDCIAPPT")), textOf(v(named, "NRVOOPPT")),
+                                         textOf(v(named, "CDTRECHOPPT")), textOf(v(named, "CDCLASSEPPT")));
             refuseKind(change, row);
             if (change.kind == kiv::DeltaChange::Delete)
                 throw MethodFailure(QStringLiteral("%1: esta lista só altera quantidades; excluir não é permitido.")

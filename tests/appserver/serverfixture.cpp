@@ -152,9 +152,10 @@ void ServerFixture::reset()
     insert(sql, "CIA", {"CDCIA", "SGCIA", "NMCIA"},
            {{"0001", "AB", "Alfa Brava"}, {"0002", "CD", "Charlie Delta"}, {"0003", "EF", "Echo Fox"}});
     insert(sql, "EQUIPAMENTO", {"CDEQUIP", "SGEQUIP", "DSEQUIP"},
-           {{"E1", "A320", "Airbus A320"}, {"E2", "B737", "Boeing 737-800"}, {"E3", "E190", "Embraer 190"}});
+           {{"E1", "A320", "Airbus A320"}, {"E2", "B737", "Boeing 737-800"}, {"E3", "E190", "Embraer 190"},
+            {"E4", "AT72", "ATR 72-600"}});
     insert(sql, "EQUIPCIA", {"CDFILIAL", "CDCIA", "CDEQUIP"},
-           {{"01", "0001", "E1"}, {"01", "0001", "E2"}, {"01", "0002", "E1"}, {"01", "0003", "E1"}});
+           {{"01", "0001", "E1"}, {"01", "0001", "E2"}, {"01", "0001", "E4"}, {"01", "0002", "E1"}, {"01", "0003", "E1"}});
     insert(sql, "PREFIXOCIA", {"CDFILIAL", "CDCIA", "CDEQUIP", "SGPREFIXO"},
            {{"01", "0001", "E1", "PR-AAA"}, {"01", "0001", "E2", "PR-BBB"}, {"01", "0002", "E1", "PR-CCC"}});
     insert(sql, "CLASSE", {"CDCLASSE", "SGCLASSE", "ORDEM"}, {{"F", "F", "0"}, {"C", "C", "1"}, {"Y", "Y", "2"}});
@@ -183,7 +184,7 @@ void ServerFixture::reset()
             {"01", "0001", "100", "01", "N", "GRU", "POA", "14:05", "12:00", "XXXXXXX", start, noDate()},
             {"01", "0002", "99", "01", "I", "POA", "EZE", "01:30", "22:00", "XXXXXXX", start, noDate()},
             {"01", "0003", "500", "01", "N", "POA", "CWB", "23:59", "21:00", "XXXXXXX", start, noDate()},
-            {"01", "0001", "777", "01", "N", "POA", "FLN", "10:00", "08:00", ".X.X.X.", start, noDate()},
+            {"01", "0001", "777", "01", "N", "POA", "FLN", "05:10", "04:00", ".X.X.X.", start, noDate()},
             {"01", "0001", "888", "01", "N", "POA", "REC", "11:00", "09:00", "XXXXXXX", start, QDate(2004, 3, 4)},
             {"02", "0001", "1234", "01", "N", "GRU", "POA", "09:00", "07:00", "XXXXXXX", start, noDate()}});
 

@@ -40,7 +40,19 @@ public:
     QString target() const { return m_target; }
     QStringList log() const;
 
-    // Empties every table and writes the small fixture below back.
+    // Empties every table and writes the small fixture back. Branch 01, Friday 5 March 2004:
+    //   AB 1234/01 06:45 (production 05:00)  own configuration C 20+2, Y 150+10; aircraft E1 PR-AAA;
+    //                                        plans a week back (Y 120/3, C 10/1), two days back
+    //                                        (cancelled), yesterday (Y 100/2, C 8/0)
+    //   AB 100/01  14:05                     planned today, delivery state "4"
+    //   CD 99/01   01:30 (production 22:00   planned today at 01:30; E1 configuration Y 180
+    //              the evening before)
+    //   EF 500/01  23:59 (production 21:00)  no plans; its airline has no cycle frequency
+    //   AB 777/01  05:10 (production 04:00)  Mondays, Wednesdays, Fridays; no aircraft, no configuration
+    //   AB 888/01  11:00                     schedule ended on 4 March
+    // AB flies E1, E2 (Y 170/8, C 16/0, F 8/0) and E4 (no configuration); prefix PR-BBB (E2) has
+    // Y 160/5; PR-CCC belongs to CD. Branch 02 has parameters and one leg, branch 03 neither.
+    // Operators DEMO/demo and SUPERV/superv.
     void reset();
     int count(const QString &table);
 

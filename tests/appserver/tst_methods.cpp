@@ -1,0 +1,857 @@
+// The methods of Kiv21100.rdmGeraPlanVoo through the real HTTP interface, rule by rule, on
+// the small fixture of ServerFixture. Runs on SQLite, and on Firebird and PostgreSQL when
+// KIV_TEST_FIREBIRD / KIV_TEST_POSTGRES name a test database.
+#include "tests/appserver/serverfixture.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace kivtest;
+
+namespace {
+const QString kLong = QString(QChar(0x00BF)); // the marker of a 20-character argument
+
+QString legOf(const QVariantMap &row, const char *dateField)
+{
+    return QStringLiteral("%1 %2/%3 %4")
+        .arg(row.value("SGCIA").toString(), row.value("NRVOO").toString(), row.value("CDTRECHO").toString(),
+             row.value(QLatin1String(dateField)).toString());
+}
+
+// "F 8/0, C 16/0, Y 170/8"
+QString classesOf(const QList<QVariantMap> &rows)
+{
+    QStringList parts;
+    for (const QVariantMap &r : rows)
+        parts << QStringLiteral("%1 %2/%3")
+                     .arg(r.value("CDCLASSEPPT").toString())
+                     .arg(r.value("QTTOTPAXATPPT").toInt())
+                     .arg(r.value("QTPAXSBYPPT").toInt());
+    return parts.join(QStringLiteral(", "));
+}
+
+// "E2 PR-BBB", "-" for a missing code; the same on every row or "mixed"
+QString aircraftOf(const QList<QVariantMap> &rows)
+{
+    QString first;
+    for (const QVariantMap &r : rows) {
+        const QString equip = r.value("CDEQUIPPPT").isNull() ? QStringLiteral("-") : r.value("CDEQUIPPPT").toString();
+        const QString prefix =
+            r.value("SGPREFIXOPPT").isNull() ? QStringLiteral("-") : r.value("SGPREFIXOPPT").toString();
+        const QString a = equip + QLatin1Char(' ') + prefix;
+        if (first.isEmpty())
+            first = a;
+        else if (first != a)
+            return QStringLiteral("mixed");
+    }
+    return first;
+}
+
+QJsonArray rowOf(const QJsonObject &packet, int index)
+{
+    return packet.value("rows").toArray().at(index).toArray();
+}
+} // namespace
+
+class TstMethods : public QObject {
+    Q_OBJECT
+public:
+    explicit TstMethods(const QString &engine, const QString &skipReason = QString())
+        : m_engine(engine), m_skipReason(skipReason)
+    {
+    }
+
+private:
+    QString m_engine;
+    QString m_skipReason;
+    QTemporaryDir m_dir;
+    std::unique_ptr<ServerFixture> m_fx;
+    std::unique_ptr<RpcClient> m_client;
+
+    RpcClient &client() { return *m_client; }
+
+    QJsonArray dayArgs(int dateType, int ordering, const QDate &day = fixtureDay(), const QString &branch = "01")
+    {
+        return {dateType, ordering, branch, wire(day.startOfDay())};
+    }
+
+    RpcAnswer prevPax(const QString &list, const QString &kind, const QString &equip = QString(),
+                      const QString &prefix = QString(), int days = 0, const QString &branch = "01")
+    {
+        return client().call("GeraPrevPax", {branch, list, kind, equip, prefix, wire(QDateTime(fixtureDay(), QTime(5, 0))),
+                                             "", "9", "P", days});
+    }
+
+    QJsonObject forecastPacket(const QString &cia, const QString &voo, const QDateTime &takeOff)
+    {
+        const RpcAnswer a = client().call("GetPrevPaxTemp", {"01", cia, voo, "01", wire(takeOff)});
+        if (!a.ok())
+            qWarning() << a.raw;
+        return a.data();
+    }
+
+    QList<QVariantMap> forecastOf(const QString &cia, const QString &voo, const QDateTime &takeOff)
+    {
+        return packetRows(forecastPacket(cia, voo, takeOff));
+    }
+
+    // The rows a failing call must leave alone.
+    QString snapshot()
+    {
+        QStringList out;
+        for (const char *q : {"SELECT CDCIAPPT, NRVOOPPT, DTHRPLAPPT, CDCLASSEPPT, QTTOTPAXATPPT, QTPAXSBYPPT, "
+                              "CDEQUIPPPT, SGPREFIXOPPT FROM PREVPAXTEMP ORDER BY 1, 2, 3, 4",
+                              "SELECT CDCIA, NRVOO, DTHRPLAVOOPV, IDSITABASPV FROM PLANOVOO ORDER BY 1, 2, 3",
+                              "SELECT CDCIA, NRVOO, DTHRPLAVOOPV, CDCLASSE, QTTOTPAX FROM PLANOVOOCLASSE ORDER BY 1, 2, 3, 4",
+                              "SELECT DTHRULTGERA FROM PARAMCOMIS ORDER BY CDFILIAL"}) {
+            for (const QVariantList &r : m_fx->sql().select(QString::fromLatin1(q)).rows) {
+                QStringList cells;
+                for (const QVariant &v : r)
+                    cells << v.toString();
+                out << cells.join(QLatin1Char('|'));
+            }
+        }
+        return out.join(QLatin1Char('\n'));
+    }
+
+    QJsonObject delta(const QJsonObject &packet, const QJsonArray &changes)
+    {
+        return QJsonObject{{"fields", packet.value("fields")}, {"changes", changes}};
+    }
+
+    int fieldIndex(const QJsonObject &packet, const QString &name)
+    {
+        return packetFieldNames(packet).indexOf(name);
+    }
+
+    QDateTime ab1234() const { return at(fixtureDay(), "06:45"); }
+    QDateTime ab777() const { return at(fixtureDay(), "05:10"); }
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_skipReason.isEmpty())
+            QSKIP(qPrintable(m_skipReason));
+        const QString target = engineTarget(m_engine, m_dir);
+        m_fx = std::make_unique<ServerFixture>(target);
+        m_client = std::make_unique<RpcClient>(m_fx->port());
+        QVERIFY(m_client->login());
+    }
+
+    void init() { m_fx->reset(); }
+
+    void cleanupTestCase()
+    {
+        m_client.reset();
+        m_fx.reset();
+    }
+
+    // --- parameters -----------------------------------------------------------------------
+
+    void paramComis_data()
+    {
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("branch with a lock date and a group")
+            << "01" << R"([null,"1","1",30,60000,"01","2004-02-29T00:00:00"])";
+        QTest::newRow("branch with a last generation")
+            << "02" << R"(["2004-03-01T08:00:00","2","2",null,null,null,null])";
+        QTest::newRow("branch without parameters") << "03" << QString();
+    }
+
+    void paramComis()
+    {
+        QFETCH(QString, branch);
+        QFETCH(QString, row);
+        const RpcAnswer a = client().call("GetParamComis", {branch});
+        QVERIFY2(a.ok(), a.raw.constData());
+        const QJsonObject p = a.data();
+        QCOMPARE(QJsonDocument(p.value("fields").toArray()).toJson(QJsonDocument::Compact),
+                 QByteArray(R"([{"name":"DTHRULTGERA","type":"datetime"},{"name":"IDTPGERBREAK","size":1,"type":"string"},)"
+                            R"({"name":"IDINTKIVPCP","size":1,"type":"string"},{"name":"QTMINBREAK","type":"float"},)"
+                            R"({"name":"QTMININTBD","type":"float"},{"name":"CDGRUPOPALTDEL","size":2,"type":"string"},)"
+                            R"({"name":"DTBLOQDEL","type":"datetime"}])"));
+        const QJsonArray rows = p.value("rows").toArray();
+        if (row.isEmpty()) {
+            QCOMPARE(rows.size(), 0);
+        } else {
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(QJsonDocument(rows.at(0).toArray()).toJson(QJsonDocument::Compact), row.toUtf8());
+        }
+    }
+
+    void unknownBranch_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QJsonArray>("params");
+        QTest::newRow("parameters") << "GetParamComis" << QJsonArray{"99"};
+        QTest::newRow("available flights") << "GetVooDisp" << QJsonArray{0, 0, "99", "2004-03-05T00:00:00"};
+        QTest::newRow("forecast") << "GetPrevPaxTemp" << QJsonArray{"99", "0001", "1234", "01", "2004-03-05T06:45:00"};
+        QTest::newRow("zero quantities") << "GetPrevPaxTempZerada" << QJsonArray{"99"};
+        QTest::newRow("clearing forecasts")
+            << "LimpaTodaPrevPaxTemp" << QJsonArray{branchLine("99", "0001", "1234", "01", at(fixtureDay(), "06:45"))};
+    }
+
+    void unknownBranch()
+    {
+        QFETCH(QString, method);
+        QFETCH(QJsonArray, params);
+        const RpcAnswer a = client().call(method, params);
+        QCOMPARE(a.code(), -32000);
+        QCOMPARE(a.message(), QStringLiteral("Filial '99' não cadastrada."));
+    }
+
+    // --- the four flight listings ----------------------------------------------------------
+
+    void flightListings_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("dateType");
+        QTest::addColumn<int>("ordering");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QStringList>("legs");
+        const QDate d = fixtureDay();
+        QTest::newRow("available by take-off, by airline")
+            << "GetVooDisp" << 0 << 0 << d
+            << QStringList{"AB 1234/01 2004-03-05T06:45:00", "AB 777/01 2004-03-05T05:10:00",
+                           "EF 500/01 2004-03-05T23:59:00"};
+        QTest::newRow("available by take-off, by time")
+            << "GetVooDisp" << 0 << 1 << d
+            << QStringList{"AB 777/01 2004-03-05T05:10:00", "AB 1234/01 2004-03-05T06:45:00",
+                           "EF 500/01 2004-03-05T23:59:00"};
+        QTest::newRow("available by production: CD 99 of the next morning")
+            << "GetVooDisp" << 1 << 0 << d
+            << QStringList{"AB 1234/01 2004-03-05T06:45:00", "AB 777/01 2004-03-05T05:10:00",
+                           "CD 99/01 2004-03-06T01:30:00", "EF 500/01 2004-03-05T23:59:00"};
+        QTest::newRow("available by production, by production time")
+            << "GetVooDisp" << 1 << 1 << d
+            << QStringList{"AB 777/01 2004-03-05T05:10:00", "AB 1234/01 2004-03-05T06:45:00",
+                           "EF 500/01 2004-03-05T23:59:00", "CD 99/01 2004-03-06T01:30:00"};
+        QTest::newRow("Saturday: AB 777 does not fly, nothing planned yet")
+            << "GetVooDisp" << 0 << 0 << d.addDays(1)
+            << QStringList{"AB 100/01 2004-03-06T14:05:00", "AB 1234/01 2004-03-06T06:45:00",
+                           "CD 99/01 2004-03-06T01:30:00", "EF 500/01 2004-03-06T23:59:00"};
+        QTest::newRow("the day AB 888 flew last")
+            << "GetVooDisp" << 0 << 0 << d.addDays(-1)
+            << QStringList{"AB 100/01 2004-03-04T14:05:00", "AB 888/01 2004-03-04T11:00:00",
+                           "CD 99/01 2004-03-04T01:30:00", "EF 500/01 2004-03-04T23:59:00"};
+        QTest::newRow("before the schedule starts") << "GetVooDisp" << 0 << 0 << QDate(2003, 12, 31) << QStringList();
+        QTest::newRow("nothing selected yet") << "GetVooSelec" << 0 << 0 << d << QStringList();
+        QTest::newRow("plans by take-off")
+            << "GetVooProd" << 0 << 0 << d
+            << QStringList{"AB 100/01 2004-03-05T14:05:00", "CD 99/01 2004-03-05T01:30:00"};
+        QTest::newRow("plans by take-off, by time")
+            << "GetVooProd" << 0 << 1 << d
+            << QStringList{"CD 99/01 2004-03-05T01:30:00", "AB 100/01 2004-03-05T14:05:00"};
+        QTest::newRow("plans by production: CD 99 of 01:30 belongs to the day before")
+            << "GetVooProd" << 1 << 0 << d << QStringList{"AB 100/01 2004-03-05T14:05:00"};
+        QTest::newRow("plans of the day before by production")
+            << "GetVooProd" << 1 << 0 << d.addDays(-1)
+            << QStringList{"AB 1234/01 2004-03-04T06:45:00", "CD 99/01 2004-03-05T01:30:00"};
+        QTest::newRow("served") << "GetVooAtendidos" << 0 << 0 << d << QStringList{"AB 100/01 2004-03-05T14:05:00"};
+    }
+
+    void flightListings()
+    {
+        QFETCH(QString, method);
+        QFETCH(int, dateType);
+        QFETCH(int, ordering);
+        QFETCH(QDate, day);
+        QFETCH(QStringList, legs);
+        const RpcAnswer a = client().call(method, dayArgs(dateType, ordering, day));
+        QVERIFY2(a.ok(), a.raw.constData());
+        const bool plans = method == QLatin1String("GetVooProd") || method == QLatin1String("GetVooAtendidos");
+        QStringList got;
+        for (const QVariantMap &r : packetRows(a.data()))
+            got << legOf(r, plans ? "DTHRPLAVOOPV" : "DTDECOLVOO");
+        QCOMPARE(got, legs);
+    }
+
+    void listingLayouts_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QString>("firstRow");
+        QTest::newRow("available")
+            << "GetVooDisp"
+            << "SGCIA:string:5 CDCIA:string:4 NRVOO:string:5 CDTRECHO:string:4 IDTIPVOO:string:1 SGBASEORI:string:5 "
+               "SGBASEDES:string:5 CDFILIAL:string:4 HRPRODVOO:string:5 HRDECOLVOO:string:5 DTDECOLVOO:datetime:0"
+            << R"(["AB","0001","1234","01","N","POA","GRU","01","05:00","06:45","2004-03-05T06:45:00"])";
+        QTest::newRow("plans")
+            << "GetVooProd"
+            << "SGCIA:string:5 NRVOO:string:5 SGBASEORI:string:5 SGBASEDES:string:5 CDCIA:string:4 CDTRECHO:string:4 "
+               "IDTIPVOO:string:1 DTHRPLAVOOPV:datetime:0 IDSITABASPV:string:1 HRPRODVOO:string:5 HRDECOLVOO:string:5"
+            << R"(["AB","100","GRU","POA","0001","01","N","2004-03-05T14:05:00","1","12:00","14:05"])";
+        QTest::newRow("served")
+            << "GetVooAtendidos"
+            << "IDSITDEL:string:1 SGCIA:string:5 NRVOO:string:5 SGBASEORI:string:5 SGBASEDES:string:5 CDCIA:string:4 "
+               "CDTRECHO:string:4 IDTIPVOO:string:1 DTHRPLAVOOPV:datetime:0 IDSITABASPV:string:1 HRDECOLVOO:string:5"
+            << R"(["4","AB","100","GRU","POA","0001","01","N","2004-03-05T14:05:00","1","14:05"])";
+    }
+
+    void listingLayouts()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, fields);
+        QFETCH(QString, firstRow);
+        const RpcAnswer a = client().call(method, dayArgs(0, 0));
+        QVERIFY2(a.ok(), a.raw.constData());
+        QStringList got;
+        for (const QJsonValue &f : a.data().value("fields").toArray())
+            got << QStringLiteral("%1:%2:%3")
+                       .arg(f["name"].toString(), f["type"].toString())
+                       .arg(f["size"].toInt());
+        QCOMPARE(got.join(' '), fields);
+        QCOMPARE(QJsonDocument(rowOf(a.data(), 0)).toJson(QJsonDocument::Compact), firstRow.toUtf8());
+    }
+
+    void selectedLegsLeaveTheAvailableList()
+    {
+        QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()), "1").ok());
+        const RpcAnswer selec = client().call("GetVooSelec", dayArgs(0, 0));
+        QCOMPARE(QJsonDocument(selec.data().value("rows").toArray()).toJson(QJsonDocument::Compact),
+                 QByteArray(R"([["AB","0001","1234","01","N","POA","01","05:00","06:45","2004-03-05T06:45:00","GRU"]])"));
+        QCOMPARE(packetFieldNames(selec.data()),
+                 QStringList({"SGCIA", "CDCIA", "NRVOO", "CDTRECHO", "IDTIPVOO", "SGBASEORI", "CDFILIAL", "HRPRODVOO",
+                              "HRDECOLVOO", "DTDECOLVOO", "SGBASEDES"}));
+        QStringList available;
+        for (const QVariantMap &r : packetRows(client().call("GetVooDisp", dayArgs(0, 0)).data()))
+            available << legOf(r, "DTDECOLVOO");
+        QCOMPARE(available, QStringList({"AB 777/01 2004-03-05T05:10:00", "EF 500/01 2004-03-05T23:59:00"}));
+        // the forecast belongs to that take-off only: the next day the leg is available again
+        QCOMPARE(client().call("GetVooSelec", dayArgs(0, 0, fixtureDay().addDays(1))).data()["rows"].toArray().size(), 0);
+
+        QVERIFY(client().call("LimpaTodaPrevPaxTemp", {branchLine("01", "0001", "1234", "01", ab1234())}).ok());
+        QCOMPARE(client().call("GetVooSelec", dayArgs(0, 0)).data()["rows"].toArray().size(), 0);
+        QCOMPARE(client().call("GetVooDisp", dayArgs(0, 0)).data()["rows"].toArray().size(), 3);
+    }
+
+    void badDayArguments_data()
+    {
+        QTest::addColumn<QJsonArray>("params");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a day that does not exist")
+            << QJsonArray{0, 0, "01", "2004-02-30T00:00:00"}
+            << "O argumento 4 (data) de GetVooDisp não é uma data válida: '2004-02-30T00:00:00'. #Dt_Inv";
+        QTest::newRow("not a date at all")
+            << QJsonArray{0, 0, "01", "amanhã"} << "O argumento 4 (data) de GetVooDisp não é uma data válida: 'amanhã'. #Dt_Inv";
+        QTest::newRow("date type out of range")
+            << QJsonArray{2, 0, "01", "2004-03-05T00:00:00"}
+            << "O tipo de data deve ser 0 (decolagem) ou 1 (produção), não 2.";
+        QTest::newRow("ordering out of range")
+            << QJsonArray{0, -1, "01", "2004-03-05T00:00:00"} << "A ordenação deve ser 0 (companhia) ou 1 (horário), não -1.";
+    }
+
+    void badDayArguments()
+    {
+        QFETCH(QJsonArray, params);
+        QFETCH(QString, message);
+        const RpcAnswer a = client().call("GetVooDisp", params);
+        QCOMPARE(a.code(), -32000);
+        QCOMPARE(a.message(), message);
+    }
+
+    // --- forecasts -------------------------------------------------------------------------
+
+    void forecastSources_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("equip");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("classes");
+        QTest::addColumn<QString>("aircraft");
+        QTest::newRow("selection: the latest normal plan") << "1" << "" << "" << 0 << "C 8/0, Y 100/2" << "E1 PR-AAA";
+        QTest::newRow("history: the latest plan on a Friday") << "2" << "" << "" << 0 << "C 10/1, Y 120/3" << "E1 PR-AAA";
+        QTest::newRow("maximum: the flight's own configuration")
+            << "3" << "" << "" << 0 << "C 20/2, Y 150/10" << "E1 PR-AAA";
+        QTest::newRow("average of a week, the cancelled plan left out")
+            << "5" << "" << "" << 7 << "C 9/1, Y 110/3" << "E1 PR-AAA";
+        QTest::newRow("average of one day") << "5" << "" << "" << 1 << "C 8/0, Y 100/2" << "E1 PR-AAA";
+        QTest::newRow("maximum of another equipment") << "3" << "E2" << "" << 0 << "F 8/0, C 16/0, Y 170/8" << "E2 -";
+        QTest::newRow("maximum of a prefix, which brings its equipment")
+            << "3" << "" << "PR-BBB" << 0 << "Y 160/5" << "E2 PR-BBB";
+        QTest::newRow("the registered aircraft given counts as none given")
+            << "3" << "E1" << "PR-AAA" << 0 << "C 20/2, Y 150/10" << "E1 PR-AAA";
+        QTest::newRow("a prefix of another airline is left out")
+            << "3" << "" << "PR-CCC" << 0 << "C 20/2, Y 150/10" << "E1 PR-AAA";
+        QTest::newRow("history on another equipment: its classes, the plan's quantities")
+            << "2" << "E2" << "" << 0 << "F 0/0, C 10/1, Y 120/3" << "E2 -";
+    }
+
+    void forecastSources()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, equip);
+        QFETCH(QString, prefix);
+        QFETCH(int, days);
+        QFETCH(QString, classes);
+        QFETCH(QString, aircraft);
+        // a forecast already there is replaced as a whole
+        QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()), "3", "E2").ok());
+        const RpcAnswer a = prevPax(forecastLine("0001", "1234", "01", ab1234()), kind, equip, prefix, days);
+        QVERIFY2(a.ok(), a.raw.constData());
+        QVERIFY(a.dataIsNull());
+        const QList<QVariantMap> rows = forecastOf("0001", "1234", ab1234());
+        QCOMPARE(classesOf(rows), classes);
+        QCOMPARE(aircraftOf(rows), aircraft);
+        for (const QVariantMap &r : rows) {
+            QCOMPARE(r.value("IDTPPREVPPT").toString(), kind);
+            QCOMPARE(r.value("IDTPGERPPT").toString(), QStringLiteral("P"));
+        }
+    }
+
+    void forecastPacket()
+    {
+        QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()), "3").ok());
+        const RpcAnswer a = client().call("GetPrevPaxTemp", {"01", "0001", "1234", "01", "2004-03-05T06:45:00"});
+        QVERIFY2(a.ok(), a.raw.constData());
+        QCOMPARE(packetFieldNames(a.data()),
+                 QStringList({"ORDEM", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "CDCLASSEPPT", "QTPAXSBYPPT",
+                              "QTTOTPAXATPPT", "DTHRPLAPPT", "SGCLASSE", "DSEQUIP", "IDTPPREVPPT", "CDEQUIPPPT",
+                              "SGPREFIXOPPT", "SGEQUIP", "IDTPGERPPT", "CDFILIAL"}));
+        QCOMPARE(QJsonDocument(a.data().value("rows").toArray()).toJson(QJsonDocument::Compact),
+                 QByteArray(R"([["1","0001","1234","01","C",2,20,"2004-03-05T06:45:00","C","Airbus A320","3","E1","PR-AAA","A320","P","01"],)"
+                            R"(["2","0001","1234","01","Y",10,150,"2004-03-05T06:45:00","Y","Airbus A320","3","E1","PR-AAA","A320","P","01"]])"));
+        // the take-off travels by reference and comes back
+        QCOMPARE(a.params().at(4).toString(), QStringLiteral("2004-03-05T06:45:00"));
+        QCOMPARE(a.data()["fields"].toArray().at(5)["type"].toString(), QStringLiteral("float"));
+        // another take-off of the leg has no forecast
+        QCOMPARE(forecastOf("0001", "1234", ab1234().addDays(1)).size(), 0);
+    }
+
+    void forecastFailures_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("equip");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("message");
+        const QDate d = fixtureDay();
+        QTest::newRow("history without a plan on that weekday")
+            << forecastLine("0003", "500", "01", at(d, "23:59")) << "2" << "" << 0
+            << kLong + "Hist_N_Exi           EF 500/01*";
+        QTest::newRow("average without a plan in the days")
+            << forecastLine("0001", "1234", "01", at(d.addDays(1), "06:45")) << "5" << "" << 1
+            << kLong + "Hist_N_Exi          AB 1234/01*";
+        QTest::newRow("maximum without any configuration")
+            << forecastLine("0001", "777", "01", at(d, "05:10")) << "3" << "" << 0
+            << kLong + "Evoo_N_Exi           AB 777/01*";
+        QTest::newRow("selection without configuration nor plan")
+            << forecastLine("0001", "777", "01", at(d, "05:10")) << "1" << "" << 0
+            << kLong + "Evoo_N_Exi           AB 777/01*";
+        QTest::newRow("maximum of an equipment without configuration")
+            << forecastLine("0001", "1234", "01", ab1234()) << "3" << "E4" << 0
+            << kLong + "Evoo_N_Exi          AB 1234/01*";
+        QTest::newRow("a leg already planned")
+            << forecastLine("0001", "100", "01", at(d, "14:05")) << "1" << "" << 0
+            << "O vôo AB 100/01 já possui plano de vôo gerado para 05/03/2004 14:05.";
+        QTest::newRow("a leg whose plan was cancelled")
+            << forecastLine("0001", "1234", "01", at(d.addDays(-2), "06:45")) << "1" << "" << 0
+            << kLong + "Voo_Ja_Can          AB 1234/01*";
+        QTest::newRow("unknown kind") << forecastLine("0001", "1234", "01", ab1234()) << "4" << "" << 0
+                                      << "Tipo de previsão '4' desconhecido: 1 (seleção), 2 (histórico), 3 (máxima) ou 5 (média).";
+        QTest::newRow("average of no days") << forecastLine("0001", "1234", "01", ab1234()) << "5" << "" << 0
+                                            << "A média precisa de um número de dias maior que zero, não 0.";
+        QTest::newRow("an empty list") << "" << "1" << "" << 0 << "A lista de vôos está vazia. #No_Selec";
+        QTest::newRow("a line with three fields")
+            << QString("0001ø1234ø05/03/2004 06:45:00\r\n") << "1" << "" << 0
+            << "Linha 1 da lista de vôos mal formada: esperados 4 campos separados por 'ø', há 3 "
+               "('0001ø1234ø05/03/2004 06:45:00').";
+        QTest::newRow("a take-off that is not a date")
+            << QString("0001ø1234ø01ø31/02/2004 06:45:00\r\n") << "1" << "" << 0
+            << "Linha 1 da lista de vôos: a decolagem '31/02/2004 06:45:00' não é uma data e hora "
+               "\"dd/mm/aaaa hh:nn:ss\" válida. #Dt_Inv";
+        QTest::newRow("a take-off in another format")
+            << QString("0001ø1234ø01ø2004-03-05 06:45:00\r\n") << "1" << "" << 0
+            << "Linha 1 da lista de vôos: a decolagem '2004-03-05 06:45:00' não é uma data e hora "
+               "\"dd/mm/aaaa hh:nn:ss\" válida. #Dt_Inv";
+        QTest::newRow("a code too long")
+            << QString("00001ø1234ø01ø05/03/2004 06:45:00\r\n") << "1" << "" << 0
+            << "Linha 1 da lista de vôos: o campo companhia '00001' deve ter de 1 a 4 caracteres.";
+        QTest::newRow("a leg the branch does not fly")
+            << forecastLine("0001", "4321", "01", ab1234()) << "1" << "" << 0
+            << "Linha 1 da lista de vôos: a filial '01' não tem na escala o vôo '4321', trecho '01', da companhia '0001'.";
+        QTest::newRow("a time the leg does not take off")
+            << forecastLine("0001", "1234", "01", at(d, "07:00")) << "1" << "" << 0
+            << "Linha 1 da lista de vôos: o vôo AB 1234/01 não decola em 05/03/2004 07:00.";
+        QTest::newRow("a weekday the leg does not fly")
+            << forecastLine("0001", "777", "01", at(d.addDays(1), "05:10")) << "1" << "" << 0
+            << "Linha 1 da lista de vôos: o vôo AB 777/01 não decola em 06/03/2004 05:10.";
+        QTest::newRow("a second line that fails undoes the first")
+            << forecastLine("0001", "1234", "01", ab1234()) + forecastLine("0001", "777", "01", at(d, "05:10")) << "3"
+            << "" << 0 << kLong + "Evoo_N_Exi           AB 777/01*";
+    }
+
+    void forecastFailures()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, kind);
+        QFETCH(QString, equip);
+        QFETCH(int, days);
+        QFETCH(QString, message);
+        const QString before = snapshot();
+        const RpcAnswer a = prevPax(list, kind, equip, QString(), days);
+        QCOMPARE(a.code(), -32000);
+        QCOMPARE(a.message(), message);
+        QCOMPARE(snapshot(), before);
+        QVERIFY(m_fx->log().last().contains(QStringLiteral("GeraPrevPax by DEMO failed")));
+    }
+
+    void changingTheAircraft_data()
+    {
+        QTest::addColumn<QString>("equip");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("classes");
+        QTest::addColumn<QString>("aircraft");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("another equipment: a new class at zero, the others keep their quantities")
+            << "E2" << "" << "F 0/0, C 10/1, Y 120/3" << "E2 -" << "E2|";
+        QTest::newRow("a prefix: the classes it lacks go, its equipment comes back")
+            << "" << "PR-BBB" << "Y 120/3" << "E2 PR-BBB" << "E2|PR-BBB";
+        QTest::newRow("an equipment and one of its prefixes") << "E2" << "PR-BBB" << "Y 120/3" << "E2 PR-BBB"
+                                                              << "E2|PR-BBB";
+    }
+
+    void changingTheAircraft()
+    {
+        QFETCH(QString, equip);
+        QFETCH(QString, prefix);
+        QFETCH(QString, classes);
+        QFETCH(QString, aircraft);
+        QFETCH(QString, back);
+        QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()), "2").ok());
+        const RpcAnswer a = client().call(
+            "AtualizaPrefEqui", {"01", branchLine("01", "0001", "1234", "01", ab1234()), equip, prefix, "1", 0});
+        QVERIFY2(a.ok(), a.raw.constData());
+        const QList<QVariantMap> rows = forecastOf("0001", "1234", ab1234());
+        QCOMPARE(classesOf(rows), classes);
+        QCOMPARE(aircraftOf(rows), aircraft);
+        QCOMPARE(a.params().at(2).toString() + "|" + a.params().at(3).toString(), back);
+    }
+
+    void aircraftChangeFailures_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("equip");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("message");
+        const QString ab = branchLine("01", "0001", "1234", "01", at(fixtureDay(), "06:45"));
+        QTest::newRow("a prefix of another airline")
+            << ab << "" << "PR-CCC" << "O prefixo 'PR-CCC' não pertence à companhia 'AB' na filial '01'.";
+        QTest::newRow("a prefix of another equipment")
+            << ab << "E1" << "PR-BBB" << "O prefixo 'PR-BBB' é do equipamento 'E2', não do 'E1'.";
+        QTest::newRow("an equipment the airline does not fly")
+            << ab << "E3" << "" << "A companhia 'AB' não opera o equipamento 'E3' na filial '01'.";
+        QTest::newRow("an unknown equipment") << ab << "E9" << "" << "Equipamento 'E9' não cadastrado.";
+        QTest::newRow("no aircraft at all") << ab << "" << "" << "Informe o equipamento ou o prefixo da troca.";
+        QTest::newRow("an aircraft without configuration")
+            << ab << "E4" << "" << kLong + "Evoo_N_Exi          AB 1234/01*";
+        QTest::newRow("a leg without forecast, after one that has it")
+            << ab + branchLine("01", "0001", "777", "01", at(fixtureDay(), "05:10")) << "E2" << ""
+            << "O vôo AB 777/01 não tem previsão de passageiros para 05/03/2004 05:10.";
+        QTest::newRow("a line of another branch")
+            << branchLine("02", "0001", "1234", "01", at(fixtureDay(), "09:00")) << "E2" << ""
+            << "Linha 1 da lista de vôos: o vôo é da filial '02', a chamada é da filial '01'.";
+    }
+
+    void aircraftChangeFailures()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, equip);
+        QFETCH(QString, prefix);
+        QFETCH(QString, message);
+        QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()), "2").ok());
+        const QString before = snapshot();
+        const RpcAnswer a = client().call("AtualizaPrefEqui", {"01", list, equip, prefix, "1", 0});
+        QCOMPARE(a.code(), -32000);
+        QCOMPARE(a.message(), message);
+        QCOMPARE(snapshot(), before);
+    }
+
+    // --- corrections sent as deltas ----------------------------------------------------------
+
+    void savingCorrections()
+    {
+        QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()), "3").ok());
+        const QJsonObject packet = forecastPacket("0001", "1234", ab1234());
+        const int pax = fieldIndex(packet, "QTTOTPAXATPPT");
+        const int kind = fieldIndex(packet, "IDTPPREVPPT");
+        const int equip = fieldIndex(packet, "CDEQUIPPPT");
+        const int prefix = fieldIndex(packet, "SGPREFIXOPPT");
+        const QJsonArray c = rowOf(packet, 0), y = rowOf(packet, 1);
+        QJsonArray yNew = y;
+        yNew[pax] = 140;
+        yNew[kind] = "3";
+        yNew[equip] = "E2";
+        yNew[prefix] = QJsonValue::Null;
+        const QJsonArray changes{QJsonObject{{"kind", "modify"}, {"original", y}, {"current", yNew}},
+                                 QJsonObject{{"kind", "delete"}, {"original", c}}};
+        const RpcAnswer a = client().call("SetPrevPaxTemp", {delta(packet, changes)});
+        QVERIFY2(a.ok(), a.raw.constData());
+        const QList<QVariantMap> rows = forecastOf("0001", "1234", ab1234());
+        QCOMPARE(classesOf(rows), QStringLiteral("Y 140/10"));
+        QCOMPARE(aircraftOf(rows), QStringLiteral("E2 -"));
+        QCOMPARE(rows.first().value("SGEQUIP").toString(), QStringLiteral("B737"));
+        QCOMPARE(rows.first().value("IDTPPREVPPT").toString(), QStringLiteral("3"));
+    }
+
+    void refusedCorrections_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        const QString row = "A previsão da companhia 0001, vôo 1234, trecho 01, classe Y, de 05/03/2004 06:45";
+        QTest::newRow("a row changed since it was read")
+            << "stale" << row + " foi alterada ou excluída por outro operador depois de lida; nada foi gravado. "
+                                "Recarregue a previsão e repita a alteração.";
+        QTest::newRow("a row deleted since it was read")
+            << "gone" << row + " foi alterada ou excluída por outro operador depois de lida; nada foi gravado. "
+                               "Recarregue a previsão e repita a alteração.";
+        QTest::newRow("a new class")
+            << "insert" << row + ": as classes de uma previsão vêm da configuração do avião; incluir uma classe não é permitido.";
+        QTest::newRow("a negative quantity")
+            << "negative" << row + ": QTTOTPAXATPPT deve ser um número inteiro de 0 a 99999, não '-1'.";
+        QTest::newRow("a fraction of a passenger")
+            << "fraction" << row + ": QTTOTPAXATPPT deve ser um número inteiro de 0 a 99999, não '2.5'.";
+        QTest::newRow("a changed key")
+            << "key" << row + ": o campo CDCLASSEPPT faz parte da chave e não pode ser alterado.";
+        QTest::newRow("an unknown equipment") << "equip" << row + ": equipamento 'E9' não cadastrado.";
+    }
+
+    void refusedCorrections()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()), "3").ok());
+        const QJsonObject packet = forecastPacket("0001", "1234", ab1234());
+        const int pax = fieldIndex(packet, "QTTOTPAXATPPT");
+        const QJsonArray c = rowOf(packet, 0), y = rowOf(packet, 1);
+        // the first change is fine; the second fails and takes the first with it
+        QJsonArray cNew = c;
+        cNew[pax] = 25;
+        QJsonArray changes{QJsonObject{{"kind", "modify"}, {"original", c}, {"current", cNew}}};
+        QJsonArray yOriginal = y, yNew = y;
+        QString kind = QStringLiteral("modify");
+        if (change == "stale") {
+            yOriginal[pax] = 149;
+            yNew[pax] = 160;
+        } else if (change == "gone") {
+            m_fx->sql().exec("DELETE FROM PREVPAXTEMP WHERE CDCLASSEPPT = ?", {"Y"});
+            yNew[pax] = 160;
+        } else if (change == "insert") {
+            kind = QStringLiteral("insert");
+        } else if (change == "negative") {
+            yNew[pax] = -1;
+        } else if (change == "fraction") {
+            yNew[pax] = 2.5;
+        } else if (change == "key") {
+            yNew[fieldIndex(packet, "CDCLASSEPPT")] = "F";
+        } else if (change == "equip") {
+            yNew[fieldIndex(packet, "CDEQUIPPPT")] = "E9";
+        }
+        QJsonObject second{{"kind", kind}, {"current", yNew}};
+        if (kind == QLatin1String("modify"))
+            second.insert("original", yOriginal);
+        changes.append(second);
+        const QString before = snapshot();
+        const RpcAnswer a = client().call("SetPrevPaxTemp", {delta(packet, changes)});
+        QCOMPARE(a.code(), -32000);
+        QCOMPARE(a.message(), message);
+        QCOMPARE(snapshot(), before);
+    }
+
+    void zeroQuantityForecasts()
+    {
+        // AB 777 on the new equipment has no history: zeros, on Friday and on Monday
+        const QDateTime friday = ab777(), monday = at(fixtureDay().addDays(3), "05:10");
+        QVERIFY(prevPax(forecastLine("0001", "777", "01", friday) + forecastLine("0001", "777", "01", monday), "1",
+                        "E2")
+                    .ok());
+        QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()), "1").ok());
+        const RpcAnswer listed = client().call("GetPrevPaxTempZerada", {"01"});
+        QVERIFY2(listed.ok(), listed.raw.constData());
+        const QJsonObject packet = listed.data();
+        QStringList layout;
+        for (const QJsonValue &f : packet.value("fields").toArray())
+            layout << f["name"].toString() + ":" + f["type"].toString();
+        QCOMPARE(layout.join(' '), QStringLiteral("CDCIAPPT:string SGCIA:string NRVOOPPT:string CDTRECHOPPT:string "
+                                                  "CDCLASSEPPT:string SGBASEORI:string SGBASEDES:string SGCLASSE:string "
+                                                  "QTTOTPAXATPPT:int16 QTPAXSBYPPT:int16"));
+        // one row per class of the leg, whatever the number of its take-offs
+        QCOMPARE(QJsonDocument(packet.value("rows").toArray()).toJson(QJsonDocument::Compact),
+                 QByteArray(R"([["0001","AB","777","01","F","POA","FLN","F",0,0],)"
+                            R"(["0001","AB","777","01","C","POA","FLN","C",0,0],)"
+                            R"(["0001","AB","777","01","Y","POA","FLN","Y",0,0]])"));
+
+        QJsonArray y = rowOf(packet, 2), yNew = y;
+        yNew[8] = 120;
+        yNew[9] = 4;
+        const RpcAnswer saved = client().call(
+            "SetPrevPaxTempZerada", {delta(packet, {QJsonObject{{"kind", "modify"}, {"original", y}, {"current", yNew}}})});
+        QVERIFY2(saved.ok(), saved.raw.constData());
+        for (const QDateTime &takeOff : {friday, monday}) {
+            const QList<QVariantMap> rows = forecastOf("0001", "777", takeOff);
+            QCOMPARE(classesOf(rows), QStringLiteral("F 0/0, C 0/0, Y 120/4"));
+            QCOMPARE(rows.at(2).value("IDTPPREVPPT").toString(), QStringLiteral("3"));
+        }
+        QCOMPARE(client().call("GetPrevPaxTempZerada", {"01"}).data()["rows"].toArray().size(), 2);
+
+        // the same change again finds the rows changed: a conflict
+        const RpcAnswer again = client().call(
+            "SetPrevPaxTempZerada", {delta(packet, {QJsonObject{{"kind", "modify"}, {"original", y}, {"current", yNew}}})});
+        QCOMPARE(again.message(), QStringLiteral("A previsão zerada da companhia 0001, vôo 777, trecho 01, classe Y foi "
+                                                 "alterada ou excluída por outro operador depois de lida; nada foi "
+                                                 "gravado. Recarregue a previsão e repita a alteração."));
+        // a session that listed nothing does not know the branch of the rows
+        RpcClient other(m_fx->port());
+        QVERIFY(other.login(QStringLiteral("SUPERV"), QStringLiteral("superv")));
+        const RpcAnswer unlisted = other.call(
+            "SetPrevPaxTempZerada", {delta(packet, {QJsonObject{{"kind", "modify"}, {"original", y}, {"current", yNew}}})});
+        QCOMPARE(unlisted.code(), -32000);
+        QVERIFY(unlisted.message().startsWith(QStringLiteral("Nenhuma lista de vôos com quantidade zerada")));
+        // with nothing changed there is nothing to do
+        QVERIFY(other.call("SetPrevPaxTempZerada", {delta(packet, {})}).ok());
+    }
+
+    void clearingForecasts()
+    {
+        QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()) + forecastLine("0001", "777", "01", ab777()), "3",
+                        "E2")
+                    .ok());
+        const RpcAnswer a = client().call("LimpaTodaPrevPaxTemp", {branchLine("01", "0001", "1234", "01", ab1234())});
+        QVERIFY2(a.ok(), a.raw.constData());
+        QCOMPARE(forecastOf("0001", "1234", ab1234()).size(), 0);
+        QCOMPARE(forecastOf("0001", "777", ab777()).size(), 3);
+        // a malformed line anywhere drops nothing
+        const RpcAnswer bad = client().call(
+            "LimpaTodaPrevPaxTemp", {branchLine("01", "0001", "777", "01", ab777()) + QStringLiteral("01ø0001ø777\r\n")});
+        QCOMPARE(bad.code(), -32000);
+        QCOMPARE(forecastOf("0001", "777", ab777()).size(), 3);
+    }
+
+    // --- generation --------------------------------------------------------------------------
+
+    void generatingPlans()
+    {
+        const QDateTime cd99 = at(fixtureDay().addDays(1), "01:30");
+        QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()) + forecastLine("0002", "99", "01", cd99), "3").ok());
+        const QString list = branchLine("01", "0001", "1234", "01", ab1234()) + branchLine("01", "0002", "99", "01", cd99);
+        // the operator's code is read as the login reads it
+        const RpcAnswer a = client().call("GeraPlanoVoo", {list, "01", " demo", false});
+        QVERIFY2(a.ok(), a.raw.constData());
+        QVERIFY(a.dataIsNull());
+
+        const kiv::SqlRows plans = m_fx->sql().select(
+            "SELECT CDCIA, NRVOO, DTHRPLAVOOPV, IDSITABASPV, CDEQUIP, SGPREFIXO, CDOPERADOR FROM PLANOVOO "
+            "WHERE DTHRPLAVOOPV IN (?, ?) ORDER BY CDCIA",
+            {ab1234(), cd99});
+        QCOMPARE(plans.size(), 2);
+        QCOMPARE(plans.rows[0].mid(3), QVariantList({"1", "E1", "PR-AAA", "DEMO"}));
+        QCOMPARE(plans.rows[1].at(4).toString(), QStringLiteral("E1"));
+        QVERIFY(plans.rows[1].at(5).isNull());
+        const kiv::SqlRows classes = m_fx->sql().select(
+            "SELECT CDCLASSE, QTTOTPAX, QTPAXSBY FROM PLANOVOOCLASSE WHERE CDCIA = ? AND DTHRPLAVOOPV = ? ORDER BY CDCLASSE",
+            {"0001", ab1234()});
+        QCOMPARE(classes.rows, QList<QVariantList>({{"C", 20, 2}, {"Y", 150, 10}}));
+        QCOMPARE(m_fx->count("PREVPAXTEMP"), 0);
+        QVERIFY(!m_fx->sql().scalar("SELECT DTHRULTGERA FROM PARAMCOMIS WHERE CDFILIAL = ?", {"01"}).isNull());
+
+        QStringList planned;
+        for (const QVariantMap &r : packetRows(client().call("GetVooProd", dayArgs(0, 0)).data()))
+            planned << legOf(r, "DTHRPLAVOOPV") + " " + r.value("IDSITABASPV").toString();
+        QCOMPARE(planned, QStringList({"AB 100/01 2004-03-05T14:05:00 1", "AB 1234/01 2004-03-05T06:45:00 1",
+                                       "CD 99/01 2004-03-05T01:30:00 1"}));
+    }
+
+    void generationFailures_data()
+    {
+        QTest::addColumn<QString>("forecast");   // legs forecast first, kind 1
+        QTest::addColumn<QString>("equip");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("message");
+        const QDate d = fixtureDay();
+        const QString ab1234 = branchLine("01", "0001", "1234", "01", at(d, "06:45"));
+        QTest::newRow("an airline without cycle frequency")
+            << forecastLine("0003", "500", "01", at(d, "23:59")) << "" << branchLine("01", "0003", "500", "01", at(d, "23:59"))
+            << "DEMO" << "#Evoo_Ciclo   EF*";
+        QTest::newRow("a forecast without passengers")
+            << forecastLine("0001", "777", "01", at(d, "05:10")) << "E2"
+            << branchLine("01", "0001", "777", "01", at(d, "05:10")) << "DEMO" << kLong + "Qtde_Zerad           AB 777/01*";
+        QTest::newRow("a leg planned already")
+            << QString() << "" << branchLine("01", "0001", "100", "01", at(d, "14:05")) << "DEMO"
+            << "O vôo AB 100/01 já possui plano de vôo gerado para 05/03/2004 14:05.";
+        QTest::newRow("a leg whose plan was cancelled")
+            << QString() << "" << branchLine("01", "0001", "1234", "01", at(d.addDays(-2), "06:45")) << "DEMO"
+            << kLong + "Voo_Ja_Can          AB 1234/01*";
+        QTest::newRow("a leg without forecast")
+            << QString() << "" << ab1234 << "DEMO"
+            << "O vôo AB 1234/01 não tem previsão de passageiros para 05/03/2004 06:45; selecione-o antes de gerar o plano.";
+        QTest::newRow("the operator of another session")
+            << forecastLine("0001", "1234", "01", at(d, "06:45")) << "" << ab1234 << "SUPERV"
+            << "O operador da geração ('SUPERV') não é o operador desta sessão ('DEMO'); a geração foi recusada.";
+        QTest::newRow("a line of another branch")
+            << QString() << "" << branchLine("02", "0001", "1234", "01", at(d, "09:00")) << "DEMO"
+            << "Linha 1 da lista de vôos: o vôo é da filial '02', a chamada é da filial '01'.";
+        QTest::newRow("a second leg that fails keeps the first from being planned")
+            << forecastLine("0001", "1234", "01", at(d, "06:45")) + forecastLine("0001", "777", "01", at(d, "05:10")) << "E2"
+            << ab1234 + branchLine("01", "0001", "777", "01", at(d, "05:10")) << "DEMO"
+            << kLong + "Qtde_Zerad           AB 777/01*";
+    }
+
+    void generationFailures()
+    {
+        QFETCH(QString, forecast);
+        QFETCH(QString, equip);
+        QFETCH(QString, list);
+        QFETCH(QString, op);
+        QFETCH(QString, message);
+        if (!forecast.isEmpty())
+            QVERIFY(prevPax(forecast, "1", equip).ok());
+        const QString before = snapshot();
+        const RpcAnswer a = client().call("GeraPlanoVoo", {list, "01", op, false});
+        QCOMPARE(a.code(), -32000);
+        QCOMPARE(a.message(), message);
+        QCOMPARE(snapshot(), before);
+    }
+
+    void generatingAsCancelled()
+    {
+        // passengers or not, a plan generated as cancelled carries the situation "3"
+        QVERIFY(prevPax(forecastLine("0001", "777", "01", ab777()), "1", "E2").ok());
+        QVERIFY(client().call("GeraPlanoVoo", {branchLine("01", "0001", "777", "01", ab777()), "01", "DEMO", true}).ok());
+        QCOMPARE(m_fx->sql().scalar("SELECT IDSITABASPV FROM PLANOVOO WHERE NRVOO = ?", {"777"}).toString(),
+                 QStringLiteral("3"));
+        QCOMPARE(m_fx->sql().scalar("SELECT COUNT(*) FROM PLANOVOOCLASSE WHERE NRVOO = ?", {"777"}).toInt(), 3);
+        // and the leg cannot be selected again
+        QCOMPARE(prevPax(forecastLine("0001", "777", "01", ab777()), "1").message(),
+                 kLong + "Voo_Ja_Can           AB 777/01*");
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // Configured engines first: once a run has skipped in initTestCase, QtTest runs nothing
+    // more in this process.
+    QStringList engines{QStringLiteral("sqlite")};
+    QStringList absent;
+    for (const char *engine : {"firebird", "postgresql"}) {
+        QTemporaryDir dir;
+        (engineTarget(QString::fromLatin1(engine), dir).isEmpty() ? absent : engines) << QString::fromLatin1(engine);
+    }
+    int status = 0;
+    for (const QString &engine : engines) {
+        TstMethods test{engine};
+        status |= QTest::qExec(&test, argc, argv);
+    }
+    if (!absent.isEmpty()) {
+        TstMethods skipped{absent.join(QStringLiteral(", ")),
+                           QStringLiteral("not configured: %1 (set KIV_TEST_FIREBIRD / KIV_TEST_POSTGRES)")
+                               .arg(absent.join(QStringLiteral(", ")))};
+        status |= QTest::qExec(&skipped, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_methods.moc"
