@@ -5,6 +5,7 @@
 #include "framework/database/schemainstaller.h"
 #include "framework/database/sqlexec.h"
 
+#include <QDir>
 #include <QLibrary>
 
 #include <arpa/inet.h>
@@ -18,19 +19,35 @@ namespace shelltest {
 
 QString fixtureDir() { return QStringLiteral(KIV_FIXTURE_DIR); }
 
-namespace {
-QLibrary &fixtureLibrary()
+bool realModuleBuilt()
 {
-    // The same library the shell loads: dlopen hands back the one already mapped.
-    static QLibrary lib(fixtureDir() + QStringLiteral("/kivfixture_good"));
-    return lib;
+    const QDir modules(qEnvironmentVariable("KIV_BUILD_DIR") + QStringLiteral("/modules"));
+    if (!modules.exists(QStringLiteral("kiv21100.json")))
+        return false;
+    for (const QString &file : modules.entryList({QStringLiteral("*kiv21100*")}, QDir::Files)) {
+        if (QLibrary::isLibrary(file))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+QFunctionPointer fixtureSymbol(const char *name)
+{
+    // A load of our own each time: the shell's loader unloads the library when it stops a
+    // module, and a QLibrary that loaded it once would not notice. dlopen hands back the copy
+    // the shell loaded, so the calls recorded are the shell's.
+    QLibrary lib(fixtureDir() + QStringLiteral("/kivfixture_good"));
+    if (!lib.load())
+        throw std::runtime_error(lib.errorString().toStdString());
+    return lib.resolve(name);
 }
 } // namespace
 
 QStringList fixtureCalls()
 {
     using Fn = const char *(*)();
-    auto fn = reinterpret_cast<Fn>(fixtureLibrary().resolve("FixtureCalls"));
+    auto fn = reinterpret_cast<Fn>(fixtureSymbol("FixtureCalls"));
     if (!fn)
         throw std::runtime_error("fixture module not found");
     const QString text = QString::fromUtf8(fn());
@@ -40,8 +57,10 @@ QStringList fixtureCalls()
 void resetFixtureCalls()
 {
     using Fn = void (*)();
-    if (auto fn = reinterpret_cast<Fn>(fixtureLibrary().resolve("FixtureReset")))
-        fn();
+    auto fn = reinterpret_cast<Fn>(fixtureSymbol("FixtureReset"));
+    if (!fn)
+        throw std::runtime_error("fixture module has no FixtureReset");
+    fn();
 }
 
 void fillShellRows(kiv::TDMDBGeral &db)

@@ -13,6 +13,9 @@ namespace shelltest {
 
 QString fixtureDir();
 
+// True when the build tree holds the KIV21100 module: its metadata and the library it names.
+bool realModuleBuilt();
+
 // The calls the fixture module recorded, oldest first ("Initialize", "IniProc()", ...).
 QStringList fixtureCalls();
 void resetFixtureCalls();

@@ -192,7 +192,7 @@ void TstModuleLoader::duplicateCode()
 void TstModuleLoader::realModule()
 {
     const QString json = qEnvironmentVariable("KIV_BUILD_DIR") + QStringLiteral("/modules/kiv21100.json");
-    if (!QFile::exists(json))
+    if (!shelltest::realModuleBuilt())
         QSKIP("the KIV21100 module is not built in this tree");
     ModuleSpec spec = ModuleSpec::fromMetadata(json);
     QCOMPARE(spec.code(), QStringLiteral("KIV21100"));

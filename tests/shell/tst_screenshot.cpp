@@ -66,8 +66,7 @@ void TstScreenshot::run()
     QFETCH(QStringList, logged);
 
     const QString build = qEnvironmentVariable("KIV_BUILD_DIR");
-    if (QString(QTest::currentDataTag()) == QLatin1String("the real screen")
-        && !QFile::exists(build + "/modules/kiv21100.json"))
+    if (QString(QTest::currentDataTag()) == QLatin1String("the real screen") && !shelltest::realModuleBuilt())
         QSKIP("the KIV21100 module is not built in this tree");
 
     shelltest::DeadPort dead;

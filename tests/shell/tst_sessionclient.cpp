@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <thread>
 
 using kiv::shell::SessionClient;
@@ -52,7 +53,9 @@ void TstSessionClient::initTestCase()
     m_port = m_server.bind_to_any_port("127.0.0.1");
     QVERIFY(m_port > 0);
     m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    m_server.wait_until_ready();
+    for (int i = 0; i < 500 && !m_server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QVERIFY(m_server.is_running());
 }
 
 void TstSessionClient::cleanupTestCase()

@@ -7,6 +7,7 @@
 #include "framework/database/dmdbgeral.h"
 #include "framework/database/schemainstaller.h"
 
+#include <QDir>
 #include <QtTest>
 #include <map>
 
@@ -52,7 +53,9 @@ ShellData *TstShellData::data(const QString &engine)
     auto it = m_open.find(engine);
     if (it != m_open.end())
         return it->second.data.get();
-    const QString target = kivtest::freshDatabase(m_engines, engine, m_dir.path() + "/" + engine);
+    const QString folder = m_dir.path() + "/" + engine;
+    QDir().mkpath(folder);
+    const QString target = kivtest::freshDatabase(m_engines, engine, folder);
     if (target.isEmpty())
         return nullptr;
     Open o;

@@ -7,6 +7,7 @@
 #include "shell/shellhost.h"
 #include "shelltestutil.h"
 
+#include "framework/core/kiverror.h"
 #include "framework/database/dmdbgeral.h"
 #include "framework/forms/rotigeral.h"
 #include "framework/host/services.h"
