@@ -1,7 +1,9 @@
 #include "framework/recordset/datapacket.h"
 #include "framework/core/kiverror.h"
 
+#include <QHash>
 #include <QJsonArray>
+#include <vector>
 #include <cmath>
 
 namespace kiv {
@@ -10,6 +12,87 @@ namespace {
 const char *const kIsoSeconds = "yyyy-MM-ddTHH:mm:ss";
 
 QString quoted(const QString &s) { return QLatin1Char('\'') + s + QLatin1Char('\''); }
+
+// "yyyy-MM-ddTHH:mm:ss" by hand: the general date parser and formatter dominate the cost of
+// large packets otherwise.
+QString isoText(const QDateTime &dt)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    if (d.year() < 1 || d.year() > 9999)
+        return dt.toString(QLatin1String(kIsoSeconds));
+    char buf[20];
+    auto put = [&](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            buf[at + i] = char('0' + value % 10);
+    };
+    put(0, d.year(), 4);
+    buf[4] = '-';
+    put(5, d.month(), 2);
+    buf[7] = '-';
+    put(8, d.day(), 2);
+    buf[10] = 'T';
+    put(11, t.hour(), 2);
+    buf[13] = ':';
+    put(14, t.minute(), 2);
+    buf[16] = ':';
+    put(17, t.second(), 2);
+    return QString::fromLatin1(buf, 19);
+}
+
+QDateTime isoDateTime(const QString &text)
+{
+    // A fraction of a second is tolerated and dropped; seconds are the wire's precision.
+    if (text.size() < 19 || (text.size() > 19 && text.at(19) != QLatin1Char('.')))
+        return QDateTime();
+    static const char shape[] = "0000-00-00T00:00:00";
+    int n[6] = {0, 0, 0, 0, 0, 0};
+    int k = 0;
+    for (int i = 0; i < 19; ++i) {
+        const QChar c = text.at(i);
+        if (shape[i] == '0') {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return QDateTime();
+            n[k] = n[k] * 10 + (c.unicode() - '0');
+        } else if (c != QLatin1Char(shape[i])) {
+            return QDateTime();
+        } else {
+            ++k;
+        }
+    }
+    const QDate d(n[0], n[1], n[2]);
+    const QTime t(n[3], n[4], n[5]);
+    if (!d.isValid() || !t.isValid())
+        return QDateTime();
+    return QDateTime(d, t);
+}
+
+// Packets repeat the same few values down a column (codes, branch, class, plan date): decoded
+// values share one copy, and dates are parsed once, while a column has few distinct values.
+class ColumnPool {
+public:
+    QVariant take(const PacketField &field, const QJsonValue &cell)
+    {
+        if (m_off || !cell.isString() || (field.type != FieldType::String && field.type != FieldType::DateTime))
+            return packetValueFromJson(field, cell);
+        const QString text = cell.toString();
+        const auto it = m_seen.constFind(text);
+        if (it != m_seen.constEnd())
+            return *it;
+        const QVariant value = packetValueFromJson(field, cell);
+        if (m_seen.size() >= 512) {
+            m_off = true;
+            m_seen.clear();
+        } else {
+            m_seen.insert(text, value);
+        }
+        return value;
+    }
+
+private:
+    QHash<QString, QVariant> m_seen;
+    bool m_off = false;
+};
 
 QJsonArray fieldsToJson(const QVector<PacketField> &fields)
 {
@@ -52,15 +135,18 @@ QJsonArray rowToJson(const QVector<PacketField> &fields, const QVector<QVariant>
     return out;
 }
 
-QVector<QVariant> rowFromJson(const QVector<PacketField> &fields, const QJsonValue &v, const char *what)
+QVector<QVariant> rowFromJson(const QVector<PacketField> &fields, const QJsonValue &v, const char *what,
+                              std::vector<ColumnPool> *pools = nullptr)
 {
     const QJsonArray arr = v.toArray();
     if (!v.isArray() || arr.size() != fields.size())
         throw Error(QStringLiteral("Bad %1: every row needs %2 values").arg(QLatin1String(what)).arg(fields.size()));
     QVector<QVariant> row;
     row.reserve(fields.size());
-    for (int i = 0; i < fields.size(); ++i)
-        row.append(packetValueFromJson(fields[i], arr.at(i)));
+    for (int i = 0; i < fields.size(); ++i) {
+        const QJsonValue cell = arr.at(i);
+        row.append(pools ? (*pools)[size_t(i)].take(fields[i], cell) : packetValueFromJson(fields[i], cell));
+    }
     return row;
 }
 
@@ -112,7 +198,7 @@ QJsonValue packetValueToJson(FieldType type, const QVariant &value)
     case FieldType::Int16:
     case FieldType::Integer: return value.toInt();
     case FieldType::Boolean: return value.toBool();
-    case FieldType::DateTime: return value.toDateTime().toString(QLatin1String(kIsoSeconds));
+    case FieldType::DateTime: return isoText(value.toDateTime());
     }
     return QJsonValue(QJsonValue::Null);
 }
@@ -149,12 +235,7 @@ QVariant packetValueFromJson(const PacketField &field, const QJsonValue &v)
             throw bad();
         return v.toBool();
     case FieldType::DateTime: {
-        // Seconds are the wire's precision; a fraction is tolerated and dropped.
-        QString text = v.toString();
-        const int dot = text.indexOf(QLatin1Char('.'));
-        if (dot > 0)
-            text.truncate(dot);
-        const QDateTime dt = QDateTime::fromString(text, QLatin1String(kIsoSeconds));
+        const QDateTime dt = isoDateTime(v.toString());
         if (!v.isString() || !dt.isValid())
             throw bad();
         return dt;
@@ -185,8 +266,9 @@ DataPacket DataPacket::fromJson(const QJsonValue &value)
         throw Error(QStringLiteral("Bad data packet: \"rows\" must be an array"));
     const QJsonArray arr = rows.toArray();
     p.rows.reserve(arr.size());
+    std::vector<ColumnPool> pools(size_t(p.fields.size()));
     for (const QJsonValue &r : arr)
-        p.rows.append(rowFromJson(p.fields, r, "data packet"));
+        p.rows.append(rowFromJson(p.fields, r, "data packet", &pools));
     return p;
 }
 

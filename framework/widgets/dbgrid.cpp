@@ -212,8 +212,11 @@ void TDBGrid::SetEditorMode(bool on)
 {
     if (on && !EditorMode() && currentIndex().isValid())
         edit(currentIndex());
-    else if (!on && m_editor)
-        closePersistentEditor(currentIndex()), setFocus();
+    else if (!on && m_editor) {
+        commitData(m_editor);
+        closeEditor(m_editor, QAbstractItemDelegate::NoHint);
+        setFocus();
+    }
 }
 
 void TDBGrid::focusRequested(TField *field)

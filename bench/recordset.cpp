@@ -1,0 +1,155 @@
+// kiv-bench recordset [rows...]: load and delta export of a record set. For each size: rows
+// per second decoding the JSON packet and loading it into a declared set, the memory the set
+// holds per row against the packet's JSON size per row, and the cost of posting and
+// exporting 1,000 changes (or one per row for smaller sets).
+#include "bench/benchregistry.h"
+#include "framework/recordset/recordset.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QTextStream>
+#include <malloc.h>
+
+namespace {
+
+using kiv::FieldType;
+
+struct Column {
+    const char *name;
+    FieldType type;
+    int size;
+};
+
+// The forecast layout: sixteen fields, texts, quantities and a date.
+const Column kColumns[] = {{"ORDEM", FieldType::String, 1},       {"CDCIAPPT", FieldType::String, 4},
+                           {"NRVOOPPT", FieldType::String, 5},    {"CDTRECHOPPT", FieldType::String, 4},
+                           {"CDCLASSEPPT", FieldType::String, 4}, {"QTPAXSBYPPT", FieldType::Float, 0},
+                           {"QTTOTPAXATPPT", FieldType::Float, 0}, {"DTHRPLAPPT", FieldType::DateTime, 0},
+                           {"SGCLASSE", FieldType::String, 5},    {"DSEQUIP", FieldType::String, 30},
+                           {"IDTPPREVPPT", FieldType::String, 1}, {"CDEQUIPPPT", FieldType::String, 4},
+                           {"SGPREFIXOPPT", FieldType::String, 10}, {"SGEQUIP", FieldType::String, 10},
+                           {"IDTPGERPPT", FieldType::String, 1},  {"CDFILIAL", FieldType::String, 4}};
+
+kiv::DataPacket makePacket(int rows)
+{
+    kiv::DataPacket p;
+    for (const Column &c : kColumns)
+        p.fields.append({QString::fromLatin1(c.name), c.type, c.size});
+    const QDateTime plan(QDate(2004, 3, 5), QTime(6, 45));
+    for (int r = 0; r < rows; ++r) {
+        p.rows.append({QString::number(r % 9), QStringLiteral("0001"), QString::number(1000 + r / 3),
+                       QStringLiteral("01"), QStringLiteral("Y%1").arg(r % 3), double(r % 7), double(100 + r % 50),
+                       plan.addSecs(60 * (r % 1440)), QStringLiteral("Econ"), QStringLiteral("Boeing 737-800 Geração"),
+                       QStringLiteral("1"), QStringLiteral("B738"), QStringLiteral("PR-GT%1").arg(r % 100),
+                       QStringLiteral("738"), QStringLiteral("A"), QStringLiteral("0001")});
+    }
+    return p;
+}
+
+void declare(kiv::TClientDataSet &ds)
+{
+    for (const Column &c : kColumns) {
+        kiv::FieldDef f;
+        f.name = QString::fromLatin1(c.name);
+        f.type = c.type;
+        f.size = c.size;
+        ds.AddField(f);
+    }
+}
+
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+template <typename Fn>
+double bestSeconds(int repeats, Fn fn)
+{
+    double best = 1e100;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer t;
+        t.start();
+        fn();
+        best = std::min(best, t.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+} // namespace
+
+KIV_BENCH(recordset)
+{
+    QTextStream out(stdout);
+    QList<int> sizes;
+    for (const QString &a : args)
+        if (a.toInt() > 0)
+            sizes << a.toInt();
+    if (sizes.isEmpty())
+        sizes = {1000, 10000};
+
+    out << "record set: 16 fields (forecast layout), best of 5 runs\n";
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
+               .arg(QStringLiteral("rows"), 7)
+               .arg(QStringLiteral("decode rows/s"), 14)
+               .arg(QStringLiteral("load rows/s"), 12)
+               .arg(QStringLiteral("json B/row"), 11)
+               .arg(QStringLiteral("held B/row"), 11)
+               .arg(QStringLiteral("changes"), 8)
+               .arg(QStringLiteral("post chg/s"), 11)
+               .arg(QStringLiteral("delta chg/s"), 12)
+               .arg(QStringLiteral("delta json chg/s"), 17);
+    for (const int rows : sizes) {
+        const QByteArray json = QJsonDocument(makePacket(rows).toJson()).toJson(QJsonDocument::Compact);
+
+        kiv::DataPacket decoded;
+        const double decode = bestSeconds(5, [&] { decoded = kiv::DataPacket::fromJson(QJsonDocument::fromJson(json).object()); });
+
+        kiv::TClientDataSet ds(QStringLiteral("cdsBench"));
+        declare(ds);
+        const double load = bestSeconds(5, [&] { ds.SetData(decoded); });
+
+        // Memory held by the loaded set alone: load a fresh decode, then drop the packet.
+        ds.Close();
+        const size_t before = heapInUse();
+        {
+            const kiv::DataPacket fresh = kiv::DataPacket::fromJson(QJsonDocument::fromJson(json).object());
+            ds.SetData(fresh);
+        }
+        const double heldPerRow = double(heapInUse() - before) / rows;
+
+        // Post and export: one field of every tenth-but-evenly-spread row, up to 1,000 changes.
+        const int changes = std::min(rows, 1000);
+        const int step = rows / changes;
+        kiv::TField *pax = ds.FieldByName(QStringLiteral("QTTOTPAXATPPT"));
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < changes; ++i) {
+            ds.SetRecNo(1 + i * step);
+            ds.Edit();
+            pax->SetValue(pax->AsFloat() + 1);
+            ds.Post();
+        }
+        const double post = t.nsecsElapsed() / 1e9;
+        int exported = 0;
+        const double deltaTime = bestSeconds(5, [&] { exported = int(ds.Delta().changes.size()); });
+        QByteArray deltaJson;
+        const double exportTime = bestSeconds(5, [&] {
+            deltaJson = QJsonDocument(ds.Delta().toJson()).toJson(QJsonDocument::Compact);
+        });
+        if (ds.ChangeCount() != changes || exported != changes)
+            out << "unexpected change count " << ds.ChangeCount() << '\n';
+
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
+                   .arg(rows, 7)
+                   .arg(qRound64(rows / decode), 14)
+                   .arg(qRound64(rows / load), 12)
+                   .arg(double(json.size()) / rows, 11, 'f', 1)
+                   .arg(heldPerRow, 11, 'f', 1)
+                   .arg(changes, 8)
+                   .arg(qRound64(changes / post), 11)
+                   .arg(qRound64(changes / deltaTime), 12)
+                   .arg(qRound64(changes / exportTime), 17);
+        out.flush();
+    }
+    out << "decode: JSON text to packet; load: packet into the set (validation, conversion);\n"
+           "held: heap the loaded set keeps per row; post: Edit, SetValue, Post of one row;\n"
+           "delta: the change log as a delta packet; delta json: the same, then to compact JSON text.\n";
+    return 0;
+}
