@@ -346,10 +346,16 @@ void TClientDataSet::SetData(const DataPacket &packet)
             if (v.isNull())
                 continue;
             // Integer and float columns load into each other; everything else is taken as is.
-            if (!takeFields && packet.fields[col].type != m_fields[i]->DataType())
-                values[i] = m_fields[i]->Coerce(v);
-            else
+            if (!takeFields && packet.fields[col].type != m_fields[i]->DataType()) {
+                try {
+                    values[i] = m_fields[i]->Coerce(v);
+                } catch (const ConversionError &e) {
+                    throw Error(QStringLiteral("Field %1 of %2, row %3: %4")
+                                    .arg(quoted(m_fields[i]->FieldName()), objectName()).arg(r + 1).arg(e.text()));
+                }
+            } else {
                 values[i] = v;
+            }
         }
     }
 

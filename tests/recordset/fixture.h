@@ -20,14 +20,14 @@ inline kiv::FieldDef field(const char *name, kiv::FieldType type, int size = 0, 
 
 // ORDEM text 1, CDCLASSE text 4, SGCLASSE text 5 "Classe", QTPAX float "Qtde.Pax.", QTSBY float,
 // DTHRPLA date-time (hidden), TOTAL calculated float = QTPAX + QTSBY.
-inline void declare(kiv::TClientDataSet &ds)
+inline void declare(kiv::TClientDataSet &ds, kiv::FieldType sbyType = kiv::FieldType::Float)
 {
     using kiv::FieldType;
     ds.AddField(field("ORDEM", FieldType::String, 1));
     ds.AddField(field("CDCLASSE", FieldType::String, 4));
     ds.AddField(field("SGCLASSE", FieldType::String, 5, "Classe"));
     ds.AddField(field("QTPAX", FieldType::Float, 0, "Qtde.Pax."));
-    ds.AddField(field("QTSBY", FieldType::Float));
+    ds.AddField(field("QTSBY", sbyType));
     kiv::FieldDef hidden = field("DTHRPLA", FieldType::DateTime);
     hidden.hidden = true;
     ds.AddField(hidden);

@@ -60,27 +60,34 @@ private slots:
     void refusedPacket_data()
     {
         QTest::addColumn<QString>("column");
-        QTest::addColumn<int>("type"); // FieldType given in the packet; -1 drops the column
+        QTest::addColumn<int>("type"); // FieldType given in the packet; -1 drops the column, -2: see below
         QTest::addColumn<QString>("fieldInMessage");
         QTest::newRow("missing field") << "QTSBY" << -1 << "QTSBY";
         QTest::newRow("text for a float") << "QTPAX" << int(FieldType::String) << "QTPAX";
         QTest::newRow("number for a text") << "SGCLASSE" << int(FieldType::Integer) << "SGCLASSE";
         QTest::newRow("date for a text") << "ORDEM" << int(FieldType::DateTime) << "ORDEM";
         QTest::newRow("boolean for a date") << "DTHRPLA" << int(FieldType::Boolean) << "DTHRPLA";
+        QTest::newRow("float beyond whole numbers") << "QTSBY" << -2 << "QTSBY";
     }
     void refusedPacket()
     {
         QFETCH(QString, column);
         QFETCH(int, type);
         QFETCH(QString, fieldInMessage);
-        auto ds = loaded();
+        // QTSBY is declared as a float; for the range case the set declares it as an integer.
+        auto ds = std::make_unique<TClientDataSet>(QStringLiteral("cdsPrev"));
+        fixture::declare(*ds, type == -2 ? FieldType::Integer : FieldType::Float);
+        ds->SetData(fixture::packet(3));
         ds->Next();
         fixture::EventLog log;
         log.attach(*ds);
 
         DataPacket bad = fixture::packet(5);
         const int col = bad.fieldIndex(column);
-        if (type < 0) {
+        if (type == -2) {
+            bad.fields[col].type = FieldType::Float;
+            bad.rows[4][col] = 1e12; // a float column into an integer field, out of its range
+        } else if (type < 0) {
             bad.fields.remove(col);
             for (auto &row : bad.rows)
                 row.remove(col);
