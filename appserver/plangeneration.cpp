@@ -33,11 +33,13 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
             for (const ListedLeg &listed : legs) {
                 const Leg leg = scheduledLeg(store, listed);
                 scheduled.append(leg);
+                const LegKey key = keyOf(listed);
+                // The forecast is read before the plan is looked for: where each statement sees
+                // what others committed just before it, a forecast gone means its plan is seen.
+                const QVector<ForecastRow> forecast = store.forecast(key, listed.takeOff);
                 refuseIfPlanned(store, leg, listed.takeOff);
                 if (!store.cycleCovers(cdFilial, leg.cdCia, listed.takeOff.date()))
                     throw MethodFailure(shortMarker(QStringLiteral("Evoo_Ciclo"), leg.sgCia));
-                const LegKey key = keyOf(listed);
-                const QVector<ForecastRow> forecast = store.forecast(key, listed.takeOff);
                 if (forecast.isEmpty())
                     throw MethodFailure(QStringLiteral("O vôo %1 não tem previsão de passageiros para %2; "
                                                        "selecione-o antes de gerar o plano.")
