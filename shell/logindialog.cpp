@@ -18,6 +18,7 @@ LoginDialog::LoginDialog(ShellData &data, SessionOpener openSession, const QStri
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(tr("KIV - Operações: entrada"));
+    setMinimumWidth(360);
 
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;

@@ -13,7 +13,12 @@
 #include "framework/host/services.h"
 #include "framework/widgets/busyanimation.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -27,10 +32,17 @@ namespace {
 
 // One shell without its login: loader over the fixture modules, the fixture database,
 // a main window, the host installed and answering every box by itself.
+// The database is read only by these tests: one for all of them (hashing the passwords is
+// what takes time).
+kiv::TDMDBGeral &fixtureDb()
+{
+    static QTemporaryDir dir;
+    static std::unique_ptr<kiv::TDMDBGeral> db = shelltest::makeFixtureDb(dir.filePath("kiv.db"));
+    return *db;
+}
+
 struct Shell {
-    QTemporaryDir dir;
-    std::unique_ptr<kiv::TDMDBGeral> db = shelltest::makeFixtureDb(dir.filePath("kiv.db"));
-    ShellData data{*db};
+    ShellData data{fixtureDb()};
     ModuleLoader loader{shelltest::fixtureDir()};
     ShellHost host{loader, &data};
     std::unique_ptr<MainWindow> window;
@@ -71,6 +83,9 @@ private slots:
     void menuAccess();
     void servicesReachTheShell();
     void nonInteractiveAnswers();
+    void interactiveAnswers_data();
+    void interactiveAnswers();
+    void interactivePick();
     void busyIsCounted();
     void screenSize();
     void help();
@@ -213,6 +228,85 @@ void TstShellHost::nonInteractiveAnswers()
     QCOMPARE(log.at(0), QString::fromUtf8("confirmação [Sim/Não -> Não]: Gerar?"));
     QCOMPARE(log.at(4), QString::fromUtf8("confirmação [Normal/Cancelado -> nenhum]: Qual?"));
     QCOMPARE(log.at(5), QString::fromUtf8("pesquisa [2 linhas -> nenhuma]: Filiais"));
+}
+
+namespace {
+// Presses a button of the modal box the host is about to show, by its caption; empty presses
+// Escape.
+void answerNextBox(const QString &caption, QString *title = nullptr)
+{
+    QTimer::singleShot(0, [caption, title] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (title)
+            *title = box->windowTitle();
+        if (caption.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text().remove('&') == caption) {
+                b->click();
+                return;
+            }
+        }
+        box->done(-99); // no such button: the test sees a wrong answer
+    });
+}
+} // namespace
+
+void TstShellHost::interactiveAnswers_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<int>("answer");
+    const int yesNo = kiv::mbYes | kiv::mbNo;
+    const int yesNoCancel = kiv::mbYes | kiv::mbNo | kiv::mbCancel;
+    QTest::newRow("Yes") << yesNo << QString::fromUtf8("Sim") << int(kiv::mrYes);
+    QTest::newRow("No") << yesNo << QString::fromUtf8("Não") << int(kiv::mrNo);
+    QTest::newRow("Escape without Cancel is No") << yesNo << QString() << int(kiv::mrNo);
+    QTest::newRow("Cancel") << yesNoCancel << "Cancelar" << int(kiv::mrCancel);
+    QTest::newRow("Escape with Cancel") << yesNoCancel << QString() << int(kiv::mrCancel);
+    QTest::newRow("OK") << int(kiv::mbOK) << "OK" << int(kiv::mrOk);
+    QTest::newRow("no buttons given: OK") << 0 << "OK" << int(kiv::mrOk);
+}
+
+void TstShellHost::interactiveAnswers()
+{
+    QFETCH(int, buttons);
+    QFETCH(QString, press);
+    QFETCH(int, answer);
+    Shell shell;
+    shell.host.setInteractive(true);
+    answerNextBox(press);
+    QCOMPARE(kiv::host().messageBox("Gerar?", kiv::MsgType::Confirmation, buttons, 0), answer);
+}
+
+void TstShellHost::interactivePick()
+{
+    Shell shell;
+    shell.host.setInteractive(true);
+
+    // Alert boxes answer 10 for the first caption, 11 for the second.
+    answerNextBox("Cancelado");
+    QCOMPARE(kiv::MsgAlertEx("Qual?", kiv::MsgType::Confirmation, {"Normal", "Cancelado"}, 2, 12, 0), 11);
+
+    QString title;
+    answerNextBox("OK", &title);
+    kiv::host().errorBox("Falhou.");
+    QCOMPARE(title, QStringLiteral("Erro"));
+
+    // The lookup: type a filter, Enter picks the row it leaves.
+    QTimer::singleShot(0, [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        auto *filter = dialog ? dialog->findChild<QLineEdit *>("edtFiltro") : nullptr;
+        if (!filter)
+            return;
+        QTest::keyClicks(filter, "gal");
+        QTest::keyClick(filter, Qt::Key_Return);
+    });
+    QCOMPARE(kiv::host().pickRow("Filiais", {"Código", "Nome"}, {{"01", "Guarulhos"}, {"02", "Galeão"}}), 1);
 }
 
 void TstShellHost::busyIsCounted()
