@@ -37,7 +37,7 @@ void CriaGeraPlanVoo(const QString &mode, QWidget *caller)
     HourglassCursor hourglass;
     StLocalCriacao = mode.toUpper();
     frmOrig = caller;
-    if (!boStCriado) {
+    if (!boStCriado || !frmGeraPlanVoo) {
         auto *form = new TfrmGeraPlanVoo;
         frmGeraPlanVoo = form;
         try {

@@ -169,8 +169,12 @@ TfrmGeraPlanVoo::~TfrmGeraPlanVoo()
 {
     // Hiding while destroyed moves the focus; this screen must not hear of it any more.
     disconnect(qApp, nullptr, this, nullptr);
-    if (frmGeraPlanVoo == this)
+    // A screen destroyed without being closed (its window torn down by the host) must not
+    // leave the module believing it still exists.
+    if (frmGeraPlanVoo == this) {
         frmGeraPlanVoo = nullptr;
+        boStCriado = false;
+    }
 }
 
 void TfrmGeraPlanVoo::buildLayout()

@@ -144,6 +144,16 @@ private slots:
         QCOMPARE(m_remote->opens, 2);
     }
 
+    void screenDestroyedWithoutClosingIsMadeAgain()
+    {
+        IniProc(nullptr);
+        delete frmGeraPlanVoo; // the host tore its window down
+        QVERIFY(!frmGeraPlanVoo);
+        QVERIFY(!boStCriado);
+        IniProc(nullptr);
+        QVERIFY(frmGeraPlanVoo);
+    }
+
     void connectionFailureIsReportedNotRaised()
     {
         m_remote->refuseConnections = true;

@@ -262,11 +262,14 @@ private slots:
         painter.end();
         const QColor expected = background.isValid() ? background : QToolTip::palette().color(QPalette::ToolTipBase);
         QCOMPARE(image.pixelColor(590, 6), expected); // right of the text
-        bool whiteText = false;
-        for (int x = 2; x < 40; ++x)
-            for (int y = 0; y < 13; ++y)
-                whiteText = whiteText || image.pixelColor(x, y) == QColor(Qt::white);
-        QCOMPARE(whiteText, selected);
+        // the text: light on a selected entry, dark on the others
+        bool light = false, dark = false;
+        for (int x = 2; x < 120; ++x)
+            for (int y = 0; y < 13; ++y) {
+                light = light || image.pixelColor(x, y).lightness() > 200;
+                dark = dark || image.pixelColor(x, y).lightness() < 80;
+            }
+        QVERIFY(selected ? light : dark);
     }
 };
 
