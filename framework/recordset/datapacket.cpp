@@ -198,7 +198,10 @@ QJsonValue packetValueToJson(FieldType type, const QVariant &value)
     case FieldType::Int16:
     case FieldType::Integer: return value.toInt();
     case FieldType::Boolean: return value.toBool();
-    case FieldType::DateTime: return isoText(value.toDateTime());
+    case FieldType::DateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.isValid() ? QJsonValue(isoText(dt)) : QJsonValue(QJsonValue::Null);
+    }
     }
     return QJsonValue(QJsonValue::Null);
 }

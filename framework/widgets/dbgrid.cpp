@@ -118,13 +118,16 @@ void TDBGrid::SetColumnField(int column, const QString &fieldName)
 void TDBGrid::applyWidths()
 {
     const QList<GridColumn> cols = m_model->Columns();
-    const int charWidth = fontMetrics().averageCharWidth();
+    const QFontMetrics cell = fontMetrics();
+    const QFontMetrics title = horizontalHeader()->fontMetrics();
     for (int i = 0; i < cols.size(); ++i) {
         int width = cols[i].width;
         if (width <= 0) {
+            // Wide enough for the field's display width in digits, and for the title.
             TField *f = m_model->ColumnField(i);
-            const int chars = std::max(f ? f->DisplayWidth() : 10, int(m_model->headerData(i, Qt::Horizontal).toString().size()));
-            width = chars * charWidth + 8;
+            const int chars = f ? f->DisplayWidth() : 10;
+            const QString header = m_model->headerData(i, Qt::Horizontal).toString();
+            width = std::max(cell.horizontalAdvance(QString(chars, QLatin1Char('0'))), title.horizontalAdvance(header) + 8) + 8;
         }
         setColumnWidth(i, width);
     }
