@@ -107,6 +107,9 @@ void ShellHost::log(const QString &line)
 
 void ShellHost::record(const QString &line)
 {
+    // A long interactive session keeps only the latest lines.
+    if (m_boxLog.size() >= 500)
+        m_boxLog.removeFirst();
     m_boxLog << line;
     if (!m_interactive)
         log(line);
