@@ -3,6 +3,7 @@
 // count, screen size and help.
 #include "shell/mainwindow.h"
 #include "shell/moduleloader.h"
+#include "shell/setupscript.h"
 #include "shell/shelldata.h"
 #include "shell/shellhost.h"
 #include "shelltestutil.h"
@@ -89,6 +90,7 @@ private slots:
     void busyIsCounted();
     void screenSize();
     void help();
+    void setupScript();
 };
 
 void TstShellHost::loadBPL_data()
@@ -342,6 +344,31 @@ void TstShellHost::help()
     QCOMPARE(shell.host.boxLog(),
              QStringList{QString::fromUtf8("informação [OK -> OK]: Ajuda: arquivo Zazedez.hlp, contexto 10121100. "
                                            "Não há visualizador de ajuda instalado.")});
+}
+
+void TstShellHost::setupScript()
+{
+    Shell shell;
+    SetupScript script(shell.host);
+    const bool ok = script.runLines({
+        "# comments and blank lines are skipped",
+        "",
+        "open KIVFIX01 PROGRAMA",
+        "invoke frmFixture sbtHelpClick",
+        "click lblFixture",
+        "set naoexiste 1",
+        "wait depois",
+        "pisca frmFixture",
+    });
+    QVERIFY(!ok);
+    QCOMPARE(shelltest::fixtureCalls().mid(0, 2), (QStringList{"Initialize", "IniProc(PROGRAMA,0)"}));
+    QVERIFY(shell.host.boxLog().last().contains("fixture.hlp"));
+    QCOMPARE(script.errors(), (QStringList{
+                                  "setup script line 5 (click lblFixture): lblFixture is not a button",
+                                  "setup script line 6 (set naoexiste 1): no control named naoexiste",
+                                  "setup script line 7 (wait depois): wait expects milliseconds",
+                                  "setup script line 8 (pisca frmFixture): unknown step \"pisca\"",
+                              }));
 }
 
 QTEST_MAIN(TstShellHost)
