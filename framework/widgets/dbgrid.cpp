@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -34,6 +35,8 @@ public:
         painter->restore();
     }
 
+    // The editor opens on the current row; the set goes into edit with the first change of
+    // its text (opening it only to look changes nothing).
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         try {
@@ -46,8 +49,18 @@ public:
         if (editor) {
             editor->installEventFilter(m_grid);
             m_grid->m_editor = editor;
+            if (auto *line = qobject_cast<QLineEdit *>(editor))
+                connect(line, &QLineEdit::textEdited, m_grid, [grid = m_grid, line] { grid->editorTyped(line); });
         }
         return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && line->isModified())
+            return; // keep what is being typed
+        QStyledItemDelegate::setEditorData(editor, index);
     }
 
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override
@@ -266,11 +279,23 @@ void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
 
 void TDBGrid::beginCellEdit(const QModelIndex &index)
 {
-    TClientDataSet *ds = linkedSet();
-    if (!ds)
+    if (!linkedSet())
         throw Abort();
     m_model->MoveToRow(index.row());
-    ds->Edit();
+}
+
+void TDBGrid::editorTyped(QWidget *editor)
+{
+    TClientDataSet *ds = linkedSet();
+    if (!ds || ds->State() != TClientDataSet::dsBrowse)
+        return;
+    bool ok = false;
+    run([&] {
+        ds->Edit();
+        ok = true;
+    });
+    if (!ok && editor == m_editor)
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void TDBGrid::flushEditor()

@@ -1,7 +1,8 @@
 #pragma once
 // A data-aware grid over a data source. The grid's current row follows the record set's
 // cursor and the other way round; typing in a cell puts the set into edit and writes the text
-// through the field's SetText; leaving the row posts it, and so does any post of the set
+// through the field's SetText (the set goes into edit with the first change of a cell's text);
+// leaving the row posts it, and so does any post of the set
 // (the text still in a cell editor is written first). With the data link off the grid shows
 // and edits nothing. Failures of the operator's actions go to the host's error box.
 #include "framework/recordset/recordset.h"
@@ -76,6 +77,7 @@ private:
     void applyWidths();
     void flushEditor();
     void beginCellEdit(const QModelIndex &index); // throws
+    void editorTyped(QWidget *editor);
     void report(std::exception_ptr failure);
     void run(const std::function<void()> &action);
     void focusRequested(TField *field);

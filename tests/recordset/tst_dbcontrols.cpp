@@ -112,6 +112,17 @@ private slots:
         QCOMPARE(grid->Model()->rowCount(), 3);
     }
 
+    void refusedEditClosesTheCell()
+    {
+        ds->BeforeEdit = [](TClientDataSet &) { throw Abort(); };
+        grid->setCurrentIndex(grid->Model()->index(1, paxColumn));
+        QTest::keyClick(grid.get(), '3');
+        QCOMPARE(ds->State(), TClientDataSet::dsBrowse);
+        QVERIFY(!grid->EditorMode());
+        QCOMPARE(column(*ds, "QTPAX"), QStringList({"10", "20", "30"}));
+        QVERIFY(typed.isEmpty());
+    }
+
     void downOnTheLastRow_data()
     {
         QTest::addColumn<bool>("refuse");
@@ -195,6 +206,10 @@ private slots:
         QCOMPARE(grid->SelectedField()->FieldName(), QStringLiteral("QTSBY"));
         grid->SetEditorMode(true);
         QVERIFY(grid->EditorMode());
+        QCOMPARE(ds->State(), TClientDataSet::dsBrowse); // an open editor alone edits nothing
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("9"));
         QCOMPARE(ds->State(), TClientDataSet::dsEdit);
     }
 
