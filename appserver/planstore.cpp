@@ -113,8 +113,9 @@ std::optional<OperatorRow> PlanStore::operatorByCode(const QString &cdOperador)
 
 SqlRows PlanStore::paramComis(const QString &cdFilial)
 {
+    // DTBLOQDEL is a date-time: named DTHR... it is read as one on every engine.
     return m_sql.select(QStringLiteral("SELECT DTHRULTGERA, IDTPGERBREAK, IDINTKIVPCP, QTMINBREAK, QTMININTBD, "
-                                       "CDGRUPOPALTDEL, DTBLOQDEL FROM PARAMCOMIS WHERE CDFILIAL = ?"),
+                                       "CDGRUPOPALTDEL, DTBLOQDEL AS DTHRBLOQDEL FROM PARAMCOMIS WHERE CDFILIAL = ?"),
                         {cdFilial}, 1);
 }
 

@@ -146,7 +146,7 @@ void ServerFixture::reset()
     insert(sql, "PARAMCOMIS",
            {"CDFILIAL", "DTHRULTGERA", "IDTPGERBREAK", "IDINTKIVPCP", "QTMINBREAK", "QTMININTBD", "CDGRUPOPALTDEL",
             "DTBLOQDEL"},
-           {{"01", noDateTime(), "1", "1", 30.0, 60000.0, "01", QDateTime(QDate(2004, 2, 29), QTime(0, 0))},
+           {{"01", noDateTime(), "1", "1", 30.0, 60000.0, "01", QDateTime(QDate(2004, 2, 29), QTime(23, 59, 59))},
             {"02", QDateTime(QDate(2004, 3, 1), QTime(8, 0)), "2", "2", noNumber(), noNumber(), noText(),
              noDateTime()}});
     insert(sql, "CIA", {"CDCIA", "SGCIA", "NMCIA"},

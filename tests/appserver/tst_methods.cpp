@@ -153,7 +153,7 @@ private slots:
         QTest::addColumn<QString>("branch");
         QTest::addColumn<QString>("row");
         QTest::newRow("branch with a lock date and a group")
-            << "01" << R"([null,"1","1",30,60000,"01","2004-02-29T00:00:00"])";
+            << "01" << R"([null,"1","1",30,60000,"01","2004-02-29T23:59:59"])";
         QTest::newRow("branch with a last generation")
             << "02" << R"(["2004-03-01T08:00:00","2","2",null,null,null,null])";
         QTest::newRow("branch without parameters") << "03" << QString();
