@@ -277,6 +277,16 @@ void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
     followSet(); // a refused post keeps the set, and so the grid, on its row
 }
 
+void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Without tab navigation, Tab in a cell editor leaves the grid as it does outside one.
+    const bool leave = !tabKeyNavigation()
+        && (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem);
+    QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
+    if (leave)
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+}
+
 void TDBGrid::beginCellEdit(const QModelIndex &index)
 {
     if (!linkedSet())

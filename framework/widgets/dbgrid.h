@@ -7,6 +7,7 @@
 // and edits nothing. Failures of the operator's actions go to the host's error box.
 #include "framework/recordset/recordset.h"
 
+#include <QAbstractItemDelegate>
 #include <QPointer>
 #include <QStyle>
 #include <QTableView>
@@ -69,6 +70,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class DBGridDelegate;
