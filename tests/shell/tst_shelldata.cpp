@@ -1,13 +1,13 @@
 // The shell's own queries on every engine available: access to a module, a module bound to a
-// branch, operators and the branch list.
+// branch, operators and the branch list. On the shared database servers the test keeps to
+// rows of its own codes.
 #include "shell/shelldata.h"
-#include "shelltestutil.h"
 
 #include "tests/database/engines.h"
 #include "framework/database/dmdbgeral.h"
-#include "framework/database/schemainstaller.h"
+#include "framework/core/password.h"
+#include "framework/database/sqlexec.h"
 
-#include <QDir>
 #include <QtTest>
 #include <map>
 
@@ -29,16 +29,11 @@ private slots:
 
 private:
     void engineRows();
-    // A fresh database of the engine with the schema and the shell's rows; null to skip.
+    // The engine's database with this test's rows; null to skip.
     ShellData *data(const QString &engine);
 
     kivtest::Engines m_engines;
-    QTemporaryDir m_dir;
-    struct Open {
-        std::unique_ptr<kiv::TDMDBGeral> db;
-        std::unique_ptr<ShellData> data;
-    };
-    std::map<QString, Open> m_open;
+    std::map<QString, std::unique_ptr<ShellData>> m_open;
 };
 
 void TstShellData::engineRows()
@@ -48,22 +43,43 @@ void TstShellData::engineRows()
         QTest::newRow(qPrintable(e.name)) << e.name;
 }
 
+namespace {
+// Codes of this test's own: on the shared servers other tests' rows stay where they are.
+const QString kOper = QStringLiteral("SHELLDEMO");
+const QString kOperNumeric = QStringLiteral("000000004242");
+const QString kBranch1 = QStringLiteral("S1");
+const QString kBranch2 = QStringLiteral("S2");
+
+void fill(kiv::TDMDBGeral &db)
+{
+    kiv::SqlExec sql(&db);
+    kiv::SqlTransaction tx(sql);
+    sql.exec("DELETE FROM ACESSOMODULO WHERE CDOPERADOR IN (?, ?)", {kOper, kOperNumeric});
+    sql.exec("DELETE FROM MODULOFILIAL WHERE CDFILIAL IN (?, ?)", {kBranch1, kBranch2});
+    sql.exec("DELETE FROM OPERADOR WHERE CDOPERADOR IN (?, ?)", {kOper, kOperNumeric});
+    sql.exec("DELETE FROM FILIAL WHERE CDFILIAL IN (?, ?)", {kBranch1, kBranch2});
+    // Out of order, so that only an ORDER BY gives them sorted.
+    sql.exec("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)", {kBranch2, QString::fromUtf8("Filial Galeão")});
+    sql.exec("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)", {kBranch1, "Filial Guarulhos"});
+    const QString oper = "INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, CDSENHOPER) VALUES (?, ?, ?)";
+    sql.exec(oper, {kOper, QString::fromUtf8("Operador de demonstração"), kiv::hashPassword("demo")});
+    sql.exec(oper, {kOperNumeric, QString::fromUtf8("Operador numérico"), kiv::hashPassword("segredo")});
+    sql.exec("INSERT INTO ACESSOMODULO (CDOPERADOR, CDMODULO) VALUES (?, ?)", {kOper, "KIV21100"});
+    sql.exec("INSERT INTO MODULOFILIAL (CDMODULO, CDFILIAL) VALUES (?, ?)", {"KIV21100", kBranch2});
+    tx.commit();
+}
+} // namespace
+
 ShellData *TstShellData::data(const QString &engine)
 {
     auto it = m_open.find(engine);
     if (it != m_open.end())
-        return it->second.data.get();
-    const QString folder = m_dir.path() + "/" + engine;
-    QDir().mkpath(folder);
-    const QString target = kivtest::freshDatabase(m_engines, engine, folder);
-    if (target.isEmpty())
+        return it->second.get();
+    kiv::TDMDBGeral *db = m_engines.db(engine);
+    if (!db)
         return nullptr;
-    Open o;
-    o.db = kiv::TDMDBGeral::open(target, "shell-" + engine);
-    kiv::SchemaInstaller::install(*o.db);
-    shelltest::fillShellRows(*o.db);
-    o.data = std::make_unique<ShellData>(*o.db);
-    return m_open.emplace(engine, std::move(o)).first->second.data.get();
+    fill(*db);
+    return m_open.emplace(engine, std::make_unique<ShellData>(*db)).first->second.get();
 }
 
 #define SHELL_DATA(var)                                                    \
@@ -80,13 +96,13 @@ void TstShellData::existeAcesso_data()
     QTest::addColumn<bool>("expected");
     for (const kivtest::Engine &e : m_engines.all()) {
         auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(e.name + ": " + name)) << e.name; };
-        row("granted") << "DEMO" << "KIV21100" << true;
-        row("module not granted") << "DEMO" << "KIV25200" << false;
-        row("operator without grants") << "000000000042" << "KIV21100" << false;
-        row("module code in lower case") << "DEMO" << "kiv21100" << true;
+        row("granted") << kOper << "KIV21100" << true;
+        row("module not granted") << kOper << "KIV25200" << false;
+        row("operator without grants") << kOperNumeric << "KIV21100" << false;
+        row("module code in lower case") << kOper << "kiv21100" << true;
         row("unknown operator") << "NINGUEM" << "KIV21100" << false;
         // A quote in a value is data, never SQL.
-        row("quote in value") << "DEMO' OR '1'='1" << "KIV21100" << false;
+        row("quote in value") << kOper + "' OR '1'='1" << "KIV21100" << false;
     }
 }
 
@@ -107,9 +123,9 @@ void TstShellData::moduFili_data()
     QTest::addColumn<bool>("expected");
     for (const kivtest::Engine &e : m_engines.all()) {
         auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(e.name + ": " + name)) << e.name; };
-        row("bound to the branch") << "KIV21100" << "02" << true;
-        row("other branch") << "KIV21100" << "01" << false;
-        row("module bound nowhere") << "KIV25200" << "02" << false;
+        row("bound to the branch") << "KIV21100" << kBranch2 << true;
+        row("other branch") << "KIV21100" << kBranch1 << false;
+        row("module bound nowhere") << "KIV25200" << kBranch2 << false;
         row("no branch") << "KIV21100" << "" << false;
     }
 }
@@ -126,25 +142,30 @@ void TstShellData::moduFili()
 void TstShellData::branches()
 {
     SHELL_DATA(d);
-    const auto list = d->branches();
-    QCOMPARE(list.size(), 2);
-    QCOMPARE(list.at(0).code, QStringLiteral("01"));
-    QCOMPARE(list.at(0).name, QStringLiteral("Filial Guarulhos"));
-    QCOMPARE(list.at(1).code, QStringLiteral("02"));
-    QCOMPARE(d->findBranch(" 02 ")->name, QString::fromUtf8("Filial Galeão"));
-    QVERIFY(!d->findBranch("99"));
+    QStringList codes;
+    QString name1;
+    for (const auto &b : d->branches()) {
+        codes << b.code;
+        if (b.code == kBranch1)
+            name1 = b.name;
+    }
+    QVERIFY(codes.contains(kBranch1));
+    QVERIFY(codes.indexOf(kBranch1) < codes.indexOf(kBranch2)); // ordered by code
+    QCOMPARE(name1, QStringLiteral("Filial Guarulhos"));
+    QCOMPARE(d->findBranch(" " + kBranch2 + " ")->name, QString::fromUtf8("Filial Galeão"));
+    QVERIFY(!d->findBranch("S9"));
 }
 
 void TstShellData::findOperator()
 {
     SHELL_DATA(d);
-    const auto demo = d->findOperator("DEMO");
+    const auto demo = d->findOperator(kOper);
     QVERIFY(demo);
-    QCOMPARE(demo->code, QStringLiteral("DEMO"));
+    QCOMPARE(demo->code, kOper);
     QCOMPARE(demo->name, QString::fromUtf8("Operador de demonstração"));
     QVERIFY(demo->passwordHash.startsWith("$argon2id$"));
     // The caller normalises; the query matches the stored code exactly.
-    QVERIFY(!d->findOperator("demo"));
+    QVERIFY(!d->findOperator(kOper.toLower()));
 }
 
 QTEST_MAIN(TstShellData)
