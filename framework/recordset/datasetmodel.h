@@ -17,6 +17,12 @@
 namespace kiv {
 
 struct GridColumn {
+    // Lets a column list be written {{"SGCIA"}, {"QTPAX", "Qtde.", 52}} without naming every member.
+    GridColumn(const QString &field = QString(), const QString &columnTitle = QString(), int columnWidth = 0,
+               bool isReadOnly = false)
+        : fieldName(field), title(columnTitle), width(columnWidth), readOnly(isReadOnly)
+    {
+    }
     QString fieldName;
     QString title;      // empty: the field's label
     int width = 0;      // pixels; 0: from the field's display width
