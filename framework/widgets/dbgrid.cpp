@@ -140,7 +140,8 @@ void TDBGrid::applyWidths()
             TField *f = m_model->ColumnField(i);
             const int chars = f ? f->DisplayWidth() : 10;
             const QString header = m_model->headerData(i, Qt::Horizontal).toString();
-            width = std::max(cell.horizontalAdvance(QString(chars, QLatin1Char('0'))), title.horizontalAdvance(header) + 8) + 8;
+            const int titleWidth = horizontalHeader()->isHidden() ? 0 : title.horizontalAdvance(header) + 8;
+            width = std::max(cell.horizontalAdvance(QString(chars, QLatin1Char('0'))), titleWidth) + 8;
         }
         setColumnWidth(i, width);
     }
@@ -166,7 +167,11 @@ void TDBGrid::SetMultiSelect(bool multiSelect)
     setSelectionBehavior(m_rowSelect || multiSelect ? SelectRows : SelectItems);
 }
 
-void TDBGrid::SetShowTitles(bool show) { horizontalHeader()->setVisible(show); }
+void TDBGrid::SetShowTitles(bool show)
+{
+    horizontalHeader()->setVisible(show);
+    applyWidths(); // a hidden title no longer widens its column
+}
 void TDBGrid::SetShowIndicator(bool show) { verticalHeader()->setVisible(show); }
 void TDBGrid::SetGridLines(bool show) { setShowGrid(show); }
 void TDBGrid::SetTabMovesBetweenCells(bool tabs) { setTabKeyNavigation(tabs); }

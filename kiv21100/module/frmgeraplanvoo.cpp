@@ -294,6 +294,8 @@ void TfrmGeraPlanVoo::buildLayout()
 
     lblVooProd = label(QStringLiteral("lblVooProd"), QStringLiteral("Planos de Vôo Gerados"), frame);
     dbgVooProd = new kiv::TDBGrid(QStringLiteral("dbgVooProd"), frame);
+    dbgVooProd->setFont(listFont());
+    dbgVooProd->SetShowTitles(false);
     dbgVooProd->SetDataSource(dtsqryVooProd);
     dbgVooProd->SetColumns({{QStringLiteral("SGCIA")}, {QStringLiteral("NRVOO")}, {QStringLiteral("SGBASEORI")},
                             {QStringLiteral("SGBASEDES")}, {QStringLiteral("HRDECOLVOO")}});
@@ -395,10 +397,17 @@ void TfrmGeraPlanVoo::buildLayout()
     btpPrefixo->EmptyError = QStringLiteral("Não há prefixo cadastrado.");
     btpPrefixo->Edit = dbePrefixo;
     for (QLineEdit *e : std::initializer_list<QLineEdit *>{dbeEquip, dbeDsEquip, dbePrefixo}) {
+        e->setMinimumHeight(20);
         QPalette p = e->palette();
         p.setColor(QPalette::Base, QColor(192, 192, 192));
         e->setPalette(p);
     }
+    eq->setVerticalSpacing(1);
+    eq->setContentsMargins(4, 0, 4, 2);
+    lblEquip->setFixedHeight(14);
+    lblPrefixo->setFixedHeight(14);
+    eq->setColumnStretch(0, 2);
+    eq->setColumnStretch(2, 3);
     eq->addWidget(lblEquip, 0, 0, 1, 3);
     eq->addWidget(dbeEquip, 1, 0);
     eq->addWidget(btpEquip, 1, 1);
@@ -410,6 +419,7 @@ void TfrmGeraPlanVoo::buildLayout()
     rgpBreakdown = new QGroupBox(QStringLiteral("Breakdown"), frame);
     rgpBreakdown->setObjectName(QStringLiteral("rgpBreakdown"));
     rgpBreakdown->setFixedWidth(213);
+    rgpBreakdown->setFixedHeight(38);
     auto *bd = new QHBoxLayout(rgpBreakdown);
     bd->setContentsMargins(4, 0, 4, 0);
     auto *automatic = new QRadioButton(QStringLiteral("Automática"), rgpBreakdown);
@@ -424,6 +434,8 @@ void TfrmGeraPlanVoo::buildLayout()
 
     lblVooAtendidos = label(QStringLiteral("lblVooAtendidos"), QStringLiteral("Vôos Atendidos"), frame);
     dbgVoo_Atendidos = new kiv::TDBGrid(QStringLiteral("dbgVoo_Atendidos"), frame);
+    dbgVoo_Atendidos->setFont(listFont());
+    dbgVoo_Atendidos->SetShowTitles(false);
     dbgVoo_Atendidos->SetDataSource(dtsVoo_Atendidos);
     dbgVoo_Atendidos->SetReadOnly(true);
     dbgVoo_Atendidos->SetRowSelect(true);
