@@ -14,20 +14,55 @@ static void addText(QByteArray &dpb, char tag, const QByteArray &value)
     dpb.append(value);
 }
 
-void createFirebirdDatabase(const kiv::DbTarget &target)
+static QByteArray databaseName(const kiv::DbTarget &target)
 {
     if (target.dialect != kiv::Dialect::Firebird)
         throw kiv::Error(QStringLiteral("Not a Firebird target: %1").arg(target.display()));
     QByteArray name;
     if (!target.host.isEmpty())
         name = target.host.toUtf8() + (target.port >= 0 ? "/" + QByteArray::number(target.port) : QByteArray()) + ':';
-    name += target.database.toUtf8();
+    return name + target.database.toUtf8();
+}
 
+static QByteArray credentials(const kiv::DbTarget &target)
+{
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
     addText(dpb, isc_dpb_user_name, target.user.toUtf8());
     if (!target.password.isEmpty())
         addText(dpb, isc_dpb_password, target.password.toUtf8());
+    return dpb;
+}
+
+static kiv::DatabaseError failure(const ISC_STATUS *status)
+{
+    QByteArray text;
+    const ISC_STATUS *p = status;
+    char buffer[512];
+    while (fb_interpret(buffer, sizeof(buffer), &p)) {
+        if (!text.isEmpty())
+            text += '\n';
+        text += buffer;
+    }
+    return kiv::DatabaseError(QString::fromUtf8(text));
+}
+
+void dropFirebirdDatabase(const kiv::DbTarget &target)
+{
+    const QByteArray name = databaseName(target);
+    const QByteArray dpb = credentials(target);
+    ISC_STATUS_ARRAY status;
+    isc_db_handle handle = 0;
+    if (isc_attach_database(status, short(name.size()), name.constData(), &handle, short(dpb.size()), dpb.constData()))
+        throw failure(status);
+    if (isc_drop_database(status, &handle))
+        throw failure(status);
+}
+
+void createFirebirdDatabase(const kiv::DbTarget &target)
+{
+    const QByteArray name = databaseName(target);
+    QByteArray dpb = credentials(target);
     addText(dpb, isc_dpb_set_db_charset, "UTF8");
     addText(dpb, isc_dpb_lc_ctype, "UTF8");
     auto addNumber = [&dpb](char tag, quint32 value) {
@@ -45,17 +80,8 @@ void createFirebirdDatabase(const kiv::DbTarget &target)
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;
     if (isc_create_database(status, short(name.size()), name.constData(), &handle, short(dpb.size()),
-                            dpb.constData(), 0)) {
-        QByteArray text;
-        const ISC_STATUS *p = status;
-        char buffer[512];
-        while (fb_interpret(buffer, sizeof(buffer), &p)) {
-            if (!text.isEmpty())
-                text += '\n';
-            text += buffer;
-        }
-        throw kiv::DatabaseError(QString::fromUtf8(text));
-    }
+                            dpb.constData(), 0))
+        throw failure(status);
     isc_detach_database(status, &handle);
 }
 

@@ -7,5 +7,7 @@ namespace kivseed {
 
 // Raises kiv::DatabaseError with the engine's text when the file cannot be created.
 void createFirebirdDatabase(const kiv::DbTarget &target);
+// Deletes the database file (no other attachment may be open). Raises like the above.
+void dropFirebirdDatabase(const kiv::DbTarget &target);
 
 } // namespace kivseed

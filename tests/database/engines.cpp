@@ -1,26 +1,49 @@
 #include "engines.h"
-#include "framework/core/kiverror.h"
 #include "framework/database/schemainstaller.h"
 #include "framework/database/sqlexec.h"
 #include "schema/seed/fbcreate.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
 #include <algorithm>
 
 namespace kivtest {
 
+namespace {
+// A name of our own making for a test database: prefix, process and a random part.
+QString uniqueName()
+{
+    return QStringLiteral("kivt_%1_%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+}
+
+// PostgreSQL has no bound form for CREATE/DROP DATABASE; the name is ours and quoted.
+void postgresAdmin(const kiv::DbTarget &server, const QString &verb, const QString &name)
+{
+    auto admin = kiv::TDMDBGeral::open(server);
+    QSqlQuery q(admin->database());
+    const QString quoted = admin->database().driver()->escapeIdentifier(name, QSqlDriver::TableName);
+    if (!q.exec(verb + QLatin1Char(' ') + quoted))
+        throw kiv::DatabaseError(kiv::TDMDBGeral::errorText(q.lastError()));
+}
+} // namespace
+
 Engines::Engines()
 {
-    m_engines << Engine{QStringLiteral("sqlite"), m_dir.filePath(QStringLiteral("test.db")), QString()};
+    m_engines << Engine{QStringLiteral("sqlite"), QString(), QString()};
 
     Engine embedded{QStringLiteral("firebird-embedded"), QString(), QString()};
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QIBASE"))) {
         embedded.why = QStringLiteral("Qt's Firebird driver is not installed");
     } else {
-        const QString path = m_dir.filePath(QStringLiteral("test.fdb"));
         try {
-            kivseed::createFirebirdDatabase(kiv::DbTarget::parse(QStringLiteral("firebird://") + path));
-            embedded.target = QStringLiteral("firebird://") + path;
+            kivseed::createFirebirdDatabase(kiv::DbTarget::parse(QStringLiteral("firebird://") + m_dir.filePath("probe.fdb")));
         } catch (const kiv::Error &e) {
             embedded.why = QStringLiteral("embedded Firebird is not available: ") + e.text();
         }
@@ -33,41 +56,89 @@ Engines::Engines()
     m_engines << Engine{QStringLiteral("postgresql"), pg, pg.isEmpty() ? QStringLiteral("KIV_TEST_POSTGRES is not set") : QString()};
 }
 
-QString Engines::target(const QString &name) const
+Engines::~Engines()
+{
+    m_open.clear();
+    for (const kiv::DbTarget &t : m_serverDatabases) {
+        try {
+            if (t.dialect == kiv::Dialect::Firebird) {
+                kivseed::dropFirebirdDatabase(t);
+            } else {
+                kiv::DbTarget server = kiv::DbTarget::parse(engine(QStringLiteral("postgresql")).server);
+                postgresAdmin(server, QStringLiteral("DROP DATABASE IF EXISTS"), t.database);
+            }
+        } catch (const kiv::Error &e) {
+            qWarning("could not remove the test database %s: %s", qPrintable(t.display()), qPrintable(e.text()));
+        }
+    }
+}
+
+const Engine &Engines::engine(const QString &name) const
 {
     for (const Engine &e : m_engines) {
         if (e.name == name)
-            return e.target;
+            return e;
     }
-    return QString();
+    qFatal("unknown engine %s", qPrintable(name));
 }
 
 QString Engines::why(const QString &name) const
 {
-    for (const Engine &e : m_engines) {
-        if (e.name == name)
-            return e.why;
+    return engine(name).why;
+}
+
+kiv::DbTarget Engines::makeDatabase(const Engine &e)
+{
+    const QString name = QStringLiteral("%1-%2").arg(e.name).arg(++m_made);
+    if (e.name == QLatin1String("sqlite"))
+        return kiv::DbTarget::parse(m_dir.filePath(name + QStringLiteral(".db")));
+    if (e.name == QLatin1String("firebird-embedded")) {
+        const kiv::DbTarget t = kiv::DbTarget::parse(QStringLiteral("firebird://") + m_dir.filePath(name + QStringLiteral(".fdb")));
+        kivseed::createFirebirdDatabase(t);
+        return t;
     }
-    return QStringLiteral("unknown engine ") + name;
+    kiv::DbTarget t = kiv::DbTarget::parse(e.server);
+    if (t.dialect == kiv::Dialect::Firebird) {
+        // next to the server's test database, in a folder the server may write
+        t.database = QFileInfo(t.database).path() + QLatin1Char('/') + uniqueName() + QStringLiteral(".fdb");
+        kivseed::createFirebirdDatabase(t);
+    } else {
+        const kiv::DbTarget server = t;
+        t.database = uniqueName();
+        postgresAdmin(server, QStringLiteral("CREATE DATABASE"), t.database);
+    }
+    m_serverDatabases << t;
+    return t;
+}
+
+kiv::DbTarget Engines::target(const QString &name)
+{
+    auto it = m_main.find(name);
+    if (it == m_main.end())
+        it = m_main.emplace(name, makeDatabase(engine(name))).first;
+    return it->second;
 }
 
 kiv::TDMDBGeral *Engines::db(const QString &name)
 {
+    if (!why(name).isEmpty())
+        return nullptr;
     auto it = m_open.find(name);
     if (it != m_open.end())
         return it->second.get();
-    const QString t = target(name);
-    if (t.isEmpty())
-        return nullptr;
-    auto db = kiv::TDMDBGeral::open(t, QStringLiteral("test-") + name);
+    auto db = kiv::TDMDBGeral::open(target(name), QStringLiteral("test-") + name);
     kiv::SchemaInstaller::ensure(*db);
     return m_open.emplace(name, std::move(db)).first->second.get();
 }
 
 std::unique_ptr<kiv::TDMDBGeral> Engines::openAnother(const QString &name)
 {
-    static int counter = 0;
-    return kiv::TDMDBGeral::open(target(name), QStringLiteral("test-%1-other-%2").arg(name).arg(++counter));
+    return kiv::TDMDBGeral::open(target(name), QStringLiteral("test-%1-other-%2").arg(name).arg(++m_made));
+}
+
+kiv::DbTarget Engines::freshDatabase(const QString &name)
+{
+    return makeDatabase(engine(name));
 }
 
 void Engines::clear(const QString &name)
@@ -78,24 +149,6 @@ void Engines::clear(const QString &name)
     kiv::SqlExec sql(conn);
     for (const QString &t : tables)
         sql.exec(QStringLiteral("DELETE FROM %1").arg(t)); // the schema's own table names
-}
-
-QString freshDatabase(Engines &engines, const QString &name, const QString &folder)
-{
-    if (name == QLatin1String("sqlite"))
-        return folder + QStringLiteral("/fresh.db");
-    if (name == QLatin1String("firebird-embedded")) {
-        if (engines.target(name).isEmpty())
-            return QString();
-        const QString target = QStringLiteral("firebird://") + folder + QStringLiteral("/fresh.fdb");
-        kivseed::createFirebirdDatabase(kiv::DbTarget::parse(target));
-        return target;
-    }
-    kiv::TDMDBGeral *db = engines.db(name);
-    if (!db)
-        return QString();
-    kiv::SchemaInstaller::drop(*db);
-    return engines.target(name);
 }
 
 } // namespace kivtest

@@ -92,12 +92,10 @@ private slots:
     void installOnEmptyDatabase()
     {
         QFETCH(QString, engine);
-        const QString folder = m_dir.filePath(engine);
-        QDir().mkpath(folder);
-        const QString target = kivtest::freshDatabase(m_engines, engine, folder);
-        if (target.isEmpty())
+        if (!m_engines.why(engine).isEmpty())
             QSKIP(qPrintable(m_engines.why(engine)));
-        auto db = TDMDBGeral::open(target, QStringLiteral("install-") + engine);
+        std::unique_ptr<TDMDBGeral> db;
+        KIV_NO_THROW(db = TDMDBGeral::open(m_engines.freshDatabase(engine), QStringLiteral("install-") + engine));
         QVERIFY(!SchemaInstaller::isInstalled(*db));
         QVERIFY(SchemaInstaller::ensure(*db));
         QVERIFY(SchemaInstaller::isInstalled(*db));

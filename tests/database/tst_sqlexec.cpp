@@ -163,7 +163,7 @@ private slots:
     {
         KIV_ENGINE_DB(m_engines, db);
         fresh(engine);
-        const QString target = m_engines.target(engine);
+        const DbTarget target = m_engines.target(engine);
         constexpr int kThreads = 4;
         constexpr int kRows = 25;
         std::atomic<int> failures{0};
