@@ -180,9 +180,51 @@ public slots:
     // Automatic selection
     void timPlanoVooTimer();
 
-    // Equipment and prefix lookups
+    // Forecast grid and capacity check (forecast/)
+    bool dbgPrevPaxTempKeyDown(QKeyEvent *event);   // true: the key is consumed
+    void sbtExcluirClick();
+    void dtsPrevPaxTempStateChange();
+    void dbgPrevPaxTempDrawColumnCell(QPainter *painter, const QRect &rect, int column, bool selected, bool focused);
+    void cdsPrevPaxTempBeforeInsert();
+    void cdsPrevPaxTempBeforePost();
+    void cdsPrevPaxTempAfterPost();
+    void cdsPrevPaxTempAfterDelete();
+    void cdsPrevPaxTempQTTOTPAXATPPTSetText(kiv::TField &field, const QString &text);
+    void cdsPrevPaxTempQTPAXSBYPPTSetText(kiv::TField &field, const QString &text);
+    void cdsPrevPaxTempQTTOTPAXATPPTChange();
+    void cdsPrevPaxTempZeradaNewRecord();
+
+    // Forecast sources (forecast/); sender is the pressed button, sbtPrevHist when none
+    void sbtPrevHistClick(QObject *sender = nullptr);
+    void btfMediaClick();
+
+    // Equipment and prefix change (forecast/)
+    void btpEquipClick();
+    void btpPrefixoClick();
+    void btpEquipBeforePesq();
+    void btpEquipAfterPesq();
+    void btpPrefixoBeforePesq();
+    void btpPrefixoAfterPesq();
     void qryEquipCiaBeforeOpen();
     void qryPrefixoBeforeOpen();
+    void AtualizaPrefEqui(const QString &CDEQUIP, const QString &SGPREFIXO);
+
+    // Generation (generation/)
+    void sbtGeraPlanoClick();
+    void GerPlanCancelClick();
+    bool Vd_PeriodoFaturamento();
+    void revisaVoosZerados();   // Ctrl+Z: the zero-quantity review
+
+    // Plans and served flights (generation/)
+    void cdsVooProdAfterScroll();
+    void dbgVooProdDrawColumnCell(QPainter *painter, const QRect &rect, int column, bool selected, bool focused);
+    void dbgVoo_AtendidosDrawColumnCell(QPainter *painter, const QRect &rect, int column, bool selected, bool focused);
+    void sbtAltPlanVooClick();
+    void sbtEmiteDeliveryClick();
+    void btfManutDelClick();
+    void dbgVooProdDblClick();
+    void dbgVoo_AtendidosDblClick();
+    void ValidaOperador(const QString &module);
 
     // Calculated fields
     void cdsVooDispCalcFields();
@@ -194,6 +236,8 @@ protected:
 private:
     void buildLayout();
     void bindEvents();
+    void bindForecastEvents();     // forecast/forecastbindings.cpp
+    void bindGenerationEvents();   // generation/generationbindings.cpp
     void onFocusChanged(QWidget *old, QWidget *now);
     bool inFilterPanel(const QWidget *w) const;
     void calcEntryText(kiv::TClientDataSet &ds);
@@ -209,6 +253,10 @@ private:
 
     std::unique_ptr<RdmGeraPlanVoo> m_server;
     std::unique_ptr<kiv::ILookupSource> m_filialLookup;
+public:
+    // Lookup sources of the equipment and prefix buttons (set up by the forecast bindings).
+    std::unique_ptr<kiv::ILookupSource> m_equipLookup;
+    std::unique_ptr<kiv::ILookupSource> m_prefixoLookup;
 };
 
 } // namespace kiv21100

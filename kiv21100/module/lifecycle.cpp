@@ -72,12 +72,13 @@ void TfrmGeraPlanVoo::bindEvents()
     lstSelec->OnDrawItem = [this](QPainter *p, const QRect &r, int i, bool s, bool f) { lstSelecDrawItem(p, r, i, s, f); };
 
     connect(timPlanoVoo, &QTimer::timeout, this, [this] { runHandler(this, [this] { timPlanoVooTimer(); }); });
-    qryEquipCia->BeforeOpen = [this](kiv::TADOIBQuery &) { qryEquipCiaBeforeOpen(); };
-    qryPrefixo->BeforeOpen = [this](kiv::TADOIBQuery &) { qryPrefixoBeforeOpen(); };
 
     // Entry texts
     cdsVooDisp->OnCalcFields = [this](kiv::TClientDataSet &) { cdsVooDispCalcFields(); };
     cdsVooSelec->OnCalcFields = [this](kiv::TClientDataSet &) { cdsVooSelecCalcFields(); };
+
+    bindForecastEvents();
+    bindGenerationEvents();
 }
 
 void TfrmGeraPlanVoo::netGeraPlanVooBeforeConnect()
@@ -129,13 +130,6 @@ void TfrmGeraPlanVoo::FormClose()
     boStCriado = false;
     netGeraPlanVoo->SetConnected(false);
     kiv::TfrmRotiGeral::FormClose();
-}
-
-void TfrmGeraPlanVoo::FormKeyDown(QKeyEvent *event)
-{
-    kiv::TfrmRotiGeral::FormKeyDown(event);
-    if (event->key() == Qt::Key_F6)
-        sbtVerificarClick();
 }
 
 } // namespace kiv21100
