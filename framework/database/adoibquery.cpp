@@ -13,9 +13,10 @@
 namespace kiv {
 
 namespace {
-// Firebird types a parameter by its context: compared with a literal it takes the literal's
-// length, and the driver cuts longer values to fit without a word. Every parameter is
-// therefore sent as a text of this width, and a longer value is refused.
+// Firebird types a parameter by its context: compared with the literal 'T' it is a text of
+// one character, compared with a column it takes the column's width, and a longer value fails
+// with "string right truncation" instead of simply not matching. Every parameter is therefore
+// sent as a text of this width; a longer value is refused here.
 constexpr int kFirebirdParamWidth = 1000;
 } // namespace
 

@@ -395,26 +395,44 @@ private slots:
         QCOMPARE(defs.at(1).size, 30);
     }
 
-    void engineErrorText_data() { engineRows(); }
+    void engineErrorText_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("named");   // what the engine's text names
+        for (const kivtest::Engine &e : m_engines.all()) {
+            QTest::addRow("%s: unknown table", qPrintable(e.name))
+                << e.name << "SELECT CDFILIAL FROM NO_SUCH_TABLE WHERE CDFILIAL = :P_CDFILIAL" << "no_such_table";
+            // SQLite converts without complaint; Firebird over the network reports this only
+            // when the rows are fetched
+            if (e.name != QLatin1String("sqlite"))
+                QTest::addRow("%s: failure while fetching", qPrintable(e.name))
+                    << e.name << "SELECT CAST(NMFILIAL AS INTEGER) AS N FROM FILIAL WHERE CDFILIAL <> :P_CDFILIAL"
+                    << "Confins";
+        }
+    }
     void engineErrorText()
     {
         QFETCH(QString, engine);
+        QFETCH(QString, sql);
+        QFETCH(QString, named);
         TDMDBGeral *db = nullptr;
         KIV_NO_THROW(db = filled(engine));
         if (!db)
             QSKIP(qPrintable(m_engines.why(engine)));
-        TADOIBQuery q(QStringLiteral("qryMissing"));
+        TADOIBQuery q(QStringLiteral("qryFailing"));
         q.SetConnection(db);
-        q.SQL = QStringList{QStringLiteral("SELECT CDFILIAL FROM NO_SUCH_TABLE WHERE CDFILIAL = :P_CDFILIAL")};
-        q.ParamByName(QStringLiteral("P_CDFILIAL")).SetAsString(QStringLiteral("0001"));
+        q.SQL = QStringList{sql};
+        q.ParamByName(QStringLiteral("P_CDFILIAL")).SetAsString(QStringLiteral("9999"));
         try {
             q.Open();
             QFAIL("no error raised");
         } catch (const kiv::DatabaseError &e) {
-            // the engine's own words, naming the table
-            QVERIFY2(e.text().contains(QLatin1String("no_such_table"), Qt::CaseInsensitive), qPrintable(e.text()));
+            // the engine's own words
+            QVERIFY2(e.text().contains(named, Qt::CaseInsensitive), qPrintable(e.text()));
         }
         QVERIFY(!q.Active());
+        QVERIFY(q.IsEmpty());
     }
 
     void defaultConnection()
