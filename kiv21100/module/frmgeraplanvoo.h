@@ -6,6 +6,8 @@
 #include "framework/recordset/recordset.h"
 
 #include <QPointer>
+#include <QTime>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -131,6 +133,9 @@ public:
     kiv::TADOIBQuery *qryConfigEqui = nullptr;
 
     bool boGeraCancelado = false;
+
+    // The workstation's time of day, as the automatic selection reads it (tests set a clock).
+    std::function<QTime()> timeOfDay = [] { return QTime::currentTime(); };
 
     // Item number of an editable combo box: -1 when its text is none of its items.
     static int itemIndex(const QComboBox *combo);

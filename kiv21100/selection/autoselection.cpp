@@ -14,7 +14,7 @@ namespace kiv21100 {
 void TfrmGeraPlanVoo::timPlanoVooTimer()
 {
     bool marked = false;
-    const auto now = [] { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).left(5); };
+    const auto now = [this] { return timeOfDay().toString(QStringLiteral("HH:mm:ss")).left(5); };
     for (int i = lstDisp->count() - 1; i >= 0; --i) {
         const TCiaVooTrecho &key = lstDisp->entry(i)->key();
         qryCiafili->Close();
