@@ -147,8 +147,9 @@ void TADOIBQuery::Open()
     }
     const ParsedSql &parsed = m_parsed;
 
-    // Firebird's driver ties a prepared query to the transaction it was first run in, so a
-    // kept statement would keep reading that old snapshot: it is prepared anew each time.
+    // Firebird's driver ties a prepared query to the (snapshot) transaction it was first run
+    // in, so a kept statement would go on reading that old snapshot: each opening prepares
+    // its own and lets it go, ending its transaction, once the rows are fetched.
     if (!m_statement || m_statementSql != parsed.sql || m_statementConnection != db->connectionName()
         || dialect == Dialect::Firebird) {
         m_statement.reset();
@@ -175,21 +176,17 @@ void TADOIBQuery::Open()
         m_statement->bindValue(i, value);
     }
 
-    // Firebird reads in snapshot transactions: each opening gets one of its own, so that it
-    // sees what others committed since the last one. Inside a writer's transaction it reads
-    // that transaction's view.
-    const bool ownTransaction = dialect == Dialect::Firebird && !db->inTransaction();
-    if (ownTransaction)
-        db->beginTransaction();
     try {
         fetch(*m_statement, dialect);
-        if (ownTransaction)
-            db->commit();
     } catch (...) {
-        if (ownTransaction)
-            db->rollback();
+        if (dialect == Dialect::Firebird)
+            m_statement.reset();
         throw;
     }
+    // On Firebird the statement's own read transaction ends with it; kept, it would hold an
+    // old snapshot open until the next opening.
+    if (dialect == Dialect::Firebird)
+        m_statement.reset();
     m_active = true;
     m_cursor = 0;
     m_eof = m_rows.isEmpty();

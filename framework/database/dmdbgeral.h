@@ -45,6 +45,7 @@ public:
     QSqlQuery &prepared(const QString &sql);
     // A statement prepared for one use; it stays valid until the next preparedOnce().
     QSqlQuery &preparedOnce(const QString &sql);
+    void releaseOnce() { m_once = QSqlQuery(); }
     // Forgets the kept statements (Firebird will not drop a table a prepared statement uses).
     void releaseStatements()
     {

@@ -67,6 +67,8 @@ SqlRows SqlExec::select(const QString &sql, const QVariantList &params, int maxR
     // Over the network, Firebird may report a failure only once rows are fetched.
     const QSqlError error = q.lastError();
     q.finish();
+    if (d == Dialect::Firebird)
+        m_db->releaseOnce(); // ends the read's own transaction, if it had one
     if (error.isValid())
         throw DatabaseError(TDMDBGeral::errorText(error));
     return out;
