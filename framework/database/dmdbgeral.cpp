@@ -151,7 +151,10 @@ void TDMDBGeral::configurePostgres()
         throw DatabaseError(errorText(q.lastError()));
     const QString path = q.value(0).toString();
     q.finish();
-    if (!path.split(QLatin1Char(',')).contains(QStringLiteral("oracle"), Qt::CaseInsensitive)) {
+    bool onPath = false;
+    for (const QString &schema : path.split(QLatin1Char(',')))
+        onPath = onPath || schema.trimmed().compare(QLatin1String("oracle"), Qt::CaseInsensitive) == 0;
+    if (!onPath) {
         QSqlQuery set(database());
         set.prepare(QStringLiteral("SELECT set_config('search_path', ?, false)"));
         set.addBindValue(path + QStringLiteral(", oracle"));
