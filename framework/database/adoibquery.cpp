@@ -150,7 +150,7 @@ void TADOIBQuery::Open()
     // Firebird's driver ties a prepared query to the (snapshot) transaction it was first run
     // in, so a kept statement would go on reading that old snapshot: each opening prepares
     // its own and lets it go, ending its transaction, once the rows are fetched.
-    if (!m_statement || m_statementSql != parsed.sql || m_statementConnection != db->connectionName()
+    if (!m_statement || m_statementSql != parsed.sql || m_statementConnection != db->serial()
         || dialect == Dialect::Firebird) {
         m_statement.reset();
         auto q = std::make_unique<QSqlQuery>(db->database());
@@ -159,7 +159,7 @@ void TADOIBQuery::Open()
             throw DatabaseError(TDMDBGeral::errorText(q->lastError()));
         m_statement = std::move(q);
         m_statementSql = parsed.sql;
-        m_statementConnection = db->connectionName();
+        m_statementConnection = db->serial();
     }
 
     for (int i = 0; i < parsed.names.size(); ++i) {

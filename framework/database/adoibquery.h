@@ -142,7 +142,7 @@ private:
     // The statement kept prepared between openings, with what it was prepared for.
     std::unique_ptr<QSqlQuery> m_statement;
     QString m_statementSql;
-    QString m_statementConnection;
+    quint64 m_statementConnection = 0;
 };
 
 } // namespace kiv

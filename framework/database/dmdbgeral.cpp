@@ -13,6 +13,7 @@ namespace kiv {
 namespace {
 QAtomicPointer<TDMDBGeral> g_instance;
 QAtomicInteger<int> g_connectionCounter;
+QAtomicInteger<quint64> g_serials;
 
 QString driverName(Dialect dialect)
 {
@@ -31,7 +32,10 @@ QString TDMDBGeral::errorText(const QSqlError &error)
     return engine.isEmpty() ? error.text().trimmed() : engine;
 }
 
-TDMDBGeral::TDMDBGeral(const DbTarget &target, const QString &name) : m_target(target), m_name(name) {}
+TDMDBGeral::TDMDBGeral(const DbTarget &target, const QString &name)
+    : m_target(target), m_name(name), m_serial(g_serials.fetchAndAddRelaxed(1) + 1)
+{
+}
 
 std::unique_ptr<TDMDBGeral> TDMDBGeral::open(const QString &targetText, const QString &connectionName)
 {

@@ -28,6 +28,8 @@ public:
     Dialect dialect() const { return m_target.dialect; }
     const DbTarget &target() const { return m_target; }
     QString connectionName() const { return m_name; }
+    // Tells connections apart even when a name is used again after a close.
+    quint64 serial() const { return m_serial; }
     QSqlDatabase database() const;
 
     // The process-wide default connection (not owned); null until the host sets one.
@@ -64,6 +66,7 @@ private:
 
     DbTarget m_target;
     QString m_name;
+    quint64 m_serial = 0;
     bool m_inTransaction = false;
     QHash<QString, QSqlQuery> m_statements;
     QSqlQuery m_once;

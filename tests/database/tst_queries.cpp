@@ -435,6 +435,27 @@ private slots:
         QVERIFY(q.IsEmpty());
     }
 
+    // The host may close its connection and open another under the same name (a new branch
+    // database); a query kept by a form follows it.
+    void connectionReplaced()
+    {
+        QTemporaryDir dir;
+        TADOIBQuery q(QStringLiteral("qryFilial"));
+        kiv21100::setupQryFilial(q);
+        q.ParamByName(QStringLiteral("P_CDFILIAL")).SetAsString(QString());
+        for (const QString &name : {QStringLiteral("Primeira"), QStringLiteral("Segunda")}) {
+            auto db = TDMDBGeral::open(dir.filePath(name + QStringLiteral(".db")), QStringLiteral("replaced"));
+            SqlExec sql(db.get());
+            sql.exec(QStringLiteral("CREATE TABLE FILIAL (CDFILIAL VARCHAR(4), NMFILIAL VARCHAR(30))"));
+            sql.exec(QStringLiteral("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)"), {"0001", name});
+            q.SetConnection(db.get());
+            q.Close();
+            KIV_NO_THROW(q.Open());
+            QCOMPARE(rowsOf(q), QStringList{QStringLiteral("0001|") + name});
+            q.SetConnection(nullptr);
+        }
+    }
+
     void defaultConnection()
     {
         TDMDBGeral *db = filled(QStringLiteral("sqlite"));
