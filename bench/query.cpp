@@ -9,9 +9,7 @@
 #include "framework/database/schemainstaller.h"
 #include "framework/database/sqlexec.h"
 
-// The query texts live with the screen, whose library kiv-bench does not link; the file
-// depends on the query component only.
-#include "kiv21100/data/querytexts.cpp"
+#include "kiv21100/data/querytexts.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
