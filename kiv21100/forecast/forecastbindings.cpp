@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QToolTip>
 
 namespace kiv21100 {
@@ -44,7 +45,12 @@ void TfrmGeraPlanVoo::bindForecastEvents()
         dbgPrevPaxTempDrawColumnCell(painter, rect, column, state.selected, state.focused);
     };
     bindHandler(sbtExcluir, &QToolButton::clicked, this, &TfrmGeraPlanVoo::sbtExcluirClick);
-    dtsPrevPaxTemp->OnStateChange = [this](kiv::TDataSource &) { dtsPrevPaxTempStateChange(); };
+    // While the screen is destroyed the record set outlives the buttons and still tells the
+    // link it closes.
+    dtsPrevPaxTemp->OnStateChange = [this, buttons = QPointer<QWidget>(sbtExcluir)](kiv::TDataSource &) {
+        if (buttons)
+            dtsPrevPaxTempStateChange();
+    };
 
     // Record sets and fields; their failures reach the operation that posted or typed
     cdsPrevPaxTemp->BeforeInsert = [this](kiv::TClientDataSet &) { cdsPrevPaxTempBeforeInsert(); };

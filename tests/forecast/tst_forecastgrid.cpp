@@ -1,0 +1,204 @@
+// The forecast grid: keys, the forecast buttons that follow the data link, refused rows and
+// the drawing of cells.
+#include "tests/forecast/forecastfixture.h"
+
+#include "framework/widgets/buttonflat.h"
+
+#include <QPainter>
+#include <QToolTip>
+#include <QtTest>
+
+using namespace kivtest;
+
+namespace {
+const QList<Leg> threeFlights{abLeg("100"), abLeg("200"), abLeg("300")};
+
+QList<bool> buttons(const ForecastScreen &s)
+{
+    return {s.form->sbtExcluir->isEnabled(), s.form->sbtPrevHist->isEnabled(), s.form->sbtPrevMax->isEnabled(),
+            s.form->btfMedia->isEnabled()};
+}
+} // namespace
+
+class TstForecastGrid : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pageKeysMoveTheCurrentFlight_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("focused");
+        QTest::addColumn<int>("after");       // focused and only highlighted entry afterwards
+        QTest::addColumn<QString>("loaded");  // flight whose forecast was loaded, "" none
+        QTest::newRow("PageDown from the second") << int(Qt::Key_PageDown) << 1 << 2 << "300";
+        QTest::newRow("PageDown at the last") << int(Qt::Key_PageDown) << 2 << 2 << "";
+        QTest::newRow("PageUp from the second") << int(Qt::Key_PageUp) << 1 << 0 << "100";
+        QTest::newRow("PageUp at the first") << int(Qt::Key_PageUp) << 0 << 0 << "";
+    }
+    void pageKeysMoveTheCurrentFlight()
+    {
+        QFETCH(int, key);
+        QFETCH(int, focused);
+        QFETCH(int, after);
+        QFETCH(QString, loaded);
+        ForecastScreen s;
+        s.showSelected(threeFlights, {focused}, focused);
+        s.focusGrid();
+        QTest::keyClick(s.form->dbgPrevPaxTemp, Qt::Key(key));
+        QCOMPARE(s.host.errors(), QStringList());
+        QCOMPARE(s.form->lstSelec->itemIndex(), after);
+        QCOMPARE(s.form->lstSelec->selectedCount(), 1);
+        QVERIFY(s.form->lstSelec->isSelected(after));
+        const auto loads = s.remote.callsOf("GetPrevPaxTemp");
+        QCOMPARE(loads.size(), loaded.isEmpty() ? 0 : 1);
+        if (!loaded.isEmpty()) {
+            QCOMPARE(loads.first().params.at(2).toString(), loaded);
+            QCOMPARE(s.text("NRVOOPPT"), loaded);
+            QCOMPARE(s.form->lblCiaVooTrecho->text(), s.form->lstSelec->entry(after)->text());
+        }
+    }
+
+    // The grid never adds a row, and no row is refused with a message.
+    void newRowsAreRefusedSilently_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Insert") << int(Qt::Key_Insert);
+        QTest::newRow("Down on the last row") << int(Qt::Key_Down);
+    }
+    void newRowsAreRefusedSilently()
+    {
+        QFETCH(int, key);
+        ForecastScreen s;
+        s.showOneFlight();
+        s.focusGrid();
+        s.forecast().Last();
+        QTest::keyClick(s.form->dbgPrevPaxTemp, Qt::Key(key));
+        QCOMPARE(s.host.shown.size(), 0);
+        QCOMPARE(s.forecast().State(), kiv::TClientDataSet::dsBrowse);
+        QCOMPARE(s.forecast().DisplayRowCount(), 3);
+        QVERIFY(buttons(s) == QList<bool>(4, true));
+    }
+
+    void zeroQuantitySetRefusesNewRecords()
+    {
+        ForecastScreen s;
+        kiv::TClientDataSet &zeros = *s.form->cdsPrevPaxTempZerada;
+        zeros.CreateDataSet();
+        bool refused = false;
+        try {
+            zeros.Append();
+        } catch (const kiv::Abort &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(zeros.State(), kiv::TClientDataSet::dsBrowse);
+        QCOMPARE(zeros.DisplayRowCount(), 0);
+    }
+
+    // Typing in the cell, moving to another row posts, checks and sends; the buttons are off
+    // while the row is in edit.
+    void typingInTheGridPostsAndSends()
+    {
+        ForecastScreen s;
+        s.configVoo("100", "Y", 500, 0);
+        s.showOneFlight();
+        s.focusGrid();
+        kiv::TDBGrid *grid = s.form->dbgPrevPaxTemp;
+        grid->SetSelectedIndex(grid->ColumnOfField(QStringLiteral("QTTOTPAXATPPT")));
+        QTest::keyClick(grid, Qt::Key_1);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("23"));
+        QCOMPARE(s.forecast().State(), kiv::TClientDataSet::dsEdit);
+        QVERIFY(buttons(s) == QList<bool>(4, false));
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE(s.host.errors(), QStringList());
+        QCOMPARE(s.forecast().State(), kiv::TClientDataSet::dsBrowse);
+        QCOMPARE(s.forecast().RecNo(), 2);
+        const QList<kiv::DeltaChange> sent = s.sentChanges();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(s.sentValue(sent.first(), "QTTOTPAXATPPT").toDouble(), 123.0);
+        QCOMPARE(s.sentValue(sent.first(), "IDTPPREVPPT").toString(), QStringLiteral("3"));
+        QVERIFY(buttons(s) == QList<bool>(4, true));
+    }
+
+    void ctrlEnterPostsTheRow()
+    {
+        ForecastScreen s;
+        s.showOneFlight();
+        s.focusGrid();
+        s.forecast().Edit();
+        s.field("QTPAXSBYPPT")->SetText(QStringLiteral("0"));
+        s.field("QTTOTPAXATPPT")->SetText(QStringLiteral("0"));
+        QTest::keyClick(s.form->dbgPrevPaxTemp, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(s.host.errors(), QStringList());
+        QCOMPARE(s.forecast().State(), kiv::TClientDataSet::dsBrowse);
+        QCOMPARE(s.remote.callsOf("SetPrevPaxTemp").size(), 1);
+    }
+
+    void forecastButtonsFollowTheDataLink_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("browse with rows") << "browse" << true;
+        QTest::newRow("row in edit") << "edit" << false;
+        QTest::newRow("edit cancelled") << "cancelled" << true;
+        QTest::newRow("data link off") << "link off" << false;
+        QTest::newRow("record set closed") << "closed" << false;
+        QTest::newRow("forecast without rows") << "empty" << false;
+    }
+    void forecastButtonsFollowTheDataLink()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, enabled);
+        ForecastScreen s;
+        if (situation == QLatin1String("empty"))
+            s.classes.clear();
+        s.showOneFlight();
+        if (situation == QLatin1String("edit") || situation == QLatin1String("cancelled"))
+            s.forecast().Edit();
+        if (situation == QLatin1String("cancelled"))
+            s.forecast().Cancel();
+        if (situation == QLatin1String("link off"))
+            s.form->dtsPrevPaxTemp->SetEnabled(false);
+        if (situation == QLatin1String("closed"))
+            s.forecast().Close();
+        QVERIFY(buttons(s) == QList<bool>(4, enabled));
+    }
+
+    void cellsAreDrawnByTheirState_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("current cell white on black") << true << QColor(Qt::black);
+        QTest::newRow("other cells on the tool-tip colour") << false << QColor();
+    }
+    void cellsAreDrawnByTheirState()
+    {
+        QFETCH(bool, selected);
+        QFETCH(QColor, background);
+        ForecastScreen s;
+        s.showOneFlight();
+        QImage image(52, 18, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QPainter painter(&image);
+        {
+            kiv::TClientDataSet::DisplayRowScope row(s.forecast(), 0); // as the grid paints
+            s.form->dbgPrevPaxTempDrawColumnCell(&painter, image.rect(), 1, selected, false);
+        }
+        painter.end();
+        const QColor fill = background.isValid() ? background : QToolTip::palette().color(QPalette::ToolTipBase);
+        QCOMPARE(image.pixelColor(50, 9), fill); // right of the text "90"
+        QCOMPARE(image.pixelColor(1, 1), fill);  // the text starts 2 pixels in
+        const QColor ink = selected ? QColor(Qt::white) : s.form->dbgPrevPaxTemp->palette().color(QPalette::Text);
+        bool inked = false;
+        for (int x = 2; x < 30 && !inked; ++x)
+            for (int y = 2; y < 18 && !inked; ++y)
+                inked = image.pixelColor(x, y) != fill
+                    && qAbs(image.pixelColor(x, y).lightness() - ink.lightness()) < qAbs(fill.lightness() - ink.lightness());
+        QVERIFY(inked);
+    }
+};
+
+QTEST_MAIN(TstForecastGrid)
+#include "tst_forecastgrid.moc"
