@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <httplib.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -87,6 +88,12 @@ AppServer::~AppServer()
 void AppServer::bind()
 {
     d->target = DbTarget::parse(d->config.dbTarget);
+    if (d->target.dialect == Dialect::SQLite) {
+        // SQLite counts its memory under one lock taken by every allocation of every
+        // connection; the workers would queue on it. Only possible before SQLite's first use
+        // in the process (else it stays as it is).
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    }
     {
         // Fail at start, not at the first call, when the database is unreachable or empty.
         std::unique_ptr<TDMDBGeral> db;
@@ -101,9 +108,18 @@ void AppServer::bind()
     const int workers = d->config.workers;
     d->http.new_task_queue = [workers] { return new httplib::ThreadPool(static_cast<size_t>(workers)); };
     d->http.set_tcp_nodelay(true);
-    d->http.set_keep_alive_max_count(1000);
-    // A worker serves one connection at a time: an idle workstation lets go of it soon.
-    d->http.set_keep_alive_timeout(2);
+    // The library's default also sets SO_REUSEPORT, with which a second server on the same
+    // port would start silently and take half the connections; a restart only needs
+    // SO_REUSEADDR.
+    d->http.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    // A worker serves one connection at a time. A connection hands its worker on after 100
+    // calls (busy workstations take turns) or after a second without a call (an idle one
+    // does not keep it).
+    d->http.set_keep_alive_max_count(100);
+    d->http.set_keep_alive_timeout(1);
     d->http.set_payload_max_length(static_cast<size_t>(d->config.maxBodyBytes));
     d->routes();
 

@@ -47,14 +47,16 @@ struct DayLeg {
 
 QString legId(const QString &cia, const QString &voo, const QString &trecho, const QDateTime &takeOff)
 {
-    return cia + QChar(0x1F) + voo + QChar(0x1F) + trecho + QChar(0x1F) + takeOff.toString(Qt::ISODate);
+    // Local date and time of day, never the instant: no time-zone work per leg.
+    const qint64 minute = takeOff.date().toJulianDay() * 1440 + takeOff.time().msecsSinceStartOfDay() / 60000;
+    return cia + QChar(0x1F) + voo + QChar(0x1F) + trecho + QChar(0x1F) + QString::number(minute);
 }
 
 // The legs of the schedule that operate on the query's day, by take-off or by production.
 QVector<DayLeg> operatingLegs(PlanStore &store, const DayQuery &q)
 {
     QVector<DayLeg> out;
-    for (const Leg &leg : store.legsOfBranch(q.cdFilial)) {
+    for (const Leg &leg : store.legsOfBranch(q.cdFilial, q.date, q.to().date().addDays(-1))) {
         const QDate takeOffDate = q.dateType == ByTakeOff ? q.date : leg.takeOffDateForProduction(q.date);
         if (leg.operatesOn(takeOffDate))
             out.append({leg, leg.takeOffOn(takeOffDate)});

@@ -20,6 +20,10 @@ void onSignal(int)
 
 int main(int argc, char **argv)
 {
+    // Every local date-time asks the C library for the zone; without TZ it reads the zone
+    // file again each time. Naming the system's zone keeps it, read once.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     try {
         const auto config = kiv::appserver::ServerConfig::fromArguments(app.arguments().mid(1));

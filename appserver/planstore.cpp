@@ -18,10 +18,8 @@ QDateTime dateTimeOf(const QVariant &v)
         return QDateTime();
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().startOfDay();
-    if (v.typeId() == QMetaType::QString) {
-        QDateTime dt = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        return dt.isValid() ? dt : QDateTime::fromString(v.toString(), Qt::ISODate);
-    }
+    if (v.typeId() == QMetaType::QString)
+        return isoDateTime(v.toString());
     QDateTime dt = v.toDateTime();
     // Plan and forecast moments are kept to the second.
     dt.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
@@ -33,7 +31,7 @@ QDate dateOf(const QVariant &v)
     if (v.isNull())
         return QDate();
     if (v.typeId() == QMetaType::QString)
-        return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        return isoDate(v.toString());
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
     return v.toDate();
@@ -67,9 +65,12 @@ QVector<ClassRow> classRows(const SqlRows &rows)
     return out;
 }
 
+// Dates and moments read by the thousand keep names of their own (not DT...): on SQLite they
+// then come back as texts, read by isoDate() and isoDateTime(), rather than through the
+// general date parser.
 const QString kLegColumns = QStringLiteral(
     "SELECT T.CDFILIAL, T.CDCIA, C.SGCIA, T.NRVOO, T.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
-    "T.HRDECOLVOO, T.HRPRODVOO, T.DSDIASSEMANA, T.DTINIVIG, T.DTFIMVIG "
+    "T.HRDECOLVOO, T.HRPRODVOO, T.DSDIASSEMANA, T.DTINIVIG AS INIVIG, T.DTFIMVIG AS FIMVIG "
     "FROM TRECHOVOO T LEFT JOIN CIA C ON C.CDCIA = T.CDCIA ");
 
 QVector<Leg> legRows(const SqlRows &rows)
@@ -86,8 +87,7 @@ QVector<Leg> legRows(const SqlRows &rows)
         l.idTipVoo = textOf(r.at(5));
         l.sgBaseOri = textOf(r.at(6));
         l.sgBaseDes = textOf(r.at(7));
-        l.hrDecolVoo = textOf(r.at(8));
-        l.hrProdVoo = textOf(r.at(9));
+        l.setTimes(textOf(r.at(8)), textOf(r.at(9)));
         l.dsDiasSemana = textOf(r.at(10));
         l.dtIniVig = dateOf(r.at(11));
         l.dtFimVig = dateOf(r.at(12));
@@ -163,9 +163,11 @@ QString PlanStore::classOrder(const QString &cdClasse)
     return textOf(m_sql.scalar(QStringLiteral("SELECT ORDEM FROM CLASSE WHERE CDCLASSE = ?"), {cdClasse}));
 }
 
-QVector<Leg> PlanStore::legsOfBranch(const QString &cdFilial)
+QVector<Leg> PlanStore::legsOfBranch(const QString &cdFilial, const QDate &first, const QDate &last)
 {
-    return legRows(m_sql.select(kLegColumns + QStringLiteral("WHERE T.CDFILIAL = ?"), {cdFilial}));
+    return legRows(m_sql.select(
+        kLegColumns + QStringLiteral("WHERE T.CDFILIAL = ? AND T.DTINIVIG <= ? AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?)"),
+        {cdFilial, last, first}));
 }
 
 std::optional<Leg> PlanStore::leg(const LegKey &key)
@@ -218,7 +220,7 @@ QVector<PlanRow> PlanStore::plansBetween(const QString &cdFilial, const QDateTim
 {
     const SqlRows rows = m_sql.select(
         QStringLiteral("SELECT P.CDCIA, C.SGCIA, P.NRVOO, P.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
-                       "T.HRDECOLVOO, T.HRPRODVOO, P.DTHRPLAVOOPV, P.IDSITABASPV, D.IDSITDEL, D.CDFILIAL "
+                       "T.HRDECOLVOO, T.HRPRODVOO, P.DTHRPLAVOOPV AS PLANNEDFOR, P.IDSITABASPV, D.IDSITDEL, D.CDFILIAL "
                        "FROM PLANOVOO P LEFT JOIN CIA C ON C.CDCIA = P.CDCIA "
                        "LEFT JOIN TRECHOVOO T ON T.CDFILIAL = P.CDFILIAL AND T.CDCIA = P.CDCIA "
                        "AND T.NRVOO = P.NRVOO AND T.CDTRECHO = P.CDTRECHO "
@@ -238,8 +240,7 @@ QVector<PlanRow> PlanStore::plansBetween(const QString &cdFilial, const QDateTim
         p.leg.idTipVoo = textOf(r.at(4));
         p.leg.sgBaseOri = textOf(r.at(5));
         p.leg.sgBaseDes = textOf(r.at(6));
-        p.leg.hrDecolVoo = textOf(r.at(7));
-        p.leg.hrProdVoo = textOf(r.at(8));
+        p.leg.setTimes(textOf(r.at(7)), textOf(r.at(8)));
         p.dthrPlaVooPv = dateTimeOf(r.at(9));
         p.idSitAbasPv = textOf(r.at(10));
         p.idSitDel = textOf(r.at(11));
@@ -263,7 +264,7 @@ std::optional<QString> PlanStore::planSituation(const LegKey &key, const QDateTi
 QVector<QDateTime> PlanStore::normalPlansBefore(const LegKey &key, const QDateTime &before, int maxRows)
 {
     const SqlRows rows = m_sql.select(
-        QStringLiteral("SELECT DTHRPLAVOOPV FROM PLANOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
+        QStringLiteral("SELECT DTHRPLAVOOPV AS PLANNEDFOR FROM PLANOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
                        "AND CDTRECHO = ? AND DTHRPLAVOOPV < ? AND IDSITABASPV = '1' ORDER BY DTHRPLAVOOPV DESC"),
         keyParams(key) << before, maxRows);
     QVector<QDateTime> out;
@@ -275,7 +276,7 @@ QVector<QDateTime> PlanStore::normalPlansBefore(const LegKey &key, const QDateTi
 QVector<QDateTime> PlanStore::normalPlansBetween(const LegKey &key, const QDateTime &from, const QDateTime &to)
 {
     const SqlRows rows = m_sql.select(
-        QStringLiteral("SELECT DTHRPLAVOOPV FROM PLANOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
+        QStringLiteral("SELECT DTHRPLAVOOPV AS PLANNEDFOR FROM PLANOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
                        "AND CDTRECHO = ? AND DTHRPLAVOOPV >= ? AND DTHRPLAVOOPV < ? AND IDSITABASPV = '1'"),
         keyParams(key) << from << to);
     QVector<QDateTime> out;
@@ -314,7 +315,7 @@ QVector<PlanStore::ForecastKeyRow> PlanStore::forecastKeysBetween(const QString 
                                                                   const QDateTime &to)
 {
     const SqlRows rows = m_sql.select(
-        QStringLiteral("SELECT DISTINCT CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT FROM PREVPAXTEMP "
+        QStringLiteral("SELECT DISTINCT CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT AS TAKEOFF FROM PREVPAXTEMP "
                        "WHERE CDFILIAL = ? AND DTHRPLAPPT >= ? AND DTHRPLAPPT < ?"),
         {cdFilial, from, to});
     QVector<ForecastKeyRow> out;

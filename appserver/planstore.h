@@ -69,7 +69,8 @@ public:
     QString classOrder(const QString &cdClasse);
 
     // Schedule
-    QVector<Leg> legsOfBranch(const QString &cdFilial);
+    // The branch's legs whose validity touches the days from first to last.
+    QVector<Leg> legsOfBranch(const QString &cdFilial, const QDate &first, const QDate &last);
     std::optional<Leg> leg(const LegKey &key);
     bool cycleCovers(const QString &cdFilial, const QString &cdCia, const QDate &date);
 

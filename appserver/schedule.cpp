@@ -3,21 +3,53 @@
 
 namespace kiv::appserver {
 
-QTime timeOfDay(const QString &hhnn)
+namespace {
+int digits(QStringView s, int from, int count)
 {
-    if (hhnn.size() != 5)
-        return QTime();
-    return QTime::fromString(hhnn, QStringLiteral("HH:mm"));
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+} // namespace
+
+int minutesOfDay(const QString &hhnn)
+{
+    if (hhnn.size() != 5 || hhnn.at(2) != QLatin1Char(':'))
+        return -1;
+    const int h = digits(hhnn, 0, 2), m = digits(hhnn, 3, 2);
+    return h < 0 || m < 0 || h > 23 || m > 59 ? -1 : h * 60 + m;
 }
 
-bool Leg::validTimes() const
+QDate isoDate(QStringView s)
 {
-    return timeOfDay(hrDecolVoo).isValid() && timeOfDay(hrProdVoo).isValid();
+    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+        return QDate();
+    const int y = digits(s, 0, 4), m = digits(s, 5, 2), d = digits(s, 8, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
 }
 
-bool Leg::producedTheDayBefore() const
+QDateTime isoDateTime(QStringView s)
 {
-    return timeOfDay(hrProdVoo) > timeOfDay(hrDecolVoo);
+    const QDate d = isoDate(s);
+    if (!d.isValid() || s.size() != 19 || (s.at(10) != QLatin1Char(' ') && s.at(10) != QLatin1Char('T'))
+        || s.at(13) != QLatin1Char(':') || s.at(16) != QLatin1Char(':'))
+        return QDateTime();
+    const int h = digits(s, 11, 2), mi = digits(s, 14, 2), sec = digits(s, 17, 2);
+    const QTime t(h, mi, sec);
+    return h < 0 || mi < 0 || sec < 0 || !t.isValid() ? QDateTime() : QDateTime(d, t);
+}
+
+void Leg::setTimes(const QString &hrDecol, const QString &hrProd)
+{
+    hrDecolVoo = hrDecol;
+    hrProdVoo = hrProd;
+    decolMinutes = minutesOfDay(hrDecol);
+    prodMinutes = minutesOfDay(hrProd);
 }
 
 bool Leg::operatesOn(const QDate &date) const
@@ -32,7 +64,7 @@ bool Leg::operatesOn(const QDate &date) const
 
 QDateTime Leg::takeOffOn(const QDate &date) const
 {
-    return QDateTime(date, timeOfDay(hrDecolVoo));
+    return QDateTime(date, QTime(decolMinutes / 60, decolMinutes % 60));
 }
 
 QDate Leg::productionDate(const QDate &takeOffDate) const

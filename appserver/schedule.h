@@ -17,8 +17,13 @@ struct Leg {
     QString hrDecolVoo, hrProdVoo, dsDiasSemana;
     QDate dtIniVig, dtFimVig; // dtFimVig invalid: open-ended
 
-    bool validTimes() const;
-    bool producedTheDayBefore() const;
+    // The two times as minutes of the day, -1 when not "hh:nn"; set by setTimes().
+    int decolMinutes = -1;
+    int prodMinutes = -1;
+    void setTimes(const QString &hrDecol, const QString &hrProd);
+
+    bool validTimes() const { return decolMinutes >= 0 && prodMinutes >= 0; }
+    bool producedTheDayBefore() const { return prodMinutes > decolMinutes; }
     bool operatesOn(const QDate &takeOffDate) const;
     QDateTime takeOffOn(const QDate &takeOffDate) const;
     QDate productionDate(const QDate &takeOffDate) const;
@@ -28,7 +33,12 @@ struct Leg {
     QString text() const;
 };
 
-// "hh:nn" as a time of day; invalid for any other text.
-QTime timeOfDay(const QString &hhnn);
+// "hh:nn" as minutes of the day; -1 for any other text.
+int minutesOfDay(const QString &hhnn);
+// "YYYY-MM-DD" (and what follows it) as a date; invalid for any other text. Schedules are
+// read by the thousand: this does without the general date parser.
+QDate isoDate(QStringView text);
+// "YYYY-MM-DD HH:MM:SS" or "YYYY-MM-DDTHH:MM:SS"; invalid for any other text.
+QDateTime isoDateTime(QStringView text);
 
 } // namespace kiv::appserver

@@ -1,6 +1,7 @@
 // The wire protocol of the application server: health check, sessions, the JSON-RPC envelope
 // and its standard failures, the HTTP statuses around it.
 #include "appserver/sessionstore.h"
+#include "framework/core/kiverror.h"
 #include "tests/appserver/serverfixture.h"
 
 #include <QJsonDocument>
@@ -215,6 +216,23 @@ private slots:
         QVERIFY(!store.touch(token));
         QVERIFY(!store.touch(token));         // gone for good
         QVERIFY(!store.touch(QString()));
+    }
+
+    void aPortInUseIsRefused()
+    {
+        kiv::appserver::ServerConfig config;
+        config.dbTarget = m_fixture->target();
+        config.port = m_fixture->port();
+        kiv::appserver::AppServer second(config, [](const QString &) {});
+        bool refused = false;
+        try {
+            second.bind();
+        } catch (const kiv::Error &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        RpcClient client(m_fixture->port());
+        QCOMPARE(client.get(QStringLiteral("/health")).status, 200);
     }
 
     void theStartIsLogged()
