@@ -1,4 +1,5 @@
 // Entry points the host calls, the module variables, and the creating routine.
+#include "kiv21100/generation/frmconfoper.h"
 #include "kiv21100/module/frmgeraplanvoo.h"
 #include "kiv21100/module/modulevars.h"
 
@@ -66,9 +67,18 @@ void CriaGeraPlanVoo(const QString &mode, QWidget *caller)
 
 } // namespace kiv21100
 
-KIV_MODULE_EXPORT void Initialize() { boStCriado = false; }
+KIV_MODULE_EXPORT void Initialize()
+{
+    boStCriado = false;
+    boIdCriado = false; // the operator dialog's unit
+}
 
-KIV_MODULE_EXPORT void Finalize() { StLocalCriacao.clear(); }
+KIV_MODULE_EXPORT void Finalize()
+{
+    StLocalCriacao.clear();
+    stGrupOper.clear(); // the operator dialog's unit
+    stFilial.clear();
+}
 
 // Param null: opening from the menu. Otherwise [mode, caller's form handle]; a Param that is
 // neither raises the conversion error before any screen is made.
