@@ -228,6 +228,7 @@ void AppServer::Private::login(const httplib::Request &req, httplib::Response &r
         PlanStore store(workerSql());
         op = store.operatorByCode(code);
     } catch (const kiv::Error &e) {
+        WorkerDatabase::noteFailure();
         log(QStringLiteral("login of %1 failed: %2").arg(code, e.text()));
         res.status = 500;
         res.set_content(jsonError(e.text()), "application/json");
@@ -264,6 +265,7 @@ void AppServer::Private::call(const httplib::Request &req, httplib::Response &re
         answer = endpoint.handle(QByteArray::fromStdString(req.body), store, sessions, *session);
     } catch (const kiv::Error &e) {
         // The worker could not reach the database.
+        WorkerDatabase::noteFailure();
         log(QStringLiteral("call by %1 failed: %2").arg(session->cdOperador, e.text()));
         const QJsonObject call = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
         answer = rpc::failure(call.value(QLatin1String("id")), rpc::MethodFailed, e.text());

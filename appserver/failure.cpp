@@ -44,9 +44,4 @@ QString dateTimeText(const QDateTime &dt)
     return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
-QString dateText(const QDate &d)
-{
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
 } // namespace kiv::appserver

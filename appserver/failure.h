@@ -36,6 +36,5 @@ QString quoted(const QString &value);
 QString flightText(const QString &sgCia, const QString &nrVoo, const QString &cdTrecho);
 // "05/03/2004 06:45"
 QString dateTimeText(const QDateTime &dt);
-QString dateText(const QDate &d);
 
 } // namespace kiv::appserver

@@ -158,11 +158,6 @@ Aircraft PlanStore::registeredAircraft(const QString &cdFilial, const QString &c
     return {textOf(rows.rows[0][0]), textOf(rows.rows[0][1])};
 }
 
-QString PlanStore::classOrder(const QString &cdClasse)
-{
-    return textOf(m_sql.scalar(QStringLiteral("SELECT ORDEM FROM CLASSE WHERE CDCLASSE = ?"), {cdClasse}));
-}
-
 QVector<Leg> PlanStore::legsOfBranch(const QString &cdFilial, const QDate &first, const QDate &last)
 {
     return legRows(m_sql.select(

@@ -66,7 +66,6 @@ public:
     bool airlineFlies(const QString &cdFilial, const QString &cdCia, const QString &cdEquip);
     std::optional<QString> prefixEquipment(const QString &cdFilial, const QString &cdCia, const QString &sgPrefixo);
     Aircraft registeredAircraft(const QString &cdFilial, const QString &cdCia, const QString &nrVoo);
-    QString classOrder(const QString &cdClasse);
 
     // Schedule
     // The branch's legs whose validity touches the days from first to last.

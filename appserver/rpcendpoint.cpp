@@ -1,5 +1,6 @@
 #include "appserver/rpcendpoint.h"
 #include "appserver/failure.h"
+#include "appserver/workerdatabase.h"
 #include "framework/protocol/jsonrpc.h"
 
 #include <QJsonDocument>
@@ -112,6 +113,9 @@ QByteArray RpcEndpoint::handle(const QByteArray &body, PlanStore &store, Session
         return rpc::success(id, data, params);
     } catch (const InvalidParams &e) {
         return failed(rpc::InvalidParams, e.text());
+    } catch (const DatabaseError &e) {
+        WorkerDatabase::noteFailure();
+        return failed(rpc::MethodFailed, e.text());
     } catch (const kiv::Error &e) {
         // Business failures, bad input and the engine's own texts alike reach the operator.
         return failed(rpc::MethodFailed, e.text());

@@ -43,19 +43,6 @@ std::optional<SessionInfo> SessionStore::touch(const QString &token)
     return SessionInfo{token, it->second.cdOperador};
 }
 
-void SessionStore::close(const QString &token)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_sessions.erase(token.toStdString());
-}
-
-int SessionStore::count()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    dropExpiredLocked(m_clock());
-    return static_cast<int>(m_sessions.size());
-}
-
 void SessionStore::setZeroListingBranch(const QString &token, const QString &cdFilial)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

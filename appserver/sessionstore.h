@@ -27,8 +27,6 @@ public:
     QString open(const QString &cdOperador);
     // The session of a token, its idle time restarted; none for an unknown or expired token.
     std::optional<SessionInfo> touch(const QString &token);
-    void close(const QString &token);
-    int count();
 
     // The branch whose zero-quantity forecasts the session listed last: their changes come
     // back without the branch.

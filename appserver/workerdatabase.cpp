@@ -10,9 +10,21 @@ namespace kiv::appserver {
 namespace {
 struct ThreadConnection {
     quint64 serverId = 0;
+    bool suspect = false;
     std::unique_ptr<TDMDBGeral> db;
     std::unique_ptr<SqlExec> sql;
 };
+
+bool answers(SqlExec &sql)
+{
+    try {
+        sql.select(sql.dialect() == Dialect::Firebird ? QStringLiteral("SELECT 1 FROM RDB$DATABASE")
+                                                       : QStringLiteral("SELECT 1"));
+        return true;
+    } catch (const kiv::Error &) {
+        return false;
+    }
+}
 
 thread_local ThreadConnection t_connection;
 QAtomicInteger<quint64> g_connectionNumber;
@@ -21,6 +33,13 @@ QAtomicInteger<quint64> g_connectionNumber;
 SqlExec &WorkerDatabase::forThread(const DbTarget &target, quint64 serverId)
 {
     ThreadConnection &c = t_connection;
+    if (c.db && c.suspect) {
+        c.suspect = false;
+        if (c.db->inTransaction() || !answers(*c.sql)) {
+            c.sql.reset();
+            c.db.reset();
+        }
+    }
     if (!c.db || c.serverId != serverId) {
         c.sql.reset();
         c.db.reset();
@@ -30,6 +49,11 @@ SqlExec &WorkerDatabase::forThread(const DbTarget &target, quint64 serverId)
         c.serverId = serverId;
     }
     return *c.sql;
+}
+
+void WorkerDatabase::noteFailure()
+{
+    t_connection.suspect = true;
 }
 
 bool isTransientFailure(const QString &text)

@@ -10,8 +10,12 @@ namespace kiv::appserver {
 
 class WorkerDatabase {
 public:
-    // The calling thread's connection to the target of the server with that id.
+    // The calling thread's connection to the target of the server with that id. After a
+    // database failure the connection is tried first and opened again when it is broken (the
+    // database server restarted, the network went away).
     static SqlExec &forThread(const DbTarget &target, quint64 serverId);
+    // A call on this thread failed in the database.
+    static void noteFailure();
 };
 
 // Runs work in one transaction: committed when it returns, rolled back when it raises. A

@@ -209,6 +209,23 @@ private slots:
         QVERIFY(stillWaiting);
         QVERIFY2(late.ok(), late.raw.constData());
     }
+
+    void aWorkerReconnectsWhenItsConnectionIsLost()
+    {
+        if (m_fx->db().dialect() != kiv::Dialect::PostgreSQL)
+            QSKIP("only PostgreSQL lets a test cut the server's connections");
+        RpcClient client(m_fx->port());
+        QVERIFY(client.login());
+        QVERIFY(client.call("GetParamComis", {"01"}).ok());
+        m_fx->sql().select("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                           "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        // the call that finds its connection gone fails with the engine's text; the next one
+        // runs on a new connection
+        const RpcAnswer lost = client.call("GetParamComis", {"01"});
+        QCOMPARE(lost.code(), -32000);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(client.call("GetParamComis", {"01"}).ok(), "no new connection");
+    }
 };
 
 int main(int argc, char **argv)
