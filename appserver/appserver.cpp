@@ -124,18 +124,13 @@ void AppServer::bind()
     d->routes();
 
     const std::string host = d->config.host.toStdString();
-    bool bound;
-    if (d->config.port == 0) {
-        d->boundPort = d->http.bind_to_any_port(host);
-        bound = d->boundPort > 0;
-    } else {
-        bound = d->http.bind_to_port(host, d->config.port);
-        d->boundPort = d->config.port;
-    }
-    if (!bound)
+    const int port = d->config.port == 0 ? d->http.bind_to_any_port(host)
+                                         : (d->http.bind_to_port(host, d->config.port) ? d->config.port : -1);
+    if (port <= 0)
         throw Error(QStringLiteral("Cannot listen on %1:%2 (address in use or not local).")
                         .arg(d->config.host)
                         .arg(d->config.port));
+    d->boundPort = port;
     if (!d->http.widenBacklog())
         d->log(QStringLiteral("could not raise the listen backlog; keeping the default"));
     d->log(QStringLiteral("listening on %1:%2 for %3, database %4, %5 workers, body limit %6 bytes, sessions end "

@@ -52,11 +52,15 @@ QString legId(const QString &cia, const QString &voo, const QString &trecho, con
     return cia + QChar(0x1F) + voo + QChar(0x1F) + trecho + QChar(0x1F) + QString::number(minute);
 }
 
-// The legs of the schedule that operate on the query's day, by take-off or by production.
-QVector<DayLeg> operatingLegs(PlanStore &store, const DayQuery &q)
+// The legs of the schedule that operate on the query's day, by take-off or by production;
+// only those with a forecast in the day's window when asked.
+QVector<DayLeg> operatingLegs(PlanStore &store, const DayQuery &q, bool forecastOnly)
 {
+    const QDate last = q.to().date().addDays(-1);
+    const QVector<Leg> legs = forecastOnly ? store.legsWithForecast(q.cdFilial, q.date, last, q.from(), q.to())
+                                           : store.legsOfBranch(q.cdFilial, q.date, last);
     QVector<DayLeg> out;
-    for (const Leg &leg : store.legsOfBranch(q.cdFilial, q.date, q.to().date().addDays(-1))) {
+    for (const Leg &leg : legs) {
         const QDate takeOffDate = q.dateType == ByTakeOff ? q.date : leg.takeOffDateForProduction(q.date);
         if (leg.operatesOn(takeOffDate))
             out.append({leg, leg.takeOffOn(takeOffDate)});
@@ -105,7 +109,7 @@ QVector<DayLeg> legsWithForecast(PlanStore &store, const DayQuery &q, bool withF
             plans.insert(legId(p.leg.cdCia, p.leg.nrVoo, p.leg.cdTrecho, p.dthrPlaVooPv));
 
     QVector<DayLeg> out;
-    for (const DayLeg &d : operatingLegs(store, q)) {
+    for (const DayLeg &d : operatingLegs(store, q, withForecast)) {
         const QString id = legId(d.leg.cdCia, d.leg.nrVoo, d.leg.cdTrecho, d.takeOff);
         if (withForecast ? forecasts.contains(id) : !forecasts.contains(id) && !plans.contains(id))
             out.append(d);

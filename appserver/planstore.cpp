@@ -165,6 +165,17 @@ QVector<Leg> PlanStore::legsOfBranch(const QString &cdFilial, const QDate &first
         {cdFilial, last, first}));
 }
 
+QVector<Leg> PlanStore::legsWithForecast(const QString &cdFilial, const QDate &first, const QDate &last,
+                                         const QDateTime &from, const QDateTime &to)
+{
+    return legRows(m_sql.select(
+        kLegColumns + QStringLiteral("WHERE T.CDFILIAL = ? AND T.DTINIVIG <= ? AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?) "
+                                     "AND EXISTS (SELECT P.CDCLASSEPPT FROM PREVPAXTEMP P WHERE P.CDFILIAL = T.CDFILIAL "
+                                     "AND P.CDCIAPPT = T.CDCIA AND P.NRVOOPPT = T.NRVOO AND P.CDTRECHOPPT = T.CDTRECHO "
+                                     "AND P.DTHRPLAPPT >= ? AND P.DTHRPLAPPT < ?)"),
+        {cdFilial, last, first, from, to}));
+}
+
 std::optional<Leg> PlanStore::leg(const LegKey &key)
 {
     const QVector<Leg> legs = legRows(m_sql.select(

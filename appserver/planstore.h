@@ -70,6 +70,9 @@ public:
     // Schedule
     // The branch's legs whose validity touches the days from first to last.
     QVector<Leg> legsOfBranch(const QString &cdFilial, const QDate &first, const QDate &last);
+    // Of those, the legs with a forecast taking off in [from, to).
+    QVector<Leg> legsWithForecast(const QString &cdFilial, const QDate &first, const QDate &last,
+                                  const QDateTime &from, const QDateTime &to);
     std::optional<Leg> leg(const LegKey &key);
     bool cycleCovers(const QString &cdFilial, const QString &cdCia, const QDate &date);
 
