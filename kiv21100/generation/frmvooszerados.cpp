@@ -74,7 +74,7 @@ TfrmVoosZerados::TfrmVoosZerados(TfrmGeraPlanVoo *screen)
     connect(sbtConfirma, &QToolButton::clicked, this,
             [this] { kiv::runHandler(this, [this] { confirmButtonClick(); }); });
 
-    resize(560, 300);
+    resize(660, 300);
 }
 
 void TfrmVoosZerados::confirmButtonClick()
