@@ -2,6 +2,7 @@
 // (Yes) and the walk over the forecast's rows (No).
 #include "tests/forecast/forecastfixture.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace kivtest;
@@ -203,8 +204,11 @@ private slots:
         s.showOneFlight();
         s.host.pickAnswers.enqueue(1); // PR-ABD
         s.host.messageAnswers.enqueue(kiv::mrNo);
+        QSignalSpy repaints(s.form->cdsPrevPaxTemp, &kiv::TClientDataSet::dataChanged);
         QVERIFY(s.run("btpPrefixoClick"));
         QCOMPARE(s.host.errors(), QStringList());
+        // the bound controls heard of the walk once, at its end
+        QCOMPARE(repaints.count(), 1);
         // after the walk the set stands on its first row
         QCOMPARE(s.forecast().RecNo(), 1);
         QCOMPARE(rowValues(s, "SGPREFIXOPPT"), QStringList(3, "PR-ABD"));
