@@ -493,6 +493,40 @@ private slots:
                  QStringList{"Não há operador cadastrado com permissão para realizar esta operação."});
     }
 
+    void leavingTheCodeLooksTheOperatorUp_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("short code normalised") << "123" << "000000000123" << "Operador Numérico" << QStringList();
+        QTest::newRow("outside the group")
+            << "JOAO" << "JOAO" << ""
+            << QStringList{"Operador não cadastrado ou sem permissão para realizar a operação."};
+        QTest::newRow("empty: nothing asked") << "" << "" << "" << QStringList();
+    }
+    void leavingTheCodeLooksTheOperatorUp()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QStringList, errors);
+        ScreenFixture s;
+        addOperators(s.database);
+        stGrupOper = QStringLiteral("02");
+        TfrmConfOper dialog;
+        dialog.Initialize();
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        dialog.medCdOperador->setFocus();
+        dialog.medCdOperador->clear();
+        QTest::keyClicks(dialog.medCdOperador, typed);
+        dialog.edtSenha->setFocus();
+        QCOMPARE(dialog.medCdOperador->text(), code);
+        QCOMPARE(dialog.edtNmOper->text(), name);
+        QCOMPARE(s.host.errors(), errors);
+    }
+
     void secondLockedGenerationOpensAFreshDialog()
     {
         ScreenFixture s;
