@@ -136,20 +136,27 @@ void TfrmRotiGeral::FormKeyDown(QKeyEvent *event)
 bool TfrmRotiGeral::eventFilter(QObject *watched, QEvent *event)
 {
     // Key preview: one look at every key pressed inside the form, before the control gets it.
-    // An unhandled key travels on to the parents of its receiver; those deliveries are the
-    // same key and are skipped.
-    if (event->type() == QEvent::KeyPress) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && (w == this || isAncestorOf(w)) && w->window() == window()) {
-            const bool propagation = event == m_lastKey && m_lastReceiver && w != m_lastReceiver
-                                     && w->isAncestorOf(m_lastReceiver);
-            m_lastKey = event;
-            m_lastReceiver = w;
-            if (!propagation) {
-                auto *key = static_cast<QKeyEvent *>(event);
-                runHandler(this, [this, key] { FormKeyDown(key); });
-            }
-        }
+    // The same key event can reach this filter more than once: on its way to the parents of
+    // its receiver, and again at the same receiver when a form created while the key is being
+    // delivered installs its own filter. A key press is a new key once the form has seen
+    // another key event (every press is followed by its release).
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return QDialog::eventFilter(watched, event);
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || !(w == this || isAncestorOf(w)) || w->window() != window())
+        return QDialog::eventFilter(watched, event);
+    if (type != QEvent::KeyPress) {
+        m_lastKey = nullptr;
+        return QDialog::eventFilter(watched, event);
+    }
+    const bool seen = event == m_lastKey && m_lastReceiver
+                      && (w == m_lastReceiver || w->isAncestorOf(m_lastReceiver));
+    if (!seen) {
+        m_lastKey = event;
+        m_lastReceiver = w;
+        auto *key = static_cast<QKeyEvent *>(event);
+        runHandler(this, [this, key] { FormKeyDown(key); });
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,5 +1,4 @@
 // Event wiring of the generation subsystem: generation buttons, panels, linked screens.
-#include "kiv21100/generation/keyonce.h"
 #include "kiv21100/module/frmgeraplanvoo.h"
 
 #include "framework/host/dispatcher.h"
@@ -39,8 +38,7 @@ void TfrmGeraPlanVoo::bindGenerationEvents()
     using kiv::bindHandler;
     using kiv::runHandler;
 
-    // Generation; the shortcuts that open dialogs act once per key
-    new KeyOnce(this);
+    // Generation
     bindHandler(sbtGeraPlano, &QToolButton::clicked, this, &TfrmGeraPlanVoo::sbtGeraPlanoClick);
     bindHandler(GerPlanCancel, &QToolButton::clicked, this, &TfrmGeraPlanVoo::GerPlanCancelClick);
 

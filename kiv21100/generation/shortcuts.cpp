@@ -1,6 +1,5 @@
 // The screen's keyboard shortcuts. Every key is looked at here before the focused control
 // gets it; none is consumed, so the control receives it as well.
-#include "kiv21100/generation/keyonce.h"
 #include "kiv21100/module/frmgeraplanvoo.h"
 
 #include "framework/widgets/buttonflat.h"
@@ -10,24 +9,9 @@
 
 namespace kiv21100 {
 
-namespace {
-// Marks the key as acted on when the action ends, on every path.
-struct ActedOn {
-    KeyOnce *guard;
-    const QKeyEvent *key;
-    ~ActedOn()
-    {
-        if (guard)
-            guard->actedOn(key);
-    }
-};
-} // namespace
 
 void TfrmGeraPlanVoo::FormKeyDown(QKeyEvent *event)
 {
-    KeyOnce *once = KeyOnce::of(this);
-    if (once && once->alreadyActedOn(event))
-        return;
     // The whole table is this screen's, the help key included, so the base form's own key
     // handling is not run as well.
     const int key = event->key();
@@ -35,7 +19,6 @@ void TfrmGeraPlanVoo::FormKeyDown(QKeyEvent *event)
     if (key == Qt::Key_C && ctrl) {
         dbgPrevPaxTemp->setFocus();
     } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ctrl) {
-        ActedOn acted{once, event};
         sbtGeraPlanoClick();
     } else if (key == Qt::Key_F1) {
         sbtHelpClick();
@@ -45,7 +28,6 @@ void TfrmGeraPlanVoo::FormKeyDown(QKeyEvent *event)
         if (sbtExcluir->isEnabled())
             sbtExcluirClick();
     } else if (key == Qt::Key_Z && ctrl) {
-        ActedOn acted{once, event};
         revisaVoosZerados();
     }
 }
