@@ -28,19 +28,9 @@ class TstForecastLive : public QObject {
 private slots:
     void initTestCase()
     {
-        m_server = std::make_unique<LiveServer>();
-        if (!m_server->ok())
-            QFAIL(qPrintable(m_server->error()));
-        m_token = m_server->login();
-        QVERIFY2(!m_token.isEmpty(), qPrintable(m_server->error()));
-        // the capacity check reads the same database the server works on
-        m_db = kiv::TDMDBGeral::open(m_server->databasePath());
-        kiv::TDMDBGeral::setInstance(m_db.get());
-        kiv::SqlExec sql(m_db.get());
-        m_branch = sql.scalar(QStringLiteral("SELECT MIN(CDFILIAL) FROM PARAMCOMIS WHERE IDINTKIVPCP = ?"),
-                              {QStringLiteral("1")})
-                       .toString();
-        QVERIFY(!m_branch.isEmpty());
+        const QString error = m_demo.start();
+        if (!error.isEmpty())
+            QFAIL(qPrintable(error));
     }
 
     void cleanupTestCase() { kiv::TDMDBGeral::setInstance(nullptr); }
@@ -48,9 +38,7 @@ private slots:
     void editedQuantityIsHeldByTheServer()
     {
         ScriptedHost host;
-        host.currentUser.filial = m_branch;
-        host.currentUser.webPort = m_server->port();
-        host.currentUser.sessionToken = m_token;
+        m_demo.signIn(host.currentUser);
         Initialize();
         IniProc(nullptr);
         QPointer<kiv21100::TfrmGeraPlanVoo> form = frmGeraPlanVoo;
@@ -109,10 +97,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<LiveServer> m_server;
-    std::unique_ptr<kiv::TDMDBGeral> m_db;
-    QString m_token;
-    QString m_branch;
+    LiveDemo m_demo;
 };
 
 QTEST_MAIN(TstForecastLive)

@@ -32,18 +32,9 @@ class TstGenerationLive : public QObject {
 private slots:
     void initTestCase()
     {
-        m_server = std::make_unique<LiveServer>();
-        if (!m_server->ok())
-            QFAIL(qPrintable(m_server->error()));
-        m_token = m_server->login();
-        QVERIFY2(!m_token.isEmpty(), qPrintable(m_server->error()));
-        m_db = kiv::TDMDBGeral::open(m_server->databasePath());
-        kiv::TDMDBGeral::setInstance(m_db.get());
-        kiv::SqlExec sql(m_db.get());
-        m_branch = sql.scalar(QStringLiteral("SELECT MIN(CDFILIAL) FROM PARAMCOMIS WHERE IDINTKIVPCP = ?"),
-                              {QStringLiteral("1")})
-                       .toString();
-        QVERIFY(!m_branch.isEmpty());
+        const QString error = m_demo.start();
+        if (!error.isEmpty())
+            QFAIL(qPrintable(error));
     }
 
     void cleanupTestCase()
@@ -65,9 +56,7 @@ private slots:
         QFETCH(int, daysAgo);
         QFETCH(int, dialogs);
         ScriptedHost host;
-        host.currentUser.filial = m_branch;
-        host.currentUser.webPort = m_server->port();
-        host.currentUser.sessionToken = m_token;
+        m_demo.signIn(host.currentUser);
         Initialize();
         IniProc(nullptr);
         auto *form = frmGeraPlanVoo;
@@ -78,11 +67,11 @@ private slots:
 
         // a flight of an airline whose plans can be generated at the branch (one that has
         // cycle frequencies)
-        kiv::SqlExec sql(m_db.get());
+        kiv::SqlExec sql(&m_demo.db());
         int chosen = -1;
         for (int i = 0; i < form->lstDisp->count() && chosen < 0; ++i) {
             const QVariant cycles = sql.scalar(QStringLiteral("SELECT COUNT(*) FROM CICLOFREQ WHERE CDFILIAL = ? AND CDCIA = ?"),
-                                               {m_branch, form->lstDisp->entry(i)->key().CDCIA});
+                                               {m_demo.branch(), form->lstDisp->entry(i)->key().CDCIA});
             if (cycles.toInt() > 0)
                 chosen = i;
         }
@@ -148,10 +137,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<LiveServer> m_server;
-    std::unique_ptr<kiv::TDMDBGeral> m_db;
-    QString m_token;
-    QString m_branch;
+    LiveDemo m_demo;
 };
 
 QTEST_MAIN(TstGenerationLive)

@@ -25,27 +25,15 @@ class TstScreenLive : public QObject {
 private slots:
     void initTestCase()
     {
-        m_server = std::make_unique<LiveServer>();
-        if (!m_server->ok())
-            QFAIL(qPrintable(m_server->error()));
-        m_token = m_server->login();
-        QVERIFY2(!m_token.isEmpty(), qPrintable(m_server->error()));
-        m_db = kiv::TDMDBGeral::open(m_server->databasePath());
-        kiv::TDMDBGeral::setInstance(m_db.get());
-        // a branch that works with take-off times
-        kiv::SqlExec sql(m_db.get());
-        m_branch = sql.scalar(QStringLiteral("SELECT MIN(CDFILIAL) FROM PARAMCOMIS WHERE IDINTKIVPCP = ?"),
-                              {QStringLiteral("1")})
-                       .toString();
-        QVERIFY(!m_branch.isEmpty());
+        const QString error = m_demo.start();
+        if (!error.isEmpty())
+            QFAIL(qPrintable(error));
     }
 
     void init()
     {
         m_host = std::make_unique<ScriptedHost>();
-        m_host->currentUser.filial = m_branch;
-        m_host->currentUser.webPort = m_server->port();
-        m_host->currentUser.sessionToken = m_token;
+        m_demo.signIn(m_host->currentUser);
         Initialize();
         IniProc(nullptr);
         QVERIFY(frmGeraPlanVoo);
@@ -105,11 +93,8 @@ private slots:
     }
 
 private:
-    std::unique_ptr<LiveServer> m_server;
-    std::unique_ptr<kiv::TDMDBGeral> m_db;
+    LiveDemo m_demo;
     std::unique_ptr<ScriptedHost> m_host;
-    QString m_token;
-    QString m_branch;
 };
 
 QTEST_MAIN(TstScreenLive)

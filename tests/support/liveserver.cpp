@@ -84,3 +84,39 @@ QString LiveServer::login(const QString &operatorCode, const QString &password)
 }
 
 } // namespace kivtest
+
+#include "framework/database/sqlexec.h"
+
+namespace kivtest {
+
+QString LiveDemo::start()
+{
+    m_server = std::make_unique<LiveServer>();
+    if (!m_server->ok())
+        return m_server->error();
+    m_token = m_server->login();
+    if (m_token.isEmpty())
+        return m_server->error();
+    m_db = kiv::TDMDBGeral::open(m_server->databasePath());
+    kiv::TDMDBGeral::setInstance(m_db.get());
+    m_branch = kiv::SqlExec(m_db.get())
+                   .scalar(QStringLiteral("SELECT MIN(CDFILIAL) FROM PARAMCOMIS WHERE IDINTKIVPCP = ?"),
+                           {QStringLiteral("1")})
+                   .toString();
+    return m_branch.isEmpty() ? QStringLiteral("the demo data has no branch working with take-off times") : QString();
+}
+
+LiveDemo::~LiveDemo()
+{
+    if (m_db && kiv::TDMDBGeral::instance() == m_db.get())
+        kiv::TDMDBGeral::setInstance(nullptr);
+}
+
+void LiveDemo::signIn(kiv::CurrentUser &user) const
+{
+    user.filial = m_branch;
+    user.webPort = m_server->port();
+    user.sessionToken = m_token;
+}
+
+} // namespace kivtest

@@ -32,3 +32,34 @@ private:
 };
 
 } // namespace kivtest
+
+#include "framework/database/dmdbgeral.h"
+#include "framework/host/host.h"
+
+#include <memory>
+
+namespace kivtest {
+
+// The demo operation as the screen tests against a live server use it: DEMO's session, the
+// server's database opened as the process-wide data module (for the screen's own queries),
+// and a branch that works with take-off times.
+class LiveDemo {
+public:
+    ~LiveDemo();
+    QString start(); // an error text, empty when all is up
+
+    LiveServer &server() { return *m_server; }
+    kiv::TDMDBGeral &db() { return *m_db; }
+    const QString &token() const { return m_token; }
+    const QString &branch() const { return m_branch; }
+    // Points a host's current user at the branch, the server and the session.
+    void signIn(kiv::CurrentUser &user) const;
+
+private:
+    std::unique_ptr<LiveServer> m_server;
+    std::unique_ptr<kiv::TDMDBGeral> m_db;
+    QString m_token;
+    QString m_branch;
+};
+
+} // namespace kivtest
