@@ -5,7 +5,7 @@ namespace kiv::appserver {
 QVector<RemoteMethod> rdmGeraPlanVooMethods()
 {
     using K = ArgKind;
-    const QVector<ArgSpec> flightQuery{{K::Int, "tipo de data"}, {K::Int, "ordenação"}, {K::Text, "filial"},
+    const QVector<ArgDef> flightQuery{{K::Int, "tipo de data"}, {K::Int, "ordenação"}, {K::Text, "filial"},
                                        {K::Date, "data"}};
     return {
         {QStringLiteral("GetParamComis"), {{K::Text, "filial"}}, getParamComis},

@@ -15,7 +15,7 @@ namespace kiv::appserver {
 
 enum class ArgKind { Text, Int, Bool, Date, Packet };
 
-struct ArgSpec {
+struct ArgDef {
     ArgKind kind;
     const char *name; // as messages name it
 };
@@ -24,7 +24,7 @@ class CallContext;
 
 struct RemoteMethod {
     QString name;
-    QVector<ArgSpec> args;
+    QVector<ArgDef> args;
     // Answers the data of the result: a data packet, or null for "result check only".
     std::function<QJsonValue(CallContext &)> run;
 };

@@ -93,13 +93,13 @@ QByteArray RpcEndpoint::handle(const QByteArray &body, PlanStore &store, Session
                                 .arg(method->args.size())
                                 .arg(params.size()));
     for (int i = 0; i < params.size(); ++i) {
-        const ArgSpec &spec = method->args.at(i);
-        if (!matches(spec.kind, params.at(i)))
+        const ArgDef &entry = method->args.at(i);
+        if (!matches(entry.kind, params.at(i)))
             return rpc::failure(id, rpc::InvalidParams,
                                 QStringLiteral("O argumento %1 (%2) de %3 deve ser %4.")
                                     .arg(i + 1)
-                                    .arg(QString::fromUtf8(spec.name), method->name,
-                                         QString::fromUtf8(kindName(spec.kind))));
+                                    .arg(QString::fromUtf8(entry.name), method->name,
+                                         QString::fromUtf8(kindName(entry.kind))));
     }
 
     const auto failed = [&](int code, const QString &text) {

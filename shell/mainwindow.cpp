@@ -100,22 +100,22 @@ void MainWindow::rebuildModulesMenu()
 {
     m_modulesMenu->clear();
     QHash<QString, QMenu *> groups;
-    for (const ModuleSpec &spec : m_loader.modules()) {
+    for (const ModuleEntry &entry : m_loader.modules()) {
         QMenu *into = m_modulesMenu;
-        if (!spec.menu().isEmpty()) {
-            QMenu *&group = groups[spec.menu()];
+        if (!entry.menu().isEmpty()) {
+            QMenu *&group = groups[entry.menu()];
             if (!group) {
-                group = m_modulesMenu->addMenu(spec.menu());
-                group->setObjectName(QStringLiteral("mnu_") + spec.menu());
+                group = m_modulesMenu->addMenu(entry.menu());
+                group->setObjectName(QStringLiteral("mnu_") + entry.menu());
             }
             into = group;
         }
-        const QString text = spec.caption().isEmpty() ? spec.code() : spec.code() + QStringLiteral(" - ") + spec.caption();
-        const QString code = spec.code();
+        const QString text = entry.caption().isEmpty() ? entry.code() : entry.code() + QStringLiteral(" - ") + entry.caption();
+        const QString code = entry.code();
         QAction *action = into->addAction(text, this, [this, code] { m_host.openFromMenu(code); });
         action->setObjectName(QStringLiteral("actModulo_") + code);
-        if (spec.hasError())
-            action->setToolTip(spec.errorString());
+        if (entry.hasError())
+            action->setToolTip(entry.errorString());
     }
     if (m_loader.modules().empty()) {
         QAction *none = m_modulesMenu->addAction(tr("(nenhum módulo em %1)").arg(m_loader.folder()));

@@ -16,20 +16,20 @@ ModuleInfoDialog::ModuleInfoDialog(ModuleLoader &loader, QWidget *parent) : QDia
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(tr("Pasta: %1").arg(loader.folder()), this));
 
-    const auto &specs = loader.modules();
-    auto *table = new QTableWidget(int(specs.size()), 5, this);
+    const auto &entries = loader.modules();
+    auto *table = new QTableWidget(int(entries.size()), 5, this);
     table->setObjectName(QStringLiteral("grdModulos"));
     table->setHorizontalHeaderLabels({tr("Código"), tr("Descrição"), tr("Versão"), tr("Situação"), tr("Detalhe")});
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
-    for (int r = 0; r < int(specs.size()); ++r) {
-        const ModuleSpec &s = specs[size_t(r)];
+    for (int r = 0; r < int(entries.size()); ++r) {
+        const ModuleEntry &s = entries[size_t(r)];
         table->setItem(r, 0, new QTableWidgetItem(s.code()));
         table->setItem(r, 1, new QTableWidgetItem(s.caption()));
         table->setItem(r, 2, new QTableWidgetItem(s.version()));
-        table->setItem(r, 3, new QTableWidgetItem(ModuleSpec::stateName(s.state())));
+        table->setItem(r, 3, new QTableWidgetItem(ModuleEntry::stateName(s.state())));
         table->setItem(r, 4, new QTableWidgetItem(s.hasError() ? s.errorString() : s.libraryPath()));
     }
     table->resizeColumnsToContents();

@@ -22,58 +22,58 @@ void ModuleLoader::scan()
 {
     if (!m_initOrder.isEmpty())
         return;
-    m_specs.clear();
+    m_entries.clear();
     if (m_folder.isEmpty())
         return;
     const QDir dir(m_folder);
     const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Readable, QDir::Name);
     for (const QString &file : files) {
-        ModuleSpec spec = ModuleSpec::fromMetadata(dir.filePath(file));
+        ModuleEntry entry = ModuleEntry::fromMetadata(dir.filePath(file));
         // Two files naming the same code: the first one wins, the second stays listed as failed.
-        if (const ModuleSpec *first = find(spec.code()); first && !spec.hasError())
-            spec.setFailed(QStringLiteral("Módulo %1: já descrito em %2.")
-                               .arg(spec.code(), QFileInfo(first->metadataPath()).fileName()));
-        m_specs.push_back(std::move(spec));
+        if (const ModuleEntry *first = find(entry.code()); first && !entry.hasError())
+            entry.setFailed(QStringLiteral("Módulo %1: já descrito em %2.")
+                               .arg(entry.code(), QFileInfo(first->metadataPath()).fileName()));
+        m_entries.push_back(std::move(entry));
     }
 }
 
-ModuleSpec *ModuleLoader::find(const QString &code)
+ModuleEntry *ModuleLoader::find(const QString &code)
 {
     const QString wanted = code.trimmed();
-    for (ModuleSpec &spec : m_specs) {
-        if (spec.code().compare(wanted, Qt::CaseInsensitive) == 0)
-            return &spec;
+    for (ModuleEntry &entry : m_entries) {
+        if (entry.code().compare(wanted, Qt::CaseInsensitive) == 0)
+            return &entry;
     }
     return nullptr;
 }
 
 bool ModuleLoader::open(const QString &code, const QVariant *param, QString *error)
 {
-    ModuleSpec *spec = find(code);
-    if (!spec) {
+    ModuleEntry *entry = find(code);
+    if (!entry) {
         if (error)
             *error = msgG(QStringLiteral("Mod_N_Enc")).arg(code.trimmed());
         return false;
     }
-    const bool wasInitialized = spec->state() == ModuleSpec::State::Initialized
-                                || spec->state() == ModuleSpec::State::Running;
-    if (!spec->initialize()) {
+    const bool wasInitialized = entry->state() == ModuleEntry::State::Initialized
+                                || entry->state() == ModuleEntry::State::Running;
+    if (!entry->initialize()) {
         if (error)
-            *error = spec->errorString();
+            *error = entry->errorString();
         return false;
     }
     if (!wasInitialized) {
-        m_initOrder.removeAll(spec->code());
-        m_initOrder.append(spec->code());
+        m_initOrder.removeAll(entry->code());
+        m_initOrder.append(entry->code());
     }
-    return spec->run(param);
+    return entry->run(param);
 }
 
 void ModuleLoader::shutdown()
 {
     while (!m_initOrder.isEmpty()) {
-        if (ModuleSpec *spec = find(m_initOrder.takeLast()))
-            spec->stop();
+        if (ModuleEntry *entry = find(m_initOrder.takeLast()))
+            entry->stop();
     }
 }
 

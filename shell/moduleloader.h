@@ -2,7 +2,7 @@
 // The shell's module manager: finds the modules in one folder by their metadata files, opens
 // a module by code (load, initialize once per load, IniProc) and stops every initialized
 // module when the shell ends, the last initialized first.
-#include "shell/modulespec.h"
+#include "shell/moduleentry.h"
 
 #include <QStringList>
 #include <vector>
@@ -20,9 +20,9 @@ public:
     void scan();
     void setFolder(const QString &folder);
 
-    const std::vector<ModuleSpec> &modules() const { return m_specs; }
+    const std::vector<ModuleEntry> &modules() const { return m_entries; }
     // By code, without regard to case; null for an unknown code.
-    ModuleSpec *find(const QString &code);
+    ModuleEntry *find(const QString &code);
 
     // Opens the module: param is null for a menu opening. Returns false with the text to show
     // when the module is unknown or cannot be loaded or initialized. The module's own
@@ -34,7 +34,7 @@ public:
 
 private:
     QString m_folder;
-    std::vector<ModuleSpec> m_specs;
+    std::vector<ModuleEntry> m_entries;
     QStringList m_initOrder;
 };
 

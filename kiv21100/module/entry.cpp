@@ -27,11 +27,9 @@ struct HourglassCursor {
     ~HourglassCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-bool isSmallDisplay()
-{
-    return kiv::host().screenSize() == QSize(640, 480);
-}
 } // namespace
+
+bool isSmallDisplay() { return kiv::host().screenSize() == QSize(640, 480); }
 
 void CriaGeraPlanVoo(const QString &mode, QWidget *caller)
 {

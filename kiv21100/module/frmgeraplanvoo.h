@@ -250,6 +250,8 @@ private:
     void removeSelectedLegsFromAvailable();
     void loadForecastOfFocused();
     void loadForecast(const TCiaVooTrecho &key);
+    // The focused entry of lstSelec, its first one when none carries the focus mark.
+    int focusedSelectedIndex() const;
     const TCiaVooTrecho &focusedSelectedKey() const;
     int numberOfDays() const;
     void enableForecastButtons();

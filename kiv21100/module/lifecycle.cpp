@@ -115,7 +115,7 @@ void TfrmGeraPlanVoo::FormShow()
 void TfrmGeraPlanVoo::FormActivate()
 {
     update();
-    if (kiv::host().screenSize() == QSize(640, 480))
+    if (isSmallDisplay())
         frameWindow()->showMaximized();
     if (boManutDelClick) {
         panFiltroExit();

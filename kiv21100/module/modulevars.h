@@ -27,4 +27,6 @@ namespace kiv21100 {
 // Creates the screen, or brings the existing one to the front, for an opening mode and a
 // calling form. Failures reach the caller.
 void CriaGeraPlanVoo(const QString &mode, QWidget *caller);
+// A 640 x 480 display: the screen is kept maximized there.
+bool isSmallDisplay();
 } // namespace kiv21100

@@ -91,10 +91,11 @@ void TfrmGeraPlanVoo::loadForecast(const TCiaVooTrecho &key)
     cdsPrevPaxTemp->SetData(server().GetPrevPaxTemp(key.CDFILIAL, key.CDCIA, key.NRVOO, key.CDTRECHO, dtDecolVoo));
 }
 
+int TfrmGeraPlanVoo::focusedSelectedIndex() const { return lstSelec->itemIndex() >= 0 ? lstSelec->itemIndex() : 0; }
+
 const TCiaVooTrecho &TfrmGeraPlanVoo::focusedSelectedKey() const
 {
-    const int index = lstSelec->itemIndex() >= 0 ? lstSelec->itemIndex() : 0;
-    return lstSelec->entry(index)->key();
+    return lstSelec->entry(focusedSelectedIndex())->key();
 }
 
 void TfrmGeraPlanVoo::sbtDireitaClick()
@@ -180,8 +181,7 @@ void TfrmGeraPlanVoo::lstSelecClick()
     }
     dtsPrevPaxTemp->SetEnabled(lstSelec->selectedCount() == 1);
     enableForecastButtons();
-    lblCiaVooTrecho->setText(lstSelec->count() > 0 ? lstSelec->entry(lstSelec->itemIndex() >= 0 ? lstSelec->itemIndex() : 0)->text()
-                                                   : QString());
+    lblCiaVooTrecho->setText(lstSelec->count() > 0 ? lstSelec->entry(focusedSelectedIndex())->text() : QString());
 }
 
 bool TfrmGeraPlanVoo::lstSelecDragOver(QObject *source, QObject *target)

@@ -12,10 +12,10 @@
 #include <QtTest>
 
 using kiv::shell::ModuleLoader;
-using kiv::shell::ModuleSpec;
-using State = ModuleSpec::State;
+using kiv::shell::ModuleEntry;
+using State = ModuleEntry::State;
 
-Q_DECLARE_METATYPE(ModuleSpec::State)
+Q_DECLARE_METATYPE(ModuleEntry::State)
 
 class TstModuleLoader : public QObject {
     Q_OBJECT
@@ -58,12 +58,12 @@ void TstModuleLoader::scan()
     ModuleLoader loader(shelltest::fixtureDir());
     loader.scan();
     QCOMPARE(loader.modules().size(), size_t(5));
-    ModuleSpec *spec = loader.find(code);
-    QVERIFY(spec);
-    QCOMPARE(spec->state(), state);
-    QCOMPARE(spec->caption(), caption);
-    QVERIFY2(spec->errorString().startsWith(error), qPrintable(spec->errorString()));
-    QCOMPARE(spec->errorString().isEmpty(), error.isEmpty());
+    ModuleEntry *entry = loader.find(code);
+    QVERIFY(entry);
+    QCOMPARE(entry->state(), state);
+    QCOMPARE(entry->caption(), caption);
+    QVERIFY2(entry->errorString().startsWith(error), qPrintable(entry->errorString()));
+    QCOMPARE(entry->errorString().isEmpty(), error.isEmpty());
     // Listing reads metadata only.
     QVERIFY(shelltest::fixtureCalls().isEmpty());
 }
@@ -110,9 +110,9 @@ void TstModuleLoader::open()
     QCOMPARE(loader.open(code, param.isValid() ? &param : nullptr, &text), ok);
     QVERIFY2(text.startsWith(error), qPrintable(text));
     QCOMPARE(text.isEmpty(), error.isEmpty());
-    if (ModuleSpec *spec = loader.find(code)) {
-        QCOMPARE(spec->state(), ok ? State::Running : State::Failed);
-        QCOMPARE(spec->errorString(), text);
+    if (ModuleEntry *entry = loader.find(code)) {
+        QCOMPARE(entry->state(), ok ? State::Running : State::Failed);
+        QCOMPARE(entry->errorString(), text);
     }
     QCOMPARE(shelltest::fixtureCalls(), calls);
 }
@@ -165,11 +165,11 @@ void TstModuleLoader::iniProcFailureKeepsModuleUsable()
     loader.scan();
     const QVariant bad(QVariantList{"FAIL", 0});
     QVERIFY_THROWS_EXCEPTION(kiv::ConversionError, loader.open("KIVFIX01", &bad, nullptr));
-    ModuleSpec *spec = loader.find("KIVFIX01");
-    QCOMPARE(spec->state(), State::Initialized);
-    QVERIFY(!spec->hasError());
+    ModuleEntry *entry = loader.find("KIVFIX01");
+    QCOMPARE(entry->state(), State::Initialized);
+    QVERIFY(!entry->hasError());
     QVERIFY(loader.open("KIVFIX01", nullptr, nullptr));
-    QCOMPARE(spec->state(), State::Running);
+    QCOMPARE(entry->state(), State::Running);
     QCOMPARE(shelltest::fixtureCalls(), (QStringList{"Initialize", "IniProc(FAIL,0)", "IniProc()"}));
 }
 
@@ -194,12 +194,12 @@ void TstModuleLoader::realModule()
     const QString json = qEnvironmentVariable("KIV_BUILD_DIR") + QStringLiteral("/modules/kiv21100.json");
     if (!shelltest::realModuleBuilt())
         QSKIP("the KIV21100 module is not built in this tree");
-    ModuleSpec spec = ModuleSpec::fromMetadata(json);
-    QCOMPARE(spec.code(), QStringLiteral("KIV21100"));
-    QVERIFY2(spec.load(), qPrintable(spec.errorString()));
-    QCOMPARE(spec.state(), State::Loaded);
-    spec.stop();
-    QCOMPARE(spec.state(), State::Stopped);
+    ModuleEntry entry = ModuleEntry::fromMetadata(json);
+    QCOMPARE(entry.code(), QStringLiteral("KIV21100"));
+    QVERIFY2(entry.load(), qPrintable(entry.errorString()));
+    QCOMPARE(entry.state(), State::Loaded);
+    entry.stop();
+    QCOMPARE(entry.state(), State::Stopped);
 }
 
 QTEST_MAIN(TstModuleLoader)

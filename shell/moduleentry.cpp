@@ -1,4 +1,4 @@
-#include "shell/modulespec.h"
+#include "shell/moduleentry.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,54 +8,54 @@
 
 namespace kiv::shell {
 
-ModuleSpec ModuleSpec::fromMetadata(const QString &jsonPath)
+ModuleEntry ModuleEntry::fromMetadata(const QString &jsonPath)
 {
-    ModuleSpec spec;
-    spec.m_metadataPath = jsonPath;
-    spec.m_code = QFileInfo(jsonPath).completeBaseName().toUpper();
+    ModuleEntry entry;
+    entry.m_metadataPath = jsonPath;
+    entry.m_code = QFileInfo(jsonPath).completeBaseName().toUpper();
     const QString file = QFileInfo(jsonPath).fileName();
 
     QFile f(jsonPath);
     if (!f.open(QIODevice::ReadOnly)) {
-        spec.fail(QStringLiteral("Módulo %1: o arquivo de descrição %2 não pôde ser lido (%3).")
-                      .arg(spec.m_code, file, f.errorString()));
-        return spec;
+        entry.fail(QStringLiteral("Módulo %1: o arquivo de descrição %2 não pôde ser lido (%3).")
+                      .arg(entry.m_code, file, f.errorString()));
+        return entry;
     }
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-        spec.fail(QStringLiteral("Módulo %1: o arquivo de descrição %2 é inválido (%3).")
-                      .arg(spec.m_code, file,
+        entry.fail(QStringLiteral("Módulo %1: o arquivo de descrição %2 é inválido (%3).")
+                      .arg(entry.m_code, file,
                            err.error != QJsonParseError::NoError ? err.errorString()
                                                                  : QStringLiteral("não é um objeto JSON")));
-        return spec;
+        return entry;
     }
     const QJsonObject o = doc.object();
     for (const char *field : {"code", "caption", "library"}) {
         if (o.value(QLatin1String(field)).toString().trimmed().isEmpty()) {
-            spec.fail(QStringLiteral("Módulo %1: o arquivo de descrição %2 não informa \"%3\".")
-                          .arg(spec.m_code, file, QLatin1String(field)));
-            return spec;
+            entry.fail(QStringLiteral("Módulo %1: o arquivo de descrição %2 não informa \"%3\".")
+                          .arg(entry.m_code, file, QLatin1String(field)));
+            return entry;
         }
     }
-    spec.m_code = o.value(QLatin1String("code")).toString().trimmed().toUpper();
-    spec.m_caption = o.value(QLatin1String("caption")).toString();
-    spec.m_library = o.value(QLatin1String("library")).toString().trimmed();
-    spec.m_version = o.value(QLatin1String("version")).toString();
-    spec.m_menu = o.value(QLatin1String("menu")).toString();
-    return spec;
+    entry.m_code = o.value(QLatin1String("code")).toString().trimmed().toUpper();
+    entry.m_caption = o.value(QLatin1String("caption")).toString();
+    entry.m_library = o.value(QLatin1String("library")).toString().trimmed();
+    entry.m_version = o.value(QLatin1String("version")).toString();
+    entry.m_menu = o.value(QLatin1String("menu")).toString();
+    return entry;
 }
 
-ModuleSpec::~ModuleSpec() = default;
+ModuleEntry::~ModuleEntry() = default;
 
-QString ModuleSpec::libraryPath() const
+QString ModuleEntry::libraryPath() const
 {
     if (m_library.isEmpty())
         return {};
     return QFileInfo(m_metadataPath).absoluteDir().filePath(m_library);
 }
 
-QString ModuleSpec::stateName(State state)
+QString ModuleEntry::stateName(State state)
 {
     switch (state) {
     case State::Found: return QStringLiteral("encontrado");
@@ -68,14 +68,14 @@ QString ModuleSpec::stateName(State state)
     return {};
 }
 
-bool ModuleSpec::fail(const QString &text)
+bool ModuleEntry::fail(const QString &text)
 {
     m_state = State::Failed;
     m_error = text;
     return false;
 }
 
-bool ModuleSpec::load()
+bool ModuleEntry::load()
 {
     if (m_state == State::Failed)
         return false;
@@ -109,7 +109,7 @@ bool ModuleSpec::load()
     return true;
 }
 
-bool ModuleSpec::initialize()
+bool ModuleEntry::initialize()
 {
     if (!load())
         return false;
@@ -126,7 +126,7 @@ bool ModuleSpec::initialize()
     return true;
 }
 
-bool ModuleSpec::run(const QVariant *param)
+bool ModuleEntry::run(const QVariant *param)
 {
     if (!initialize())
         return false;
@@ -135,7 +135,7 @@ bool ModuleSpec::run(const QVariant *param)
     return true;
 }
 
-void ModuleSpec::stop()
+void ModuleEntry::stop()
 {
     if (m_state == State::Loaded) {
         // never initialized, so there is nothing to finalize

@@ -6,7 +6,7 @@
 //   Found --load()--> Loaded --initialize()--> Initialized --run()--> Running
 //     ^                                                                  |
 //     +------ load() again <------ Stopped <-------- stop() -------------+
-//   Any step that fails leaves the spec Failed with an error text; a failed spec stays failed.
+//   Any step that fails leaves the entry Failed with an error text; a failed entry stays failed.
 #include "framework/host/moduleabi.h"
 
 #include <QLibrary>
@@ -15,19 +15,19 @@
 
 namespace kiv::shell {
 
-class ModuleSpec {
+class ModuleEntry {
 public:
     enum class State { Found, Loaded, Initialized, Running, Stopped, Failed };
 
     // Reads one metadata file. A file that cannot be read or misses a field gives a Failed
-    // spec whose code is the file's base name in upper case.
-    static ModuleSpec fromMetadata(const QString &jsonPath);
+    // entry whose code is the file's base name in upper case.
+    static ModuleEntry fromMetadata(const QString &jsonPath);
 
-    ModuleSpec(const ModuleSpec &) = delete;
-    ModuleSpec &operator=(const ModuleSpec &) = delete;
-    ModuleSpec(ModuleSpec &&) = default;
-    ModuleSpec &operator=(ModuleSpec &&) = default;
-    ~ModuleSpec();
+    ModuleEntry(const ModuleEntry &) = delete;
+    ModuleEntry &operator=(const ModuleEntry &) = delete;
+    ModuleEntry(ModuleEntry &&) = default;
+    ModuleEntry &operator=(ModuleEntry &&) = default;
+    ~ModuleEntry();
 
     const QString &code() const { return m_code; }
     const QString &caption() const { return m_caption; }
@@ -43,7 +43,7 @@ public:
     static QString stateName(State state);
     void setFailed(const QString &text) { fail(text); }
 
-    // Each step is a no-op when the spec is already past it; false (and Failed) when it fails.
+    // Each step is a no-op when the entry is already past it; false (and Failed) when it fails.
     bool load();
     bool initialize();
     // Calls IniProc with param (null for a menu opening). The module's own failures (a bad
@@ -54,7 +54,7 @@ public:
     void stop();
 
 private:
-    ModuleSpec() = default;
+    ModuleEntry() = default;
     bool fail(const QString &text);
 
     QString m_code;
