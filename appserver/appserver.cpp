@@ -10,6 +10,7 @@
 #include "framework/protocol/jsonrpc.h"
 
 #include <QAtomicInteger>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -64,7 +65,18 @@ struct AppServer::Private {
     {
     }
 
+    // Request ids: a tag of this run of the server and a counter.
+    QString runTag = QString::number(QDateTime::currentMSecsSinceEpoch() % 0xFFFFFF, 16);
+    QAtomicInteger<quint64> requestCount;
+
     SqlExec &workerSql() { return WorkerDatabase::forThread(target, serverId); }
+    RequestContext newRequest(const httplib::Request &req)
+    {
+        RequestContext request;
+        request.requestId = QStringLiteral("%1-%2").arg(runTag).arg(requestCount.fetchAndAddRelaxed(1) + 1);
+        request.clientAddress = QString::fromStdString(req.remote_addr);
+        return request;
+    }
 
     void routes();
     void login(const httplib::Request &req, httplib::Response &res);
@@ -255,15 +267,16 @@ void AppServer::Private::call(const httplib::Request &req, httplib::Response &re
         return;
     }
     QByteArray answer;
+    RequestContext request = newRequest(req);
     try {
         PlanStore store(workerSql());
-        answer = endpoint.handle(QByteArray::fromStdString(req.body), store, sessions, *session);
+        answer = endpoint.handle(QByteArray::fromStdString(req.body), store, sessions, *session, request);
     } catch (const kiv::Error &e) {
         // The worker could not reach the database.
         WorkerDatabase::noteFailure();
         log(QStringLiteral("call by %1 failed: %2").arg(session->cdOperador, e.text()));
         const QJsonObject call = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
-        answer = rpc::failure(call.value(QLatin1String("id")), rpc::MethodFailed, e.text());
+        answer = rpc::failure(call.value(QLatin1String("id")), rpc::MethodFailed, e.text(), request.errorData());
     }
     res.set_content(answer.toStdString(), "application/json");
 }

@@ -3,6 +3,7 @@
 // function that runs it. The dispatcher checks the count and kinds before the method runs,
 // so a method reads its arguments without checking their JSON types again.
 #include "appserver/planstore.h"
+#include "appserver/requestcontext.h"
 #include "appserver/sessionstore.h"
 
 #include <QJsonArray>
@@ -33,8 +34,9 @@ struct RemoteMethod {
 class CallContext {
 public:
     CallContext(const RemoteMethod &method, QJsonArray &params, PlanStore &store, SessionStore &sessions,
-                const SessionInfo &session)
-        : m_method(method), m_params(params), m_store(store), m_sessions(sessions), m_session(session)
+                const SessionInfo &session, const RequestContext &request)
+        : m_method(method), m_params(params), m_store(store), m_sessions(sessions), m_session(session),
+          m_request(request)
     {
     }
 
@@ -42,6 +44,8 @@ public:
     SqlExec &sql() { return m_store.sql(); }
     SessionStore &sessions() { return m_sessions; }
     const SessionInfo &session() const { return m_session; }
+    // The request's id and client address, for the log.
+    const RequestContext &request() const { return m_request; }
 
     QString text(int index) const;
     int integer(int index) const;
@@ -61,6 +65,7 @@ private:
     PlanStore &m_store;
     SessionStore &m_sessions;
     SessionInfo m_session;
+    const RequestContext &m_request;
 };
 
 } // namespace kiv::appserver

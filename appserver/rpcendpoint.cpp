@@ -56,59 +56,67 @@ const RemoteMethod *RpcEndpoint::find(const QString &method) const
 }
 
 QByteArray RpcEndpoint::handle(const QByteArray &body, PlanStore &store, SessionStore &sessions,
-                               const SessionInfo &session) const
+                               const SessionInfo &session, RequestContext &request) const
 {
+    const auto refuse = [&request](const QJsonValue &id, int code, const QString &text) {
+        request.errorCode = code;
+        return rpc::failure(id, code, text, request.errorData());
+    };
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return rpc::failure(QJsonValue(), rpc::ParseError,
-                            QStringLiteral("O corpo da chamada não é JSON válido: %1.").arg(parseError.errorString()));
+        return refuse(QJsonValue(), rpc::ParseError,
+                      QStringLiteral("O corpo da chamada não é JSON válido: %1.").arg(parseError.errorString()));
     if (!doc.isObject())
-        return rpc::failure(QJsonValue(), rpc::InvalidRequest,
-                            QStringLiteral("Uma chamada é um objeto JSON-RPC 2.0; lotes não são aceitos."));
+        return refuse(QJsonValue(), rpc::InvalidRequest,
+                      QStringLiteral("Uma chamada é um objeto JSON-RPC 2.0; lotes não são aceitos."));
     const QJsonObject call = doc.object();
     const QJsonValue id = call.value(QLatin1String("id"));
     const bool idOk = id.isDouble() || id.isString();
+    if (idOk)
+        request.callId = id;
     if (call.value(QLatin1String("jsonrpc")).toString() != QLatin1String("2.0") || !idOk
         || !call.value(QLatin1String("method")).isString())
-        return rpc::failure(idOk ? id : QJsonValue(), rpc::InvalidRequest,
-                            QStringLiteral("Uma chamada leva \"jsonrpc\":\"2.0\", um \"id\" (número ou texto) e o "
-                                           "nome do método em \"method\"."));
+        return refuse(idOk ? id : QJsonValue(), rpc::InvalidRequest,
+                      QStringLiteral("Uma chamada leva \"jsonrpc\":\"2.0\", um \"id\" (número ou texto) e o "
+                                     "nome do método em \"method\"."));
     const QString methodName = call.value(QLatin1String("method")).toString();
+    request.method = methodName;
     const RemoteMethod *method = find(methodName);
     if (!method)
-        return rpc::failure(id, rpc::MethodNotFound,
-                            QStringLiteral("O objeto %1 não tem o método %2.").arg(m_objectName, quoted(methodName)));
+        return refuse(id, rpc::MethodNotFound,
+                      QStringLiteral("O objeto %1 não tem o método %2.").arg(m_objectName, quoted(methodName)));
 
     const QJsonValue rawParams = call.value(QLatin1String("params"));
     if (!rawParams.isUndefined() && !rawParams.isArray())
-        return rpc::failure(id, rpc::InvalidParams,
-                            QStringLiteral("Os argumentos de %1 são posicionais: \"params\" deve ser uma lista.")
-                                .arg(method->name));
+        return refuse(id, rpc::InvalidParams,
+                      QStringLiteral("Os argumentos de %1 são posicionais: \"params\" deve ser uma lista.")
+                          .arg(method->name));
     QJsonArray params = rawParams.toArray();
     if (params.size() != method->args.size())
-        return rpc::failure(id, rpc::InvalidParams,
-                            QStringLiteral("%1 recebe %2 argumentos; a chamada trouxe %3.")
-                                .arg(method->name)
-                                .arg(method->args.size())
-                                .arg(params.size()));
+        return refuse(id, rpc::InvalidParams,
+                      QStringLiteral("%1 recebe %2 argumentos; a chamada trouxe %3.")
+                          .arg(method->name)
+                          .arg(method->args.size())
+                          .arg(params.size()));
     for (int i = 0; i < params.size(); ++i) {
         const ArgDef &entry = method->args.at(i);
         if (!matches(entry.kind, params.at(i)))
-            return rpc::failure(id, rpc::InvalidParams,
-                                QStringLiteral("O argumento %1 (%2) de %3 deve ser %4.")
-                                    .arg(i + 1)
-                                    .arg(QString::fromUtf8(entry.name), method->name,
-                                         QString::fromUtf8(kindName(entry.kind))));
+            return refuse(id, rpc::InvalidParams,
+                          QStringLiteral("O argumento %1 (%2) de %3 deve ser %4.")
+                              .arg(i + 1)
+                              .arg(QString::fromUtf8(entry.name), method->name,
+                                   QString::fromUtf8(kindName(entry.kind))));
     }
 
     const auto failed = [&](int code, const QString &text) {
         if (m_log)
-            m_log(QStringLiteral("%1 by %2 failed: %3").arg(method->name, session.cdOperador, text));
-        return rpc::failure(id, code, text);
+            m_log(QStringLiteral("%1 by %2 failed (request %3): %4")
+                      .arg(method->name, session.cdOperador, request.requestId, text));
+        return refuse(id, code, text);
     };
     try {
-        CallContext ctx(*method, params, store, sessions, session);
+        CallContext ctx(*method, params, store, sessions, session, request);
         const QJsonValue data = method->run(ctx);
         return rpc::success(id, data, params);
     } catch (const InvalidParams &e) {

@@ -6,6 +6,7 @@
 //   -32000 the method failed; the message is the text the operator must see
 //   -32603 a fault of the server itself
 #include "appserver/remotemethod.h"
+#include "appserver/requestcontext.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -21,9 +22,10 @@ public:
     const QString &objectName() const { return m_objectName; }
     const RemoteMethod *find(const QString &method) const;
 
-    // One call; never raises.
+    // One call; never raises. Records the call's id, method and outcome in the request; an
+    // error answer carries the request's id.
     QByteArray handle(const QByteArray &body, PlanStore &store, SessionStore &sessions,
-                      const SessionInfo &session) const;
+                      const SessionInfo &session, RequestContext &request) const;
 
 private:
     QString m_objectName;

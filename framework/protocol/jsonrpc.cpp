@@ -30,10 +30,12 @@ QByteArray success(const QJsonValue &id, const QJsonValue &data, const QJsonArra
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-QByteArray failure(const QJsonValue &id, int code, const QString &message)
+QByteArray failure(const QJsonValue &id, int code, const QString &message, const QJsonObject &data)
 {
-    QJsonObject o{{"jsonrpc", "2.0"}, {"id", id},
-                  {"error", QJsonObject{{"code", code}, {"message", message}}}};
+    QJsonObject error{{"code", code}, {"message", message}};
+    if (!data.isEmpty())
+        error.insert(QLatin1String("data"), data);
+    QJsonObject o{{"jsonrpc", "2.0"}, {"id", id}, {"error", error}};
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 

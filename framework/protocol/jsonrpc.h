@@ -25,7 +25,7 @@ QDateTime dateTimeFromWire(const QString &text); // invalid on a bad text
 
 QByteArray request(qint64 id, const QString &method, const QJsonArray &params);
 QByteArray success(const QJsonValue &id, const QJsonValue &data, const QJsonArray &params);
-QByteArray failure(const QJsonValue &id, int code, const QString &message);
+QByteArray failure(const QJsonValue &id, int code, const QString &message, const QJsonObject &data = {});
 
 // Reads an answer body into a result; a body that is not a JSON-RPC answer gives a failure
 // that says so.

@@ -171,6 +171,10 @@ private slots:
         QCOMPARE(a.code(), code);
         QVERIFY(!a.message().isEmpty());
         QVERIFY(!a.ok());
+        // the server's id of the request, to find it in the log
+        const QString requestId =
+            a.body.value("error").toObject().value("data").toObject().value("requestId").toString();
+        QVERIFY2(!requestId.isEmpty(), a.raw.constData());
     }
 
     void answerCarriesTheCallsId()
