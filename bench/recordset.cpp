@@ -1,8 +1,9 @@
-// kiv-bench recordset [rows...]: load and delta export of a record set. For each size: rows
-// per second decoding the JSON packet and loading it into a declared set, the memory the set
-// holds per row against the packet's JSON size per row, and the cost of posting and
-// exporting 1,000 changes (or one per row for smaller sets).
+// kiv-bench recordset [rows...]: load and delta export of a record set. For each size: the
+// time of decoding the JSON packet and of loading it into a declared set (median and spread of
+// nine runs), the memory the set holds per row against the packet's JSON size per row, and the
+// cost of posting and exporting 1,000 changes (or one per row for smaller sets).
 #include "bench/benchregistry.h"
+#include "bench/stats.h"
 #include "framework/recordset/recordset.h"
 
 #include <QElapsedTimer>
@@ -59,19 +60,6 @@ void declare(kiv::TClientDataSet &ds)
 
 size_t heapInUse() { return mallinfo2().uordblks; }
 
-template <typename Fn>
-double bestSeconds(int repeats, Fn fn)
-{
-    double best = 1e100;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        best = std::min(best, t.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
 } // namespace
 
 KIV_BENCH(recordset)
@@ -84,26 +72,19 @@ KIV_BENCH(recordset)
     if (sizes.isEmpty())
         sizes = {1000, 10000};
 
-    out << "record set: 16 fields (forecast layout), best of 5 runs\n";
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
-               .arg(QStringLiteral("rows"), 7)
-               .arg(QStringLiteral("decode rows/s"), 14)
-               .arg(QStringLiteral("load rows/s"), 12)
-               .arg(QStringLiteral("json B/row"), 11)
-               .arg(QStringLiteral("held B/row"), 11)
-               .arg(QStringLiteral("changes"), 8)
-               .arg(QStringLiteral("post chg/s"), 11)
-               .arg(QStringLiteral("delta chg/s"), 12)
-               .arg(QStringLiteral("delta json chg/s"), 17);
+    constexpr int kRuns = 9;
+    out << "record set: 16 fields (forecast layout); times are the median (10th-90th percentile) of "
+        << kRuns << " runs\n";
     for (const int rows : sizes) {
         const QByteArray json = QJsonDocument(makePacket(rows).toJson()).toJson(QJsonDocument::Compact);
 
         kiv::DataPacket decoded;
-        const double decode = bestSeconds(5, [&] { decoded = kiv::DataPacket::fromJson(QJsonDocument::fromJson(json).object()); });
+        const kivbench::Sample decode = kivbench::timeRounds(
+            kRuns, [&] { decoded = kiv::DataPacket::fromJson(QJsonDocument::fromJson(json).object()); });
 
         kiv::TClientDataSet ds(QStringLiteral("cdsBench"));
         declare(ds);
-        const double load = bestSeconds(5, [&] { ds.SetData(decoded); });
+        const kivbench::Sample load = kivbench::timeRounds(kRuns, [&] { ds.SetData(decoded); });
 
         // Memory held by the loaded set alone: load a fresh decode, then drop the packet.
         ds.Close();
@@ -128,24 +109,30 @@ KIV_BENCH(recordset)
         }
         const double post = t.nsecsElapsed() / 1e9;
         int exported = 0;
-        const double deltaTime = bestSeconds(5, [&] { exported = int(ds.Delta().changes.size()); });
+        const kivbench::Sample delta = kivbench::timeRounds(kRuns, [&] { exported = int(ds.Delta().changes.size()); });
         QByteArray deltaJson;
-        const double exportTime = bestSeconds(5, [&] {
+        const kivbench::Sample deltaText = kivbench::timeRounds(kRuns, [&] {
             deltaJson = QJsonDocument(ds.Delta().toJson()).toJson(QJsonDocument::Compact);
         });
         if (ds.ChangeCount() != changes || exported != changes)
             out << "unexpected change count " << ds.ChangeCount() << '\n';
 
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
-                   .arg(rows, 7)
-                   .arg(qRound64(rows / decode), 14)
-                   .arg(qRound64(rows / load), 12)
-                   .arg(double(json.size()) / rows, 11, 'f', 1)
-                   .arg(heldPerRow, 11, 'f', 1)
-                   .arg(changes, 8)
-                   .arg(qRound64(changes / post), 11)
-                   .arg(qRound64(changes / deltaTime), 12)
-                   .arg(qRound64(changes / exportTime), 17);
+        const double jsonPerRow = double(json.size()) / rows;
+        out << QStringLiteral("%1 rows: decode %2 ms (%3 rows/s), load %4 ms (%5 rows/s)\n")
+                   .arg(rows)
+                   .arg(decode.text(2))
+                   .arg(qRound64(rows / decode.median() * 1000))
+                   .arg(load.text(2))
+                   .arg(qRound64(rows / load.median() * 1000));
+        out << QStringLiteral("  memory: %1 B held per row against %2 JSON B per row: %3\n")
+                   .arg(heldPerRow, 0, 'f', 0)
+                   .arg(jsonPerRow, 0, 'f', 0)
+                   .arg(kivbench::ratioText(heldPerRow, jsonPerRow));
+        out << QStringLiteral("  %1 changes: post %2 changes/s, delta %3 ms, delta with JSON text %4 ms\n")
+                   .arg(changes)
+                   .arg(qRound64(changes / post))
+                   .arg(delta.text(2))
+                   .arg(deltaText.text(2));
         out.flush();
     }
     out << "decode: JSON text to packet; load: packet into the set (validation, conversion);\n"

@@ -1,7 +1,11 @@
-// kiv-bench refresh: the screen's refresh (five remote calls, packets loaded, lists rebuilt)
-// against a real application server on loopback, for a 1,000-leg and a 5,000-leg day, and the
-// share of it spent outside the server.
+// kiv-bench refresh [rounds] [--legs N,N,...]: the screen's refresh (five remote calls, packets
+// loaded, lists rebuilt) against a real application server on loopback, for days of about
+// 1,000, 5,000 and 20,000 legs with a tenth of the free legs selected (forecasts), against
+// the floor: the thirteen statements that answer a refresh, run on SQLite's own interface, plus
+// five bare loopback round trips. The bare calls (the five requests without the screen) show
+// the server's and the wire's share.
 #include "bench/benchregistry.h"
+#include "bench/stats.h"
 
 #include "kiv21100/module/frmgeraplanvoo.h"
 #include "kiv21100/module/modulevars.h"
@@ -9,46 +13,185 @@
 #include "tests/support/liveserver.h"
 #include "tests/support/scriptedhost.h"
 
+#include "framework/core/kiverror.h"
 #include "framework/database/dmdbgeral.h"
 #include "framework/database/sqlexec.h"
 #include "framework/host/dispatcher.h"
 #include "framework/protocol/jsonrpc.h"
+#include "framework/recordset/clientdataset.h"
 #include "framework/widgets/dateeditplus.h"
 
 #include <httplib.h>
 
-#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
-#include <algorithm>
+
+#include <sqlite3.h>
 
 KIV_MODULE_EXPORT void IniProc(const QVariant *param);
 KIV_MODULE_EXPORT void Initialize();
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using kivbench::Sample;
 
-// The five calls of a refresh as bare HTTP round trips: the server's share and the wire's.
-double rawRefreshMs(httplib::Client &client, const QString &token, const QString &branch, const QDate &day)
-{
-    httplib::Headers headers{{"Authorization", "Bearer " + token.toStdString()}};
-    const QString date = kiv::rpc::toWire(QDateTime(day, QTime(0, 0)));
-    QElapsedTimer t;
-    t.start();
-    int id = 0;
-    auto post = [&](const char *method, const QJsonArray &params) {
-        const QByteArray body = kiv::rpc::request(++id, QString::fromLatin1(method), params);
-        client.Post("/Kiv21100.rdmGeraPlanVoo", headers, body.constData(), size_t(body.size()), "application/json");
+const char *const kObject = "/Kiv21100.rdmGeraPlanVoo";
+
+class BareCalls {
+public:
+    BareCalls(int port, const QString &token) : m_http("127.0.0.1", port)
+    {
+        m_http.set_keep_alive(true);
+        m_http.set_tcp_nodelay(true);
+        m_http.set_read_timeout(600, 0);
+        m_headers = {{"Authorization", "Bearer " + token.toStdString()}};
+    }
+
+    QJsonObject call(const char *method, const QJsonArray &params)
+    {
+        const QByteArray body = kiv::rpc::request(++m_id, QString::fromLatin1(method), params);
+        auto res = m_http.Post(kObject, m_headers, body.constData(), size_t(body.size()), "application/json");
+        if (!res || res->status != 200)
+            throw kiv::Error(QStringLiteral("%1 did not answer").arg(QString::fromLatin1(method)));
+        return QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
+    }
+
+    // The five calls of a refresh.
+    void refresh(const QString &branch, const QDate &day)
+    {
+        const QJsonArray dayArgs{0, 0, branch, kiv::rpc::toWire(day.startOfDay())};
+        call("GetParamComis", {branch});
+        for (const char *m : {"GetVooProd", "GetVooAtendidos", "GetVooDisp", "GetVooSelec"})
+            call(m, dayArgs);
+    }
+
+    // A round trip that costs the server nothing.
+    void ping() { m_http.Get("/health"); }
+
+private:
+    httplib::Client m_http;
+    httplib::Headers m_headers;
+    qint64 m_id = 0;
+};
+
+// The statements a refresh needs from the database, run on the engine's own interface: each
+// prepared once, every value of every row read as text or number.
+class Floor {
+public:
+    Floor(const QString &file, const QString &branch, const QDate &day)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw kiv::DatabaseError(QStringLiteral("the floor cannot open %1").arg(file));
+        const QString from = day.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+        const QString to = day.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+        const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+        QString weekday(7, QLatin1Char('_'));
+        weekday[day.dayOfWeek() % 7] = QLatin1Char('X');
+        const char *branchCheck = "SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = ?";
+        const char *plans =
+            "SELECT P.CDCIA, C.SGCIA, P.NRVOO, P.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, T.HRDECOLVOO, "
+            "T.HRPRODVOO, P.DTHRPLAVOOPV, P.IDSITABASPV, D.IDSITDEL, D.CDFILIAL FROM PLANOVOO P "
+            "LEFT JOIN CIA C ON C.CDCIA = P.CDCIA LEFT JOIN TRECHOVOO T ON T.CDFILIAL = P.CDFILIAL "
+            "AND T.CDCIA = P.CDCIA AND T.NRVOO = P.NRVOO AND T.CDTRECHO = P.CDTRECHO LEFT JOIN DELIVERY D "
+            "ON D.CDFILIAL = P.CDFILIAL AND D.CDCIA = P.CDCIA AND D.NRVOO = P.NRVOO AND D.CDTRECHO = P.CDTRECHO "
+            "AND D.DTHRPLAVOOPV = P.DTHRPLAVOOPV WHERE P.CDFILIAL = ? AND P.DTHRPLAVOOPV >= ? AND P.DTHRPLAVOOPV < ?";
+        const char *forecastKeys = "SELECT DISTINCT CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT FROM PREVPAXTEMP "
+                                   "WHERE CDFILIAL = ? AND DTHRPLAPPT >= ? AND DTHRPLAPPT < ?";
+        const char *legs =
+            "SELECT T.CDFILIAL, T.CDCIA, C.SGCIA, T.NRVOO, T.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
+            "T.HRDECOLVOO, T.HRPRODVOO, T.DSDIASSEMANA, T.DTINIVIG, T.DTFIMVIG FROM TRECHOVOO T "
+            "LEFT JOIN CIA C ON C.CDCIA = T.CDCIA WHERE T.CDFILIAL = ? AND T.DTINIVIG <= ? "
+            "AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?) AND T.DSDIASSEMANA LIKE ?";
+        for (int i = 0; i < 5; ++i)
+            add(branchCheck, {branch});
+        add("SELECT DTHRULTGERA, IDTPGERBREAK, IDINTKIVPCP, QTMINBREAK, QTMININTBD, CDGRUPOPALTDEL, DTBLOQDEL "
+            "FROM PARAMCOMIS WHERE CDFILIAL = ?",
+            {branch});
+        for (int i = 0; i < 3; ++i)
+            add(plans, {branch, from, to});
+        for (int i = 0; i < 2; ++i)
+            add(forecastKeys, {branch, from, to});
+        for (int i = 0; i < 2; ++i)
+            add(legs, {branch, date, date, weekday});
+    }
+    ~Floor()
+    {
+        for (Statement &s : m_statements)
+            sqlite3_finalize(s.stmt);
+        sqlite3_close(m_db);
+    }
+    Floor(const Floor &) = delete;
+    Floor &operator=(const Floor &) = delete;
+
+    int count() const { return int(m_statements.size()); }
+
+    // Rows read by one run.
+    qint64 run()
+    {
+        qint64 rows = 0;
+        for (Statement &s : m_statements) {
+            sqlite3_reset(s.stmt);
+            for (int i = 0; i < int(s.params.size()); ++i)
+                sqlite3_bind_text(s.stmt, i + 1, s.params[size_t(i)].constData(), int(s.params[size_t(i)].size()),
+                                  SQLITE_STATIC);
+            const int columns = sqlite3_column_count(s.stmt);
+            while (sqlite3_step(s.stmt) == SQLITE_ROW) {
+                for (int c = 0; c < columns; ++c) {
+                    if (sqlite3_column_type(s.stmt, c) == SQLITE_TEXT)
+                        m_sink += sqlite3_column_bytes(s.stmt, c) + (sqlite3_column_text(s.stmt, c) != nullptr);
+                    else
+                        m_sink += sqlite3_column_int(s.stmt, c);
+                }
+                ++rows;
+            }
+        }
+        return rows;
+    }
+
+private:
+    struct Statement {
+        sqlite3_stmt *stmt = nullptr;
+        std::vector<QByteArray> params;
     };
-    post("GetParamComis", {branch});
-    for (const char *m : {"GetVooProd", "GetVooAtendidos", "GetVooDisp", "GetVooSelec"})
-        post(m, {0, 0, branch, date});
-    return t.nsecsElapsed() / 1e6;
+    void add(const char *sql, const QStringList &params)
+    {
+        Statement s;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &s.stmt, nullptr) != SQLITE_OK)
+            throw kiv::DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        for (const QString &p : params)
+            s.params.push_back(p.toUtf8());
+        m_statements.push_back(std::move(s));
+    }
+
+    sqlite3 *m_db = nullptr;
+    std::vector<Statement> m_statements;
+    qint64 m_sink = 0;
+};
+
+// A tenth of the day's free legs gets a forecast of two classes, as a selection leaves them.
+int selectShare(kiv::SqlExec &sql, BareCalls &calls, const QString &branch, const QDate &day)
+{
+    const QJsonObject answer = calls.call("GetVooDisp", {0, 0, branch, kiv::rpc::toWire(day.startOfDay())});
+    const QJsonArray rows = answer.value("result").toObject().value("data").toObject().value("rows").toArray();
+    const kiv::SqlRows classes = sql.select(QStringLiteral("SELECT CDCLASSE, ORDEM FROM CLASSE ORDER BY CDCLASSE"), {}, 2);
+    int selected = 0;
+    sql.connection().beginTransaction();
+    for (int i = 0; i < rows.size(); i += 10) {
+        // SGCIA, CDCIA, NRVOO, CDTRECHO, ..., DTDECOLVOO
+        const QJsonArray r = rows.at(i).toArray();
+        const QDateTime takeOff = kiv::rpc::dateTimeFromWire(r.at(10).toString());
+        for (const QVariantList &c : classes.rows)
+            sql.exec(QStringLiteral("INSERT INTO PREVPAXTEMP (CDFILIAL, CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, "
+                                    "CDCLASSEPPT, ORDEM, QTTOTPAXATPPT, QTPAXSBYPPT, IDTPPREVPPT, DTHRGERAPPT) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {branch, r.at(1).toString(), r.at(2).toString(), r.at(3).toString(), takeOff, c.at(0),
+                      c.at(1), 80, 2, "1", takeOff.addDays(-1)});
+        ++selected;
+    }
+    sql.connection().commit();
+    return selected;
 }
 
 int measure(QTextStream &out, int legsPerDay, int rounds)
@@ -57,17 +200,19 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
     kivtest::LiveServer server({QStringLiteral("--flights"), QString::number(legsPerDay * 5), QStringLiteral("--days"),
                                 QStringLiteral("1")});
     if (!server.ok()) {
-        out << "server: " << server.error() << '\n';
+        out << "refresh: " << server.error() << '\n';
         return 1;
     }
     const QString token = server.login();
     auto db = kiv::TDMDBGeral::open(server.databasePath());
     kiv::TDMDBGeral::setInstance(db.get());
     kiv::SqlExec sql(db.get());
-    // the branch with the most legs
     const kiv::SqlRows busiest = sql.select(
         QStringLiteral("SELECT CDFILIAL, COUNT(*) AS N FROM TRECHOVOO GROUP BY CDFILIAL ORDER BY N DESC"), {}, 1);
     const QString branch = busiest.value(0, QStringLiteral("CDFILIAL")).toString();
+    const QDate day = QDate::currentDate();
+    BareCalls calls(server.port(), token);
+    selectShare(sql, calls, branch, day);
 
     kivtest::ScriptedHost host;
     host.currentUser.filial = branch;
@@ -76,35 +221,46 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
     Initialize();
     IniProc(nullptr);
     auto *form = frmGeraPlanVoo;
-    const QDate day = QDate::currentDate();
     form->depProxData->SetDate(day);
     kiv::invokeHandler(form, "panFiltroExit"); // warm-up, and the branch validated
+    kiv::invokeHandler(form, "sbtVerificarClick");
+    calls.refresh(branch, day);
 
-    httplib::Client client("127.0.0.1", server.port());
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
-    std::vector<double> refresh, raw;
+    Floor floor(server.databasePath(), branch, day);
+    floor.run();
+    Sample screen, bare, floorMs;
+    qint64 floorRows = 0;
     for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        kiv::invokeHandler(form, "sbtVerificarClick");
-        refresh.push_back(t.nsecsElapsed() / 1e6);
-        raw.push_back(rawRefreshMs(client, token, branch, day));
+        screen.add(kivbench::timeRounds(1, [&] { kiv::invokeHandler(form, "sbtVerificarClick"); }).median());
+        bare.add(kivbench::timeRounds(1, [&] { calls.refresh(branch, day); }).median());
+        floorMs.add(kivbench::timeRounds(1, [&] {
+                        floorRows = floor.run();
+                        for (int k = 0; k < 5; ++k)
+                            calls.ping();
+                    }).median());
     }
-    const int legs = form->lstDisp->count() + form->lstSelec->count();
-    const double r = median(refresh), w = median(raw);
-    out << QStringLiteral("legs on the day %1 (branch %2): refresh median %3 ms, bare calls median %4 ms, "
-                          "outside the server %5 %\n")
-               .arg(legs)
+    const int free = form->lstDisp->count(), selected = form->lstSelec->count();
+    const int planned = form->cdsVooProd->RecordCount();
+    out << QStringLiteral("%1 legs (branch %2: %3 free, %4 selected, %5 planned)\n")
+               .arg(free + selected + planned)
                .arg(branch)
-               .arg(r, 0, 'f', 1)
-               .arg(w, 0, 'f', 1)
-               .arg(r > 0 ? 100.0 * (r - w) / r : 0, 0, 'f', 0);
+               .arg(free)
+               .arg(selected)
+               .arg(planned);
+    out << QStringLiteral("  refresh      %1 %2 the floor\n").arg(screen.text() + " ms", -28).arg(kivbench::ratioText(screen.median(), floorMs.median()));
+    out << QStringLiteral("  bare calls   %1 %2 the floor (screen side %3 ms)\n")
+               .arg(bare.text() + " ms", -28)
+               .arg(kivbench::ratioText(bare.median(), floorMs.median()))
+               .arg(screen.median() - bare.median(), 0, 'f', 1);
+    out << QStringLiteral("  floor        %1 (%2 statements, %3 rows, and 5 round trips)\n")
+               .arg(floorMs.text() + " ms", -28)
+               .arg(floor.count())
+               .arg(floorRows);
     if (!host.errors().isEmpty())
         out << "errors: " << host.errors().join(QStringLiteral("; ")) << '\n';
     delete form;
     kiv::TDMDBGeral::setInstance(nullptr);
-    return 0;
+    return host.errors().isEmpty() ? 0 : 1;
 }
 
 } // namespace
@@ -112,11 +268,27 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
 KIV_BENCH(refresh)
 {
     QTextStream out(stdout);
-    const int rounds = args.isEmpty() ? 15 : args.first().toInt();
-    out << "kiv-bench refresh: " << rounds << " rounds each, medians\n";
+    int rounds = 15;
+    QList<int> sizes{1000, 5000, 20000};
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--legs") && i + 1 < args.size()) {
+            sizes.clear();
+            for (const QString &n : args.at(++i).split(QLatin1Char(',')))
+                if (n.toInt() > 0)
+                    sizes << n.toInt();
+        } else if (args.at(i).toInt() > 0) {
+            rounds = args.at(i).toInt();
+        }
+    }
+    out << "kiv-bench refresh: " << rounds << " rounds each; median (10th-90th percentile)\n";
     int rc = 0;
-    for (int legs : {1000, 5000}) {
-        rc |= measure(out, legs, rounds);
+    for (int legs : sizes) {
+        try {
+            rc |= measure(out, legs, rounds);
+        } catch (const kiv::Error &e) {
+            out << "refresh: " << e.text() << '\n';
+            rc = 1;
+        }
         out.flush();
     }
     return rc;

@@ -1,10 +1,18 @@
-// kiv-bench server [--legs N] [--clients C] [--seconds S]: the application server on loopback
-// over a day of N legs (default 1,000): calls per second of the screen's refresh (the five
-// calls GetParamComis, GetVooProd, GetVooAtendidos, GetVooDisp, GetVooSelec) with one client
-// and with C concurrent clients (default 16), and the time of GeraPrevPax and GeraPlanoVoo for
-// 100 legs.
+// kiv-bench server [--legs N] [--clients C] [--seconds S] [--think MS] [--workers W]: the
+// application server on loopback over a day of N legs (default 1,000).
+//  - Refresh throughput (the screen's five calls GetParamComis, GetVooProd, GetVooAtendidos,
+//    GetVooDisp, GetVooSelec): one client, then C concurrent clients (default 16), each
+//    phase on connections of its own that are closed before the next one starts; the same
+//    with a pause of MS milliseconds (default 100) between a client's refreshes. Each phase
+//    prints refreshes per second, the ratio to one client, the refresh time (median, 99th
+//    percentile, slowest) and the cores the server used.
+//  - The writes GeraPrevPax and GeraPlanoVoo for 100 and 1,000 legs, against inserting the
+//    same rows with one prepared statement in one transaction on the engine.
+// --workers is passed on to kiv-appserver (its default otherwise).
 #include "bench/benchregistry.h"
+#include "bench/stats.h"
 
+#include "framework/core/kiverror.h"
 #include "framework/core/password.h"
 #include "framework/database/dmdbgeral.h"
 #include "framework/database/schemainstaller.h"
@@ -14,20 +22,29 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+using kivbench::Sample;
 
 const QDate kDay(2030, 6, 14);
 const char *const kObject = "/Kiv21100.rdmGeraPlanVoo";
@@ -142,13 +159,14 @@ bool refresh(Client &c)
         && c.call("GetVooDisp", day) && c.call("GetVooSelec", day);
 }
 
+// The free legs from..from+count (neither planned nor selected), as the screen lists them.
 QString listOf(int from, int count, bool withBranch)
 {
     QString text;
     const QChar sep(0x00F8);
     for (int i = from, n = 0; n < count; ++i) {
         if (i % 10 == 1 || i % 10 == 2)
-            continue; // planned or selected already
+            continue;
         text += (withBranch ? QStringLiteral("0001") + sep : QString()) + airline(i) + sep + flightNumber(i) + sep
             + "01" + sep + QDateTime(kDay, takeOffTime(i)).toString("dd/MM/yyyy HH:mm:ss") + "\r\n";
         ++n;
@@ -156,12 +174,266 @@ QString listOf(int from, int count, bool withBranch)
     return text;
 }
 
+// The index after the last leg listOf(from, count) takes.
+int listEnd(int from, int count)
+{
+    int i = from;
+    for (int n = 0; n < count; ++i)
+        if (i % 10 != 1 && i % 10 != 2)
+            ++n;
+    return i;
+}
+
+// kiv-appserver as a child process on a free port.
+class ServerProcess {
+public:
+    ServerProcess(const QString &file, int workers)
+    {
+        m_process.setReadChannel(QProcess::StandardError);
+        QStringList args{"--db", file, "--listen", "127.0.0.1:0"};
+        if (workers > 0)
+            args << "--workers" << QString::number(workers);
+        m_process.start(QCoreApplication::applicationDirPath() + "/kiv-appserver", args);
+        QByteArray banner;
+        while (m_port == 0 && m_process.waitForReadyRead(20000)) {
+            banner += m_process.readAllStandardError();
+            const QRegularExpressionMatch m =
+                QRegularExpression("listening on 127\\.0\\.0\\.1:(\\d+)").match(QString::fromLocal8Bit(banner));
+            if (m.hasMatch())
+                m_port = m.captured(1).toInt();
+        }
+        if (m_port == 0 || !httplib::Client("127.0.0.1", m_port).Get("/health"))
+            throw kiv::Error(QStringLiteral("kiv-appserver did not start: %1 %2")
+                                 .arg(m_process.errorString(), QString::fromLocal8Bit(banner)));
+        // its later lines are not read: a full pipe must not stall it
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+    }
+    ~ServerProcess()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(10000);
+    }
+    int port() const { return m_port; }
+    // Seconds of processor time the server has used so far.
+    double cpuSeconds() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        return f.size() > 12 ? (f.at(11).toDouble() + f.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK)) : 0;
+    }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+struct PhaseResult {
+    double refreshesPerSecond = 0;
+    Sample refreshMs;
+    double cores = 0;
+    bool failed = false;
+};
+
+// `clients` clients, each on its own connection and session, refreshing for `seconds` with a
+// pause of thinkMs between refreshes. The connections close when the phase ends.
+PhaseResult runPhase(ServerProcess &server, int clients, double seconds, int thinkMs)
+{
+    std::vector<std::unique_ptr<Client>> many;
+    for (int i = 0; i < clients; ++i) {
+        many.push_back(std::make_unique<Client>(server.port()));
+        if (!many.back()->login())
+            throw kiv::Error(QStringLiteral("a client could not log in"));
+        refresh(*many.back()); // its connection and the worker's statements warm
+    }
+    std::atomic<bool> go{false}, failed{false};
+    std::vector<int> done(size_t(clients), 0);
+    std::vector<Sample> times = std::vector<Sample>(size_t(clients));
+    std::vector<std::thread> threads;
+    const qint64 budgetMs = qint64(seconds * 1000);
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&, i] {
+            while (!go.load())
+                std::this_thread::yield();
+            QElapsedTimer own;
+            own.start();
+            while (own.elapsed() < budgetMs) {
+                QElapsedTimer one;
+                one.start();
+                if (!refresh(*many[size_t(i)])) {
+                    failed = true;
+                    return;
+                }
+                times[size_t(i)].add(double(one.nsecsElapsed()) / 1e6);
+                ++done[size_t(i)];
+                if (thinkMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(thinkMs));
+            }
+        });
+    const double cpuBefore = server.cpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    go = true;
+    for (auto &th : threads)
+        th.join();
+    const double elapsed = double(t.nsecsElapsed()) / 1e9;
+    PhaseResult r;
+    r.cores = (server.cpuSeconds() - cpuBefore) / elapsed;
+    int total = 0;
+    for (size_t i = 0; i < done.size(); ++i) {
+        total += done[i];
+        for (double v : times[i].values)
+            r.refreshMs.add(v);
+    }
+    r.refreshesPerSecond = total / elapsed;
+    r.failed = failed;
+    return r;
+}
+
+void printPhase(QTextStream &out, const QString &name, const PhaseResult &r, const PhaseResult &base)
+{
+    out << QStringLiteral("  %1 %2 refreshes/s  %3 one client   refresh p50 %4 ms, p99 %5 ms (%6 p50), "
+                          "slowest %7 ms; server %8 cores%9\n")
+               .arg(name, -22)
+               .arg(r.refreshesPerSecond, 7, 'f', 1)
+               .arg(kivbench::ratioText(r.refreshesPerSecond, base.refreshesPerSecond), 7)
+               .arg(r.refreshMs.median(), 0, 'f', 1)
+               .arg(r.refreshMs.at(0.99), 0, 'f', 1)
+               .arg(kivbench::ratioText(r.refreshMs.at(0.99), r.refreshMs.median()))
+               .arg(r.refreshMs.max(), 0, 'f', 1)
+               .arg(r.cores, 0, 'f', 1)
+               .arg(r.failed ? QStringLiteral(" - some calls FAILED") : QString());
+    out.flush();
+}
+
+QString rowKey(const QVariantList &row)
+{
+    QStringList parts;
+    for (const QVariant &v : row)
+        parts << (v.isNull() ? QStringLiteral("\x01") : v.toString());
+    return parts.join(QChar(0x1F));
+}
+
+// Rows of a table, keyed by the whole row: what a call added is the difference.
+QSet<QString> rowKeys(kiv::SqlExec &sql, const QString &table)
+{
+    QSet<QString> keys;
+    for (const QVariantList &r : sql.select(QStringLiteral("SELECT * FROM %1").arg(table)).rows)
+        keys.insert(rowKey(r));
+    return keys;
+}
+
+// The rows a call added to a table, taken out again so that the bare engine can put them back.
+struct AddedRows {
+    QString table;
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
+AddedRows takeAdded(kiv::SqlExec &sql, const QString &table, const QSet<QString> &before)
+{
+    const kiv::SqlRows all = sql.select(QStringLiteral("SELECT * FROM %1").arg(table));
+    AddedRows added{table, all.columns, {}};
+    QStringList where;
+    for (const QString &c : all.columns)
+        where << c + QStringLiteral(" IS ?");
+    for (const QVariantList &r : all.rows)
+        if (!before.contains(rowKey(r))) {
+            added.rows << r;
+            sql.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where.join(QStringLiteral(" AND "))), r);
+        }
+    return added;
+}
+
+// Puts rows back with one prepared insert per table in one transaction; the milliseconds it took.
+double bareInserts(kiv::TDMDBGeral &db, const QList<AddedRows> &tables)
+{
+    std::vector<std::unique_ptr<QSqlQuery>> inserts;
+    for (const AddedRows &t : tables) {
+        inserts.push_back(std::make_unique<QSqlQuery>(db.database()));
+        QStringList marks;
+        for (int c = 0; c < t.columns.size(); ++c)
+            marks << QStringLiteral("?");
+        inserts.back()->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(t.table, t.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    }
+    auto engineValue = [](const QVariant &v) {
+        if (v.typeId() == QMetaType::QDateTime)
+            return QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        if (v.typeId() == QMetaType::QDate)
+            return QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+        return v;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    db.beginTransaction();
+    for (size_t i = 0; i < inserts.size(); ++i) {
+        QSqlQuery &insert = *inserts[i];
+        for (const QVariantList &r : tables.at(int(i)).rows) {
+            for (int c = 0; c < r.size(); ++c)
+                insert.bindValue(c, engineValue(r.at(c)));
+            if (!insert.exec())
+                throw kiv::DatabaseError(insert.lastError().text());
+        }
+    }
+    db.commit();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+struct WriteFigures {
+    Sample callMs, bareMs;
+};
+
+// GeraPrevPax then GeraPlanoVoo over `legs` listed legs, `rounds` times on fresh legs.
+void measureWrites(QTextStream &out, int legs, int rounds, int &nextLeg, Client &client, kiv::TDMDBGeral &db)
+{
+    kiv::SqlExec sql(&db);
+    WriteFigures prevPax, plan;
+    const QString now = QDateTime(kDay, QTime(5, 0)).toString("yyyy-MM-ddTHH:mm:ss");
+    for (int r = 0; r < rounds; ++r) {
+        const int from = nextLeg;
+        nextLeg = listEnd(from, legs);
+        QSet<QString> before = rowKeys(sql, "PREVPAXTEMP");
+        QElapsedTimer t;
+        t.start();
+        if (!client.call("GeraPrevPax", {"0001", listOf(from, legs, false), "3", "", "", now, "", "9", "P", 0}))
+            throw kiv::Error(QStringLiteral("GeraPrevPax failed: %1").arg(QString::fromUtf8(client.lastBody())));
+        prevPax.callMs.add(double(t.nsecsElapsed()) / 1e6);
+        db.beginTransaction();
+        const AddedRows forecasts = takeAdded(sql, "PREVPAXTEMP", before);
+        db.commit();
+        prevPax.bareMs.add(bareInserts(db, {forecasts}));
+
+        before = rowKeys(sql, "PLANOVOO");
+        const QSet<QString> beforeClasses = rowKeys(sql, "PLANOVOOCLASSE");
+        t.restart();
+        if (!client.call("GeraPlanoVoo", {listOf(from, legs, true), "0001", "DEMO", false}))
+            throw kiv::Error(QStringLiteral("GeraPlanoVoo failed: %1").arg(QString::fromUtf8(client.lastBody())));
+        plan.callMs.add(double(t.nsecsElapsed()) / 1e6);
+        db.beginTransaction();
+        const AddedRows classes = takeAdded(sql, "PLANOVOOCLASSE", beforeClasses);
+        const AddedRows plans = takeAdded(sql, "PLANOVOO", before);
+        db.commit();
+        plan.bareMs.add(bareInserts(db, {plans, classes}));
+    }
+    for (const auto &[name, f] : {std::pair<QString, WriteFigures &>{"GeraPrevPax", prevPax}, {"GeraPlanoVoo", plan}})
+        out << QStringLiteral("  %1 %2 legs: %3 bare inserts %4 %5\n")
+                   .arg(name, -13)
+                   .arg(legs, 5)
+                   .arg(f.callMs.text() + " ms,", -26)
+                   .arg(f.bareMs.text() + " ms:", -22)
+                   .arg(kivbench::ratioText(f.callMs.median(), f.bareMs.median()));
+    out.flush();
+}
+
 } // namespace
 
 KIV_BENCH(server)
 {
     QTextStream out(stdout);
-    int legs = 1000, clients = 16;
+    int legs = 1000, clients = 16, thinkMs = 100, workers = 0;
     double seconds = 3;
     for (int i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == "--legs")
@@ -170,144 +442,55 @@ KIV_BENCH(server)
             clients = args[i + 1].toInt();
         else if (args[i] == "--seconds")
             seconds = args[i + 1].toDouble();
+        else if (args[i] == "--think")
+            thinkMs = args[i + 1].toInt();
+        else if (args[i] == "--workers")
+            workers = args[i + 1].toInt();
     }
-    if (legs < 300 || clients < 1 || seconds <= 0) {
-        out << "usage: kiv-bench server [--legs N (>= 300)] [--clients C] [--seconds S]\n";
+    if (legs < 300 || clients < 1 || seconds <= 0 || thinkMs < 0 || workers < 0) {
+        out << "usage: kiv-bench server [--legs N (>= 300)] [--clients C] [--seconds S] [--think MS] [--workers W]\n";
         return 2;
     }
 
-    QTemporaryDir dir;
-    const QString file = dir.filePath("bench.db");
-    QElapsedTimer t;
-    t.start();
-    fillDatabase(file, legs);
-    out << "server: a day of " << legs << " legs on SQLite (filled in " << t.elapsed() << " ms)\n";
-
-    // The server picks a free port and names it in its first line.
-    QProcess server;
-    server.setReadChannel(QProcess::StandardError);
-    server.start(QCoreApplication::applicationDirPath() + "/kiv-appserver",
-                 {"--db", file, "--listen", "127.0.0.1:0"});
-    int port = 0;
-    QByteArray banner;
-    while (port == 0 && server.waitForReadyRead(20000)) {
-        banner += server.readAllStandardError();
-        const QRegularExpressionMatch m =
-            QRegularExpression("listening on 127\\.0\\.0\\.1:(\\d+)").match(QString::fromLocal8Bit(banner));
-        if (m.hasMatch())
-            port = m.captured(1).toInt();
-    }
-    if (port == 0) {
-        out << "server: kiv-appserver did not start: " << server.errorString() << " " << banner << "\n";
-        return 1;
-    }
-    bool up = static_cast<bool>(httplib::Client("127.0.0.1", port).Get("/health"));
-    auto stop = [&] {
-        server.terminate();
-        server.waitForFinished(10000);
-    };
-    Client one(port);
-    if (!up || !one.login()) {
-        out << "server: kiv-appserver does not answer\n";
-        stop();
-        return 1;
-    }
-    out.flush();
-
-    // one client
-    refresh(one); // warm the worker's connection and statements
-    int refreshes = 0;
-    t.restart();
-    while (t.elapsed() < seconds * 1000) {
-        if (!refresh(one)) {
-            out << "server: a refresh failed: " << one.lastBody() << "\n";
-            stop();
-            return 1;
-        }
-        ++refreshes;
-    }
-    const double oneRate = refreshes * 5 / (t.nsecsElapsed() / 1e9);
-    out << QStringLiteral("refresh, 1 client:   %1 calls/s (%2 ms per refresh of 5 calls)\n")
-               .arg(oneRate, 0, 'f', 0)
-               .arg(t.nsecsElapsed() / 1e6 / refreshes, 0, 'f', 1);
-    out.flush();
-
-    // where a refresh spends its time
-    {
-        const QJsonArray day{0, 0, "0001", kDay.startOfDay().toString("yyyy-MM-ddTHH:mm:ss")};
-        const std::vector<std::pair<QString, QJsonArray>> calls{{"GetParamComis", {"0001"}}, {"GetVooProd", day},
-                                                                  {"GetVooAtendidos", day}, {"GetVooDisp", day},
-                                                                  {"GetVooSelec", day}};
-        QStringList parts;
-        for (const auto &[method, params] : calls) {
-            QElapsedTimer each;
-            each.start();
-            for (int i = 0; i < 10; ++i)
-                one.call(method, params);
-            parts << QStringLiteral("%1 %2 ms (%3 rows)")
-                         .arg(method)
-                         .arg(each.nsecsElapsed() / 1e7, 0, 'f', 1)
-                         .arg(QJsonDocument::fromJson(one.lastBody())["result"]["data"]["rows"].toArray().size());
-        }
-        out << "  per call: " << parts.join(", ") << "\n";
-        out.flush();
-    }
-
-    // concurrent clients, each on its own connection and session
-    std::vector<std::unique_ptr<Client>> many;
-    for (int i = 0; i < clients; ++i) {
-        many.push_back(std::make_unique<Client>(port));
-        many.back()->login();
-    }
-    std::atomic<bool> go{false}, failed{false};
-    std::vector<int> done(static_cast<size_t>(clients), 0);
-    std::vector<std::thread> threads;
-    const qint64 budgetMs = static_cast<qint64>(seconds * 1000);
-    for (int i = 0; i < clients; ++i)
-        threads.emplace_back([&, i] {
-            while (!go.load())
-                std::this_thread::yield();
-            QElapsedTimer own;
-            own.start();
-            while (own.elapsed() < budgetMs) {
-                if (!refresh(*many[static_cast<size_t>(i)])) {
-                    failed = true;
-                    return;
-                }
-                ++done[static_cast<size_t>(i)];
+    try {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("bench.db");
+        QElapsedTimer t;
+        t.start();
+        fillDatabase(file, legs);
+        out << "server: a day of " << legs << " legs on SQLite (filled in " << t.elapsed() << " ms), "
+            << QThread::idealThreadCount() << " cores\n";
+        {
+            ServerProcess server(file, workers);
+            out << QStringLiteral("refresh phases of %1 s:\n").arg(seconds);
+            const PhaseResult one = runPhase(server, 1, seconds, 0);
+            printPhase(out, QStringLiteral("1 client"), one, one);
+            printPhase(out, QStringLiteral("%1 clients").arg(clients), runPhase(server, clients, seconds, 0), one);
+            if (thinkMs > 0) {
+                const PhaseResult oneThinking = runPhase(server, 1, seconds, thinkMs);
+                const QString pause = QStringLiteral(", %1 ms pause").arg(thinkMs);
+                printPhase(out, QStringLiteral("1 client") + pause, oneThinking, oneThinking);
+                printPhase(out, QStringLiteral("%1 clients").arg(clients) + pause,
+                           runPhase(server, clients, seconds, thinkMs), oneThinking);
             }
-        });
-    t.restart();
-    go = true;
-    for (auto &th : threads)
-        th.join();
-    const double elapsed = t.nsecsElapsed() / 1e9;
-    int total = 0;
-    for (int d : done)
-        total += d;
-    const int slowest = *std::min_element(done.begin(), done.end());
-    out << QStringLiteral("refresh, %1 clients: %2 calls/s (slowest client %3 refreshes, fastest %4, in %5 s)%6\n")
-               .arg(clients)
-               .arg(total * 5 / elapsed, 0, 'f', 0)
-               .arg(slowest)
-               .arg(*std::max_element(done.begin(), done.end()))
-               .arg(elapsed, 0, 'f', 1)
-               .arg(failed ? QStringLiteral(" - some calls FAILED") : QString());
-    out.flush();
+        }
 
-    // batch calls of 100 legs, once the concurrent clients have let go of their workers
-    many.clear();
-    const QString now = QDateTime(kDay, QTime(5, 0)).toString("yyyy-MM-ddTHH:mm:ss");
-    t.restart();
-    const bool built = one.call("GeraPrevPax", {"0001", listOf(0, 100, false), "3", "", "", now, "", "9", "P", 0});
-    const double prevPaxMs = t.nsecsElapsed() / 1e6;
-    t.restart();
-    const bool generated = one.call("GeraPlanoVoo", {listOf(0, 100, true), "0001", "DEMO", false});
-    const double planMs = t.nsecsElapsed() / 1e6;
-    if (!built || !generated)
-        out << "server: a batch call failed: " << one.lastBody() << "\n";
-    out << QStringLiteral("GeraPrevPax, 100 legs:  %1 ms\n").arg(prevPaxMs, 0, 'f', 1);
-    out << QStringLiteral("GeraPlanoVoo, 100 legs: %1 ms\n").arg(planMs, 0, 'f', 1);
-    stop();
-    return built && generated && !failed ? 0 : 1;
+        // The writes on a schedule of their own, large enough for fresh legs in every round.
+        const QString writes = dir.filePath("writes.db");
+        fillDatabase(writes, 5200);
+        ServerProcess server(writes, workers);
+        auto db = kiv::TDMDBGeral::open(writes, QStringLiteral("bench-writes"));
+        Client client(server.port());
+        if (!client.login())
+            throw kiv::Error(QStringLiteral("the writer could not log in"));
+        out << "writes (median of the rounds, 10th-90th percentile), against the bare inserts of their rows:\n";
+        int nextLeg = 0;
+        measureWrites(out, 10, 1, nextLeg, client, *db); // warm the worker's statements
+        measureWrites(out, 100, 5, nextLeg, client, *db);
+        measureWrites(out, 1000, 3, nextLeg, client, *db);
+    } catch (const kiv::Error &e) {
+        out << "server: " << e.text() << '\n';
+        return 1;
+    }
+    return 0;
 }
