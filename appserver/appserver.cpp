@@ -7,6 +7,7 @@
 #include "framework/core/password.h"
 #include "framework/core/texthelpers.h"
 #include "framework/database/dmdbgeral.h"
+#include "framework/database/existingdatabase.h"
 #include "framework/protocol/jsonrpc.h"
 
 #include <QAtomicInteger>
@@ -110,7 +111,7 @@ void AppServer::bind()
         // Fail at start, not at the first call, when the database is unreachable or empty.
         std::unique_ptr<TDMDBGeral> db;
         try {
-            db = TDMDBGeral::open(d->target);
+            db = openExistingDatabase(d->target);
             SqlExec(db.get()).select(QStringLiteral("SELECT CDFILIAL FROM FILIAL"), {}, 1);
         } catch (const kiv::Error &e) {
             throw Error(QStringLiteral("The database %1 cannot be used: %2").arg(d->target.display(), e.text()));

@@ -1,5 +1,5 @@
-// kiv-appserver --db <target> --listen <address:port> [--workers N] [--max-body BYTES]
-//               [--session-idle-hours H]
+// kiv-appserver --db <target> [--listen address:port] [--workers N] [--max-body BYTES]
+//               [--session-idle-hours H]   (kiv-appserver --help)
 #include "appserver/appserver.h"
 #include "framework/core/kiverror.h"
 
@@ -25,8 +25,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kiv-appserver"));
+    const auto config = kiv::appserver::ServerConfig::fromArguments(app.arguments());
     try {
-        const auto config = kiv::appserver::ServerConfig::fromArguments(app.arguments().mid(1));
         kiv::appserver::AppServer server(config);
         server.bind();
         g_server = &server;

@@ -1,7 +1,5 @@
 #pragma once
-// Settings of the application server, from its command line:
-//   kiv-appserver --db <target> --listen <address:port> [--workers N] [--max-body BYTES]
-//                 [--session-idle-hours H]
+// Settings of the application server, from its command line (kiv-appserver --help).
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +13,9 @@ struct ServerConfig {
     qint64 maxBodyBytes = 8 * 1024 * 1024;
     double sessionIdleHours = 8;
 
-    // Raises kiv::Error naming the option that is wrong.
-    static ServerConfig fromArguments(const QStringList &args);
-    static QString usage();
+    // arguments: the program's name first. --help and --version print and end the program;
+    // a bad line ends it with status 2 and one line naming what is wrong.
+    static ServerConfig fromArguments(const QStringList &arguments);
 };
 
 } // namespace kiv::appserver

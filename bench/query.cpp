@@ -17,21 +17,18 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+KIV_BENCH_OPTIONS(query, "The query component against the bare driver: N openings of qryCiafili.")
+{
+    cl.add(QStringLiteral("db"), QStringLiteral("Database target. Default: a temporary SQLite database."),
+           QStringLiteral("target"));
+    cl.add(QStringLiteral("count"), QStringLiteral("Openings per measurement."), QStringLiteral("N"), QStringLiteral("1000"));
+}
+
 KIV_BENCH(query)
 {
     QTextStream out(stdout);
-    QString target;
-    int count = 1000;
-    for (int i = 0; i + 1 < args.size(); i += 2) {
-        if (args.at(i) == QLatin1String("--db"))
-            target = args.at(i + 1);
-        else if (args.at(i) == QLatin1String("--count"))
-            count = args.at(i + 1).toInt();
-    }
-    if (count < 1) {
-        out << "usage: kiv-bench query [--db target] [--count N]\n";
-        return 2;
-    }
+    QString target = args.value(QStringLiteral("db"));
+    const int count = args.intValue(QStringLiteral("count"), 1, 100000000);
     QTemporaryDir dir;
     if (target.isEmpty())
         target = dir.filePath(QStringLiteral("bench.db"));

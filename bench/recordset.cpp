@@ -1,4 +1,4 @@
-// kiv-bench recordset [rows...]: load and delta export of a record set. For each size: the
+// kiv-bench recordset [--rows N,...]: load and delta export of a record set. For each size: the
 // time of decoding the JSON packet and of loading it into a declared set (median and spread of
 // nine runs), the memory the set holds per row against the packet's JSON size per row, and the
 // cost of posting and exporting 1,000 changes (or one per row for smaller sets).
@@ -62,15 +62,18 @@ size_t heapInUse() { return mallinfo2().uordblks; }
 
 } // namespace
 
+KIV_BENCH_OPTIONS(recordset, "Record sets of the forecast layout: decoding, loading, memory, changes and deltas.")
+{
+    cl.add(QStringLiteral("rows"), QStringLiteral("Sizes measured, rows, separated by commas."), QStringLiteral("N,..."),
+           QStringLiteral("1000,10000"));
+}
+
 KIV_BENCH(recordset)
 {
     QTextStream out(stdout);
-    QList<int> sizes;
-    for (const QString &a : args)
-        if (a.toInt() > 0)
-            sizes << a.toInt();
+    const QList<int> sizes = kivbench::sizeList(args.value(QStringLiteral("rows")));
     if (sizes.isEmpty())
-        sizes = {1000, 10000};
+        args.refuse(QStringLiteral("--rows takes positive whole numbers separated by commas."));
 
     constexpr int kRuns = 9;
     out << "record set: 16 fields (forecast layout); times are the median (10th-90th percentile) of "

@@ -1,4 +1,4 @@
-// kiv-bench refresh [rounds] [--legs N,N,...]: the screen's refresh (five remote calls, packets
+// kiv-bench refresh [--rounds N] [--legs N,...]: the screen's refresh (five remote calls, packets
 // loaded, lists rebuilt) against a real application server on loopback, for days of about
 // 1,000, 5,000 and 20,000 legs with a tenth of the free legs selected (forecasts), against
 // the floor: the thirteen statements that answer a refresh, run on SQLite's own interface, plus
@@ -265,21 +265,21 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
 
 } // namespace
 
+KIV_BENCH_OPTIONS(refresh, "The screen's refresh against a real application server on loopback.")
+{
+    cl.add(QStringLiteral("rounds"), QStringLiteral("Refreshes per day size; the median is shown."), QStringLiteral("N"),
+           QStringLiteral("15"));
+    cl.add(QStringLiteral("legs"), QStringLiteral("Legs of the branch's day, per measurement, separated by commas."),
+           QStringLiteral("N,..."), QStringLiteral("1000,5000,20000"));
+}
+
 KIV_BENCH(refresh)
 {
     QTextStream out(stdout);
-    int rounds = 15;
-    QList<int> sizes{1000, 5000, 20000};
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--legs") && i + 1 < args.size()) {
-            sizes.clear();
-            for (const QString &n : args.at(++i).split(QLatin1Char(',')))
-                if (n.toInt() > 0)
-                    sizes << n.toInt();
-        } else if (args.at(i).toInt() > 0) {
-            rounds = args.at(i).toInt();
-        }
-    }
+    const int rounds = args.intValue(QStringLiteral("rounds"), 1, 100000);
+    const QList<int> sizes = kivbench::sizeList(args.value(QStringLiteral("legs")));
+    if (sizes.isEmpty())
+        args.refuse(QStringLiteral("--legs takes positive whole numbers separated by commas."));
     out << "kiv-bench refresh: " << rounds << " rounds each; median (10th-90th percentile)\n";
     int rc = 0;
     for (int legs : sizes) {

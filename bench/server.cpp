@@ -430,27 +430,25 @@ void measureWrites(QTextStream &out, int legs, int rounds, int &nextLeg, Client 
 
 } // namespace
 
+KIV_BENCH_OPTIONS(server, "The application server under concurrent clients: refreshes and generations.")
+{
+    cl.add(QStringLiteral("legs"), QStringLiteral("Legs of the day (at least 300)."), QStringLiteral("N"), QStringLiteral("1000"));
+    cl.add(QStringLiteral("clients"), QStringLiteral("Concurrent clients."), QStringLiteral("C"), QStringLiteral("16"));
+    cl.add(QStringLiteral("seconds"), QStringLiteral("Length of each measurement."), QStringLiteral("S"), QStringLiteral("3"));
+    cl.add(QStringLiteral("think"), QStringLiteral("Pause of a client between its calls, in milliseconds."), QStringLiteral("MS"),
+           QStringLiteral("100"));
+    cl.add(QStringLiteral("workers"), QStringLiteral("Workers of the server; 0 leaves the server's default."), QStringLiteral("W"),
+           QStringLiteral("0"));
+}
+
 KIV_BENCH(server)
 {
     QTextStream out(stdout);
-    int legs = 1000, clients = 16, thinkMs = 100, workers = 0;
-    double seconds = 3;
-    for (int i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--legs")
-            legs = args[i + 1].toInt();
-        else if (args[i] == "--clients")
-            clients = args[i + 1].toInt();
-        else if (args[i] == "--seconds")
-            seconds = args[i + 1].toDouble();
-        else if (args[i] == "--think")
-            thinkMs = args[i + 1].toInt();
-        else if (args[i] == "--workers")
-            workers = args[i + 1].toInt();
-    }
-    if (legs < 300 || clients < 1 || seconds <= 0 || thinkMs < 0 || workers < 0) {
-        out << "usage: kiv-bench server [--legs N (>= 300)] [--clients C] [--seconds S] [--think MS] [--workers W]\n";
-        return 2;
-    }
+    const int legs = args.intValue(QStringLiteral("legs"), 300, 10000000);
+    const int clients = args.intValue(QStringLiteral("clients"), 1, 4096);
+    const double seconds = args.doubleValue(QStringLiteral("seconds"), 0.1);
+    const int thinkMs = args.intValue(QStringLiteral("think"), 0, 3600000);
+    const int workers = args.intValue(QStringLiteral("workers"), 0, 256);
 
     try {
         QTemporaryDir dir;

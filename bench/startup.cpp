@@ -1,4 +1,4 @@
-// kiv-bench startup [rounds]: the shell started for a screenshot (offscreen, the screen
+// kiv-bench startup [--rounds N]: the shell started for a screenshot (offscreen, the screen
 // KIV21100 opened on a small demo database, the PNG written, the shell gone) against a bare Qt
 // application that shows one window and writes it as PNG. Both are started as processes, so
 // the figures include loading the program and Qt.
@@ -41,12 +41,20 @@ static int bareApplication(const QString &png)
     return window.grab().toImage().save(png, "PNG") ? 0 : 1;
 }
 
+KIV_BENCH_OPTIONS(startup, "The shell's screenshot run as a process against a bare Qt application.")
+{
+    cl.add(QStringLiteral("rounds"), QStringLiteral("Starts of each program; the median is shown."), QStringLiteral("N"),
+           QStringLiteral("15"));
+    cl.add(QStringLiteral("bare"), QStringLiteral("Be the bare application: show one window, write it to FILE, end."),
+           QStringLiteral("FILE"));
+}
+
 KIV_BENCH(startup)
 {
     QTextStream out(stdout);
-    if (args.size() == 2 && args.at(0) == QLatin1String("--bare"))
-        return bareApplication(args.at(1));
-    const int rounds = !args.isEmpty() && args.first().toInt() > 0 ? args.first().toInt() : 15;
+    if (args.isSet(QStringLiteral("bare")))
+        return bareApplication(args.value(QStringLiteral("bare")));
+    const int rounds = args.intValue(QStringLiteral("rounds"), 1, 100000);
     const QString bin = QCoreApplication::applicationDirPath();
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("kiv.db"));

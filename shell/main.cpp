@@ -1,33 +1,76 @@
 // kiv-shell: the suite's host shell. See docs/shell.md.
 #include "shell/shellapp.h"
 
+#include "framework/core/commandline.h"
+#include "framework/core/version.h"
+
 #include <QApplication>
 
 #include <cstdio>
-#include <cstring>
+
+namespace {
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+bool isScreenshotRun(const QStringList &arguments)
+{
+    for (const QString &a : arguments)
+        if (a == QLatin1String("--screenshot") || a.startsWith(QLatin1String("--screenshot=")))
+            return true;
+    return false;
+}
+
+// Qt's own options (-platform, -style, ...) are single-dash; QApplication takes them out.
+bool hasQtOptions(const QStringList &arguments)
+{
+    for (const QString &a : arguments.mid(1))
+        if (a.startsWith(QLatin1Char('-')) && !a.startsWith(QLatin1String("--")) && a != QLatin1String("-h")
+            && a != QLatin1String("-v"))
+            return true;
+    return false;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
-    // A screenshot run (and the help text) needs no display; the platform is chosen before
-    // QApplication exists, the options are read after it took Qt's own arguments out.
-    for (int i = 1; i < argc; ++i) {
-        const bool headless = std::strncmp(argv[i], "--screenshot", 12) == 0 || std::strcmp(argv[i], "--help") == 0
-                              || std::strcmp(argv[i], "-h") == 0;
-        if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    kiv::CommandLine cl(QStringLiteral("kiv-shell"), QStringLiteral("KIV - Operações: the suite's host shell."));
+    kiv::shell::ShellOptions::define(cl);
+
+    // Help, version and refusals need no display: answered before Qt looks for one, unless
+    // Qt's own options are in the line (QApplication must take them out first).
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    if (!hasQtOptions(raw))
+        cl.process(raw);
+
+    // Without any display Qt would abort before a word could be said, so the offscreen
+    // platform carries the run up to the check below.
+    const bool choosePlatform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    const bool noDisplay = choosePlatform && !hasDisplay();
+    if (choosePlatform && (noDisplay || isScreenshotRun(raw)))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("KIV"));
     QApplication::setApplicationName(QStringLiteral("kiv-shell"));
+    QApplication::setApplicationVersion(QStringLiteral(KIV_VERSION));
+    cl.process(QApplication::arguments());
 
     kiv::shell::ShellOptions options;
     QString error;
-    if (!kiv::shell::ShellOptions::parse(QApplication::arguments(), &options, &error)) {
-        const bool help = QApplication::arguments().contains(QStringLiteral("--help"))
-                          || QApplication::arguments().contains(QStringLiteral("-h"));
-        std::fprintf(help ? stdout : stderr, "%s\n", error.toLocal8Bit().constData());
-        return help ? 0 : 2;
+    if (!kiv::shell::ShellOptions::read(cl, &options, &error)) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return 2;
+    }
+    if (noDisplay && options.screenshot.isEmpty()) {
+        std::fputs("kiv-shell: the shell needs a display (none is set in DISPLAY or WAYLAND_DISPLAY); run it in a "
+                   "desktop session, with QT_QPA_PLATFORM=offscreen to run it without one, or take a picture with "
+                   "--screenshot FILE.png.\n",
+                   stderr);
+        return 1;
     }
 
     kiv::shell::ShellApp shell(std::move(options));

@@ -14,6 +14,7 @@
 #include "framework/core/kiverror.h"
 #include "framework/core/texthelpers.h"
 #include "framework/database/dmdbgeral.h"
+#include "framework/database/existingdatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,8 +62,13 @@ bool ShellApp::openDatabase(QString *error)
     }
     QString shown = m_settings.database;
     try {
-        shown = DbTarget::parse(m_settings.database).display();
-        m_db = TDMDBGeral::open(m_settings.database);
+        const DbTarget target = DbTarget::parse(m_settings.database);
+        shown = target.display();
+        if (isEmbeddedFirebird(target)) {
+            *error = embeddedFirebirdRefusal(target);
+            return false;
+        }
+        m_db = openExistingDatabase(target);
     } catch (const Error &e) {
         *error = msgG(QStringLiteral("BD_N_Abre")).arg(shown, e.text());
         return false;

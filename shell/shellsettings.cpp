@@ -1,6 +1,6 @@
 #include "shell/shellsettings.h"
+#include "framework/core/commandline.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
@@ -89,45 +89,45 @@ QSize parseScreenSize(const QString &text)
     return size.width() > 0 && size.height() > 0 ? size : QSize();
 }
 
-bool ShellOptions::parse(const QStringList &arguments, ShellOptions *out, QString *error)
+void ShellOptions::define(CommandLine &cl)
 {
-    QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("KIV - Operações: the suite's host shell."));
-    p.addHelpOption();
-    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Database target (file, firebird://..., postgresql://...)."), QStringLiteral("target"));
-    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Application server, host:port."), QStringLiteral("host:port"));
-    const QCommandLineOption modules(QStringLiteral("modules"), QStringLiteral("Folder of the module libraries and their metadata."), QStringLiteral("dir"));
-    const QCommandLineOption op(QStringLiteral("operator"), QStringLiteral("Operator code."), QStringLiteral("code"));
-    const QCommandLineOption pw(QStringLiteral("password"), QStringLiteral("Operator password (automation only)."), QStringLiteral("password"));
-    const QCommandLineOption branch(QStringLiteral("branch"), QStringLiteral("Branch code."), QStringLiteral("code"));
-    const QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Run offscreen without questions, open a module and write the main window as PNG."), QStringLiteral("file"));
-    const QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Module the screenshot run opens (default KIV21100)."), QStringLiteral("code"));
-    const QCommandLineOption script(QStringLiteral("setup-script"), QStringLiteral("Script of steps run before the screenshot is taken."), QStringLiteral("file"));
-    const QCommandLineOption screen(QStringLiteral("screen"), QStringLiteral("Screen size reported to the modules, WxH."), QStringLiteral("WxH"));
-    p.addOptions({db, server, modules, op, pw, branch, shot, open, script, screen});
+    cl.add(QStringLiteral("db"), QStringLiteral("Database target (file, firebird://..., postgresql://...). Default: the saved setting."),
+           QStringLiteral("target"));
+    cl.add(QStringLiteral("server"), QStringLiteral("Application server, host:port. Default: the saved setting, else 127.0.0.1:8211."),
+           QStringLiteral("host:port"));
+    cl.add(QStringLiteral("modules"), QStringLiteral("Folder of the module libraries and their metadata. Default: "
+                                                     "<program folder>/../modules."),
+           QStringLiteral("dir"));
+    cl.add(QStringLiteral("operator"), QStringLiteral("Operator code."), QStringLiteral("code"));
+    cl.add(QStringLiteral("password"), QStringLiteral("Operator password (automation only)."), QStringLiteral("password"));
+    cl.add(QStringLiteral("branch"), QStringLiteral("Branch code."), QStringLiteral("code"));
+    cl.add(QStringLiteral("screenshot"), QStringLiteral("Run offscreen without questions, open a module and write the "
+                                                        "main window as PNG."),
+           QStringLiteral("file"));
+    cl.add(QStringLiteral("open"), QStringLiteral("Module the screenshot run opens."), QStringLiteral("code"),
+           QStringLiteral("KIV21100"));
+    cl.add(QStringLiteral("setup-script"), QStringLiteral("Script of steps run before the screenshot is taken."),
+           QStringLiteral("file"));
+    cl.add(QStringLiteral("screen"), QStringLiteral("Screen size reported to the modules, WxH. Default: the real screen's."),
+           QStringLiteral("WxH"));
+}
 
-    if (!p.parse(arguments)) {
-        *error = p.errorText();
-        return false;
-    }
-    if (p.isSet(QStringLiteral("help"))) {
-        *error = p.helpText();
-        return false;
-    }
+bool ShellOptions::read(const CommandLine &cl, ShellOptions *out, QString *error)
+{
     ShellOptions o;
-    o.database = p.value(db);
-    o.server = p.value(server);
-    o.modulesDir = p.value(modules);
-    o.operador = p.value(op);
-    o.password = p.value(pw);
-    o.branch = p.value(branch);
-    o.screenshot = p.value(shot);
-    o.open = p.value(open);
-    o.setupScript = p.value(script);
-    if (p.isSet(screen)) {
-        o.screen = parseScreenSize(p.value(screen));
+    o.database = cl.value(QStringLiteral("db"));
+    o.server = cl.value(QStringLiteral("server"));
+    o.modulesDir = cl.value(QStringLiteral("modules"));
+    o.operador = cl.value(QStringLiteral("operator"));
+    o.password = cl.value(QStringLiteral("password"));
+    o.branch = cl.value(QStringLiteral("branch"));
+    o.screenshot = cl.value(QStringLiteral("screenshot"));
+    o.open = cl.value(QStringLiteral("open"));
+    o.setupScript = cl.value(QStringLiteral("setup-script"));
+    if (cl.isSet(QStringLiteral("screen"))) {
+        o.screen = parseScreenSize(cl.value(QStringLiteral("screen")));
         if (!o.screen.isValid()) {
-            *error = QStringLiteral("--screen expects WxH, e.g. 640x480; got \"%1\".").arg(p.value(screen));
+            *error = cl.refusalLine(QStringLiteral("--screen expects WxH, e.g. 640x480; got \"%1\".").arg(cl.value(QStringLiteral("screen"))));
             return false;
         }
     }
@@ -135,16 +135,21 @@ bool ShellOptions::parse(const QStringList &arguments, ShellOptions *out, QStrin
         QString h;
         int port = 0;
         if (!parseServer(o.server, &h, &port)) {
-            *error = QStringLiteral("--server expects host:port; got \"%1\".").arg(o.server);
+            *error = cl.refusalLine(QStringLiteral("--server expects host:port; got \"%1\".").arg(o.server));
             return false;
         }
     }
-    if (!p.positionalArguments().isEmpty()) {
-        *error = QStringLiteral("Unexpected argument \"%1\".").arg(p.positionalArguments().first());
-        return false;
-    }
     *out = o;
     return true;
+}
+
+bool ShellOptions::parse(const QStringList &arguments, ShellOptions *out, QString *error)
+{
+    CommandLine cl(QStringLiteral("kiv-shell"), QStringLiteral("KIV - Operações: the suite's host shell."));
+    define(cl);
+    if (cl.parse(arguments, error) != CommandLine::Outcome::Run)
+        return false;
+    return read(cl, out, error);
 }
 
 bool ShellOptions::applyTo(ShellSettings &s, QString *error) const

@@ -7,6 +7,10 @@
 
 class QSettings;
 
+namespace kiv {
+class CommandLine;
+}
+
 namespace kiv::shell {
 
 struct ShellSettings {
@@ -40,7 +44,11 @@ struct ShellOptions {
     QString setupScript;
     QSize screen;            // reported screen size, "WxH"
 
-    // Parses the program's arguments (argv[0] first). false with the reason on a bad option.
+    // The shell's options, for kiv::CommandLine.
+    static void define(CommandLine &cl);
+    // The values of a parsed command line; false with the refusal line on a bad value.
+    static bool read(const CommandLine &cl, ShellOptions *out, QString *error);
+    // Both of the above (argv[0] first); false with the help text or the refusal line otherwise.
     static bool parse(const QStringList &arguments, ShellOptions *out, QString *error);
     // Writes the given values over the settings.
     bool applyTo(ShellSettings &settings, QString *error) const;

@@ -139,6 +139,7 @@ public:
         reference();
         operators();
         schedule();
+        countOperatingLegs();
         history();
         today();
         tx.commit();
@@ -387,6 +388,20 @@ private:
         ++m_report.deliveries;
     }
 
+    void countOperatingLegs()
+    {
+        m_report.days = m_o.days;
+        for (QDate day = m_first; day <= m_last; day = day.addDays(1)) {
+            for (const Leg &leg : std::as_const(m_legs)) {
+                if (!operatesOn(leg, day))
+                    continue;
+                ++m_report.legDays;
+                if (day == m_o.today)
+                    ++m_report.legsToday;
+            }
+        }
+    }
+
     // Past days: nearly every leg had its plan, most were served.
     void history()
     {
@@ -446,6 +461,20 @@ SeedReport seed(kiv::TDMDBGeral &db, const SeedOptions &options)
 {
     kiv::SchemaInstaller::ensure(db);
     return Seeder(db, options).run();
+}
+
+bool holdsData(kiv::TDMDBGeral &db)
+{
+    QSet<QString> existing;
+    for (const QString &t : db.database().tables())
+        existing.insert(t.toUpper());
+    kiv::SqlExec sql(&db);
+    for (const QString &t : kiv::SchemaInstaller::tables(db.dialect())) {
+        // a table of the schema, never a value
+        if (existing.contains(t.toUpper()) && !sql.select(QStringLiteral("SELECT 1 AS N FROM %1").arg(t), {}, 1).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 } // namespace kivseed

@@ -19,7 +19,10 @@ struct SeedOptions {
 };
 
 struct SeedReport {
-    int legs = 0;                // TRECHOVOO rows
+    int legs = 0;                // TRECHOVOO rows: the schedule, each leg on its days of the week
+    int legDays = 0;             // legs operating, summed over the days of the period
+    int days = 0;
+    int legsToday = 0;           // legs operating on the centre day
     int plans = 0;               // PLANOVOO rows
     int planClasses = 0;
     int deliveries = 0;
@@ -28,5 +31,8 @@ struct SeedReport {
 // Creates the schema when missing, empties every table and fills them, in one transaction
 // (Firebird: the schema steps commit by themselves, the data in one transaction).
 SeedReport seed(kiv::TDMDBGeral &db, const SeedOptions &options);
+
+// True when any table of the schema exists and holds a row.
+bool holdsData(kiv::TDMDBGeral &db);
 
 } // namespace kivseed

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -14,6 +16,15 @@
 namespace kivtest {
 
 QString LiveServer::buildDir() { return qEnvironmentVariable("KIV_BUILD_DIR"); }
+
+QString LiveServer::programsDir()
+{
+    // A program of the suite (kiv-bench) has its siblings next to it; a test names the build.
+    const QString own = QCoreApplication::applicationDirPath();
+    if (QFileInfo(own + QStringLiteral("/kiv-seed")).isExecutable() || buildDir().isEmpty())
+        return own;
+    return buildDir() + QStringLiteral("/bin");
+}
 
 int LiveServer::freePort()
 {
@@ -33,11 +44,12 @@ int LiveServer::freePort()
 
 LiveServer::LiveServer(const QStringList &seedArgs)
 {
-    const QString bin = buildDir() + QStringLiteral("/bin/");
+    const QString bin = programsDir() + QLatin1Char('/');
     QProcess seed;
     seed.start(bin + QStringLiteral("kiv-seed"), QStringList{QStringLiteral("--db"), databasePath()} + seedArgs);
-    if (!seed.waitForFinished(120000) || seed.exitCode() != 0) {
-        m_error = QStringLiteral("kiv-seed failed: ") + QString::fromLocal8Bit(seed.readAllStandardError());
+    if (!seed.waitForFinished(120000) || seed.exitStatus() != QProcess::NormalExit || seed.exitCode() != 0) {
+        const QString why = QString::fromLocal8Bit(seed.readAllStandardError()).trimmed();
+        m_error = QStringLiteral("%1 failed: %2").arg(seed.program(), why.isEmpty() ? seed.errorString() : why);
         return;
     }
     m_port = freePort();

@@ -22,6 +22,9 @@ public:
     QString login(const QString &operatorCode = QStringLiteral("DEMO"), const QString &password = QStringLiteral("demo"));
 
     static QString buildDir();
+    // Where kiv-seed and kiv-appserver are: next to the running program when they are there,
+    // else <KIV_BUILD_DIR>/bin.
+    static QString programsDir();
     static int freePort();
 
 private:
