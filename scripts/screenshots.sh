@@ -1,19 +1,36 @@
 #!/usr/bin/env bash
 # Makes the screenshots of docs/screenshots from a fresh demo database and a real server:
 # the filled screen, and the lists with selected entries in both. Needs a build (./kiv build).
+# The pictures are written to a scratch folder first and replace docs/screenshots only when
+# every one was taken: when the server does not come up or a step fails, the script ends with
+# status 1 and nothing is overwritten.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KIV_BUILD:-$ROOT/build}"
-OUT="$ROOT/docs/screenshots"
+OUT="${KIV_SHOTS_DIR:-$ROOT/docs/screenshots}"
 WORK="$(mktemp -d)"
-PORT="${KIV_SHOT_PORT:-8399}"
-trap 'kill $SERVER 2>/dev/null || true; rm -rf "$WORK"' EXIT
+SERVER=""
+trap '[ -n "$SERVER" ] && kill "$SERVER" 2>/dev/null; rm -rf "$WORK"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-"$BUILD/bin/kiv-seed" --db "$WORK/kiv.db" >/dev/null
-"$BUILD/bin/kiv-appserver" --db "$WORK/kiv.db" --listen "127.0.0.1:$PORT" 2>/dev/null &
+fail() { echo "screenshots.sh: $*" >&2; exit 1; }
+
+# A port nobody listens on, chosen by the system.
+PORT="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+
+"$BUILD/bin/kiv-seed" --db "$WORK/kiv.db" >/dev/null || fail "kiv-seed failed"
+"$BUILD/bin/kiv-appserver" --db "$WORK/kiv.db" --listen "127.0.0.1:$PORT" 2>"$WORK/server.log" &
 SERVER=$!
-sleep 1
+up=0
+for _ in $(seq 100); do
+  kill -0 "$SERVER" 2>/dev/null || break
+  if curl -fsS --max-time 1 "http://127.0.0.1:$PORT/health" >/dev/null 2>&1; then up=1; break; fi
+  sleep 0.1
+done
+if [ "$up" != 1 ] || ! kill -0 "$SERVER" 2>/dev/null; then
+  cat "$WORK/server.log" >&2
+  fail "the application server did not come up on 127.0.0.1:$PORT"
+fi
 TODAY="$(date +%d/%m/%Y)"
 
 cat > "$WORK/filled.setup" <<STEPS
@@ -34,7 +51,17 @@ invoke frmGeraPlanVoo lstSelecClick
 wait 300
 STEPS
 
+mkdir -p "$WORK/shots"
 for shot in filled moves; do
-  "$BUILD/bin/kiv-shell" --screenshot "$OUT/$shot.png" --db "$WORK/kiv.db" --server "127.0.0.1:$PORT" \
-    --modules "$BUILD/modules" --operator DEMO --password demo --branch 0001 --setup-script "$WORK/$shot.setup"
+  "$BUILD/bin/kiv-shell" --screenshot "$WORK/shots/$shot.png" --db "$WORK/kiv.db" --server "127.0.0.1:$PORT" \
+    --modules "$BUILD/modules" --operator DEMO --password demo --branch 0001 --setup-script "$WORK/$shot.setup" \
+    2>"$WORK/$shot.log" || { cat "$WORK/$shot.log" >&2; fail "the $shot screenshot failed"; }
+  # A run that could not reach the server still writes a picture, of an empty screen.
+  if grep -q "servidor de aplicação" "$WORK/$shot.log"; then
+    cat "$WORK/$shot.log" >&2
+    fail "the $shot screenshot could not reach the application server"
+  fi
 done
+mkdir -p "$OUT"
+cp "$WORK/shots/"*.png "$OUT/"
+echo "screenshots.sh: wrote $(ls "$WORK/shots" | tr '\n' ' ')to $OUT"

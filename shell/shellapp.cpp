@@ -233,11 +233,18 @@ int ShellApp::runScreenshot()
     m_window->show();
     settle(50);
 
-    m_host->loadBPL(m_options.open.isEmpty() ? kDefaultScreenshotModule : m_options.open, QVariant());
-    settle(100);
-    if (!m_options.setupScript.isEmpty())
-        SetupScript(*m_host).runFile(m_options.setupScript);
-    settle(300);
+    {
+        // From the module's opening on, no modal window waits: each is answered or cancelled.
+        SetupScript script(*m_host);
+        m_host->loadBPL(m_options.open.isEmpty() ? kDefaultScreenshotModule : m_options.open, QVariant());
+        settle(100);
+        if (!m_options.setupScript.isEmpty() && !script.runFile(m_options.setupScript)) {
+            m_host->log(QStringLiteral("screenshot %1 not taken: the setup script failed").arg(m_options.screenshot));
+            shutdown();
+            return 1;
+        }
+        settle(300);
+    }
 
     const QImage image = m_window->grab().toImage();
     const bool saved = image.save(m_options.screenshot, "PNG");

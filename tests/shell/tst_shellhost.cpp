@@ -363,11 +363,9 @@ void TstShellHost::setupScript()
     QVERIFY(!ok);
     QCOMPARE(shelltest::fixtureCalls().mid(0, 2), (QStringList{"Initialize", "IniProc(PROGRAMA,0)"}));
     QVERIFY(shell.host.boxLog().last().contains("fixture.hlp"));
+    // The first step that cannot be carried out ends the script (each refusal: tst_setupscript).
     QCOMPARE(script.errors(), (QStringList{
                                   "setup script line 5 (click lblFixture): lblFixture is not a button",
-                                  "setup script line 6 (set naoexiste 1): no control named naoexiste",
-                                  "setup script line 7 (wait depois): wait expects milliseconds",
-                                  "setup script line 8 (pisca frmFixture): unknown step \"pisca\"",
                               }));
 }
 
