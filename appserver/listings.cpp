@@ -4,6 +4,7 @@
 #include "appserver/rdmgeraplanvoo.h"
 
 #include <QHash>
+#include <QHashFunctions>
 #include <QSet>
 #include <algorithm>
 
@@ -45,11 +46,25 @@ struct DayLeg {
     QDateTime takeOff;
 };
 
-QString legId(const QString &cia, const QString &voo, const QString &trecho, const QDateTime &takeOff)
+// A leg at one take-off, for matching forecasts and plans to the day's legs.
+struct LegMoment {
+    QString cia, voo, trecho;
+    qint64 minute = 0; // local date and time of day, never the instant: no time-zone work per leg
+
+    LegMoment(const QString &cdCia, const QString &nrVoo, const QString &cdTrecho, const QDateTime &takeOff)
+        : cia(cdCia), voo(nrVoo), trecho(cdTrecho),
+          minute(takeOff.date().toJulianDay() * 1440 + takeOff.time().msecsSinceStartOfDay() / 60000)
+    {
+    }
+    bool operator==(const LegMoment &o) const
+    {
+        return minute == o.minute && voo == o.voo && cia == o.cia && trecho == o.trecho;
+    }
+};
+
+size_t qHash(const LegMoment &m, size_t seed = 0)
 {
-    // Local date and time of day, never the instant: no time-zone work per leg.
-    const qint64 minute = takeOff.date().toJulianDay() * 1440 + takeOff.time().msecsSinceStartOfDay() / 60000;
-    return cia + QChar(0x1F) + voo + QChar(0x1F) + trecho + QChar(0x1F) + QString::number(minute);
+    return qHashMulti(seed, m.cia, m.voo, m.trecho, m.minute);
 }
 
 // The legs of the schedule that operate on the query's day, by take-off or by production;
@@ -100,17 +115,17 @@ QVector<DayLeg> legsWithForecast(PlanStore &store, const DayQuery &q, bool withF
 {
     // Forecasts are read before plans: a generation that commits in between then hides a leg
     // from both lists for one refresh, never shows it twice.
-    QSet<QString> forecasts;
+    QSet<LegMoment> forecasts;
     for (const auto &f : store.forecastKeysBetween(q.cdFilial, q.from(), q.to()))
-        forecasts.insert(legId(f.cdCia, f.nrVoo, f.cdTrecho, f.takeOff));
-    QSet<QString> plans;
+        forecasts.insert(LegMoment(f.cdCia, f.nrVoo, f.cdTrecho, f.takeOff));
+    QSet<LegMoment> plans;
     if (!withForecast)
         for (const PlanRow &p : store.plansBetween(q.cdFilial, q.from(), q.to()))
-            plans.insert(legId(p.leg.cdCia, p.leg.nrVoo, p.leg.cdTrecho, p.dthrPlaVooPv));
+            plans.insert(LegMoment(p.leg.cdCia, p.leg.nrVoo, p.leg.cdTrecho, p.dthrPlaVooPv));
 
     QVector<DayLeg> out;
     for (const DayLeg &d : operatingLegs(store, q, withForecast)) {
-        const QString id = legId(d.leg.cdCia, d.leg.nrVoo, d.leg.cdTrecho, d.takeOff);
+        const LegMoment id(d.leg.cdCia, d.leg.nrVoo, d.leg.cdTrecho, d.takeOff);
         if (withForecast ? forecasts.contains(id) : !forecasts.contains(id) && !plans.contains(id))
             out.append(d);
     }
@@ -147,52 +162,64 @@ QJsonValue getParamComis(CallContext &ctx)
     return packet.toJson();
 }
 
-QJsonValue getVooDisp(CallContext &ctx)
+PacketJson getVooDisp(CallContext &ctx)
 {
     const DayQuery q = readDayQuery(ctx);
-    kiv::DataPacket packet = packets::vooDisp();
+    PacketWriter packet(packets::vooDisp());
     for (const DayLeg &d : legsWithForecast(ctx.store(), q, false)) {
         const Leg &l = d.leg;
-        packet.rows.append({l.sgCia, l.cdCia, l.nrVoo, l.cdTrecho, l.idTipVoo, l.sgBaseOri, l.sgBaseDes, l.cdFilial,
-                            l.hrProdVoo, l.hrDecolVoo, d.takeOff});
+        for (const QString *v : {&l.sgCia, &l.cdCia, &l.nrVoo, &l.cdTrecho, &l.idTipVoo, &l.sgBaseOri, &l.sgBaseDes,
+                                 &l.cdFilial, &l.hrProdVoo, &l.hrDecolVoo})
+            packet.text(*v);
+        packet.dateTime(d.takeOff);
     }
-    return packet.toJson();
+    return packet.finish();
 }
 
-QJsonValue getVooSelec(CallContext &ctx)
+PacketJson getVooSelec(CallContext &ctx)
 {
     const DayQuery q = readDayQuery(ctx);
-    kiv::DataPacket packet = packets::vooSelec();
+    PacketWriter packet(packets::vooSelec());
     for (const DayLeg &d : legsWithForecast(ctx.store(), q, true)) {
         const Leg &l = d.leg;
-        packet.rows.append({l.sgCia, l.cdCia, l.nrVoo, l.cdTrecho, l.idTipVoo, l.sgBaseOri, l.cdFilial, l.hrProdVoo,
-                            l.hrDecolVoo, d.takeOff, l.sgBaseDes});
+        for (const QString *v : {&l.sgCia, &l.cdCia, &l.nrVoo, &l.cdTrecho, &l.idTipVoo, &l.sgBaseOri, &l.cdFilial,
+                                 &l.hrProdVoo, &l.hrDecolVoo})
+            packet.text(*v);
+        packet.dateTime(d.takeOff);
+        packet.text(l.sgBaseDes);
     }
-    return packet.toJson();
+    return packet.finish();
 }
 
-QJsonValue getVooProd(CallContext &ctx)
+PacketJson getVooProd(CallContext &ctx)
 {
     const DayQuery q = readDayQuery(ctx);
-    kiv::DataPacket packet = packets::vooProd();
+    PacketWriter packet(packets::vooProd());
     for (const PlanRow &p : plansOfDay(ctx.store(), q, false)) {
         const Leg &l = p.leg;
-        packet.rows.append({l.sgCia, l.nrVoo, l.sgBaseOri, l.sgBaseDes, l.cdCia, l.cdTrecho, l.idTipVoo,
-                            p.dthrPlaVooPv, p.idSitAbasPv, l.hrProdVoo, l.hrDecolVoo});
+        for (const QString *v : {&l.sgCia, &l.nrVoo, &l.sgBaseOri, &l.sgBaseDes, &l.cdCia, &l.cdTrecho, &l.idTipVoo})
+            packet.text(*v);
+        packet.dateTime(p.dthrPlaVooPv);
+        for (const QString *v : {&p.idSitAbasPv, &l.hrProdVoo, &l.hrDecolVoo})
+            packet.text(*v);
     }
-    return packet.toJson();
+    return packet.finish();
 }
 
-QJsonValue getVooAtendidos(CallContext &ctx)
+PacketJson getVooAtendidos(CallContext &ctx)
 {
     const DayQuery q = readDayQuery(ctx);
-    kiv::DataPacket packet = packets::vooAtendidos();
+    PacketWriter packet(packets::vooAtendidos());
     for (const PlanRow &p : plansOfDay(ctx.store(), q, true)) {
         const Leg &l = p.leg;
-        packet.rows.append({p.idSitDel, l.sgCia, l.nrVoo, l.sgBaseOri, l.sgBaseDes, l.cdCia, l.cdTrecho, l.idTipVoo,
-                            p.dthrPlaVooPv, p.idSitAbasPv, l.hrDecolVoo});
+        for (const QString *v : {&p.idSitDel, &l.sgCia, &l.nrVoo, &l.sgBaseOri, &l.sgBaseDes, &l.cdCia, &l.cdTrecho,
+                                 &l.idTipVoo})
+            packet.text(*v);
+        packet.dateTime(p.dthrPlaVooPv);
+        packet.text(p.idSitAbasPv);
+        packet.text(l.hrDecolVoo);
     }
-    return packet.toJson();
+    return packet.finish();
 }
 
 } // namespace kiv::appserver

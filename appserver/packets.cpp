@@ -1,4 +1,8 @@
 #include "appserver/packets.h"
+#include "framework/core/kiverror.h"
+
+#include <QLocale>
+#include <cmath>
 
 namespace kiv::appserver::packets {
 
@@ -78,3 +82,179 @@ kiv::DataPacket prevPaxTempZerada()
 }
 
 } // namespace kiv::appserver::packets
+
+namespace kiv::appserver {
+
+PacketWriter::PacketWriter(const kiv::DataPacket &layout)
+{
+    m_out.reserve(4096);
+    m_out += "{\"fields\":[";
+    for (int i = 0; i < layout.fields.size(); ++i) {
+        const kiv::PacketField &f = layout.fields.at(i);
+        m_types.append(f.type);
+        m_out += i ? ",{\"name\":" : "{\"name\":";
+        quoted(f.name);
+        m_out += ",\"type\":\"";
+        m_out += kiv::fieldTypeName(f.type).toLatin1();
+        m_out += '"';
+        if (f.size > 0) {
+            m_out += ",\"size\":";
+            m_out += QByteArray::number(f.size);
+        }
+        m_out += '}';
+    }
+    m_out += "],\"rows\":[";
+}
+
+void PacketWriter::begin(kiv::FieldType type)
+{
+    if (m_types.isEmpty())
+        throw kiv::Error(QStringLiteral("A packet without fields has no values."));
+    if (m_column == 0)
+        m_out += m_rows ? ",[" : "[";
+    else
+        m_out += ',';
+    const kiv::FieldType expected = m_types.at(m_column);
+    const bool numeric = type == kiv::FieldType::Float || type == kiv::FieldType::Integer;
+    const bool fits = expected == type
+        || (numeric && (expected == kiv::FieldType::Float || expected == kiv::FieldType::Int16
+                        || expected == kiv::FieldType::Integer));
+    if (!fits)
+        throw kiv::Error(QStringLiteral("Column %1 of the packet is %2, not %3.")
+                             .arg(m_column + 1)
+                             .arg(kiv::fieldTypeName(expected), kiv::fieldTypeName(type)));
+}
+
+void PacketWriter::end()
+{
+    if (++m_column == m_types.size()) {
+        m_out += ']';
+        m_column = 0;
+        ++m_rows;
+    }
+}
+
+void PacketWriter::quoted(const QString &value)
+{
+    static const char hex[] = "0123456789abcdef";
+    m_out += '"';
+    const char16_t *p = reinterpret_cast<const char16_t *>(value.constData());
+    const char16_t *const e = p + value.size();
+    for (; p < e; ++p) {
+        const char32_t c = *p;
+        if (c < 0x80) {
+            if (c == '"' || c == '\\') {
+                m_out += '\\';
+                m_out += char(c);
+            } else if (c < 0x20) {
+                m_out += "\\u00";
+                m_out += hex[c >> 4];
+                m_out += hex[c & 15];
+            } else {
+                m_out += char(c);
+            }
+            continue;
+        }
+        char32_t code = c;
+        if (c >= 0xD800 && c < 0xDC00 && p + 1 < e && p[1] >= 0xDC00 && p[1] < 0xE000)
+            code = 0x10000 + ((c - 0xD800) << 10) + (*++p - 0xDC00);
+        else if (c >= 0xD800 && c < 0xE000)
+            code = 0xFFFD; // a lone surrogate is no character
+        if (code < 0x800) {
+            m_out += char(0xC0 | (code >> 6));
+        } else if (code < 0x10000) {
+            m_out += char(0xE0 | (code >> 12));
+            m_out += char(0x80 | ((code >> 6) & 0x3F));
+        } else {
+            m_out += char(0xF0 | (code >> 18));
+            m_out += char(0x80 | ((code >> 12) & 0x3F));
+            m_out += char(0x80 | ((code >> 6) & 0x3F));
+        }
+        m_out += char(0x80 | (code & 0x3F));
+    }
+    m_out += '"';
+}
+
+void PacketWriter::text(const QString &value)
+{
+    begin(kiv::FieldType::String);
+    quoted(value);
+    end();
+}
+
+void PacketWriter::textOrNull(const QString &value)
+{
+    if (value.isEmpty()) {
+        begin(kiv::FieldType::String);
+        m_out += "null";
+        end();
+    } else {
+        text(value);
+    }
+}
+
+void PacketWriter::number(double value)
+{
+    begin(kiv::FieldType::Float);
+    m_out += std::isfinite(value) ? QByteArray::number(value, 'g', QLocale::FloatingPointShortest) : QByteArray("null");
+    end();
+}
+
+void PacketWriter::integer(int value)
+{
+    begin(kiv::FieldType::Integer);
+    m_out += QByteArray::number(value);
+    end();
+}
+
+void PacketWriter::dateTime(const QDateTime &value)
+{
+    begin(kiv::FieldType::DateTime);
+    const QDate d = value.date();
+    if (!value.isValid() || d.year() < 1 || d.year() > 9999) {
+        m_out += "null";
+    } else {
+        const QTime t = value.time();
+        char buf[21];
+        auto put = [&](int at, int v, int digits) {
+            for (int i = digits - 1; i >= 0; --i, v /= 10)
+                buf[at + i] = char('0' + v % 10);
+        };
+        buf[0] = '"';
+        put(1, d.year(), 4);
+        buf[5] = '-';
+        put(6, d.month(), 2);
+        buf[8] = '-';
+        put(9, d.day(), 2);
+        buf[11] = 'T';
+        put(12, t.hour(), 2);
+        buf[14] = ':';
+        put(15, t.minute(), 2);
+        buf[17] = ':';
+        put(18, t.second(), 2);
+        buf[20] = '"';
+        m_out.append(buf, 21);
+    }
+    end();
+}
+
+void PacketWriter::null()
+{
+    if (m_types.isEmpty())
+        throw kiv::Error(QStringLiteral("A packet without fields has no values."));
+    begin(m_types.at(m_column));
+    m_out += "null";
+    end();
+}
+
+PacketJson PacketWriter::finish()
+{
+    if (m_column != 0)
+        throw kiv::Error(QStringLiteral("The last row of the packet has %1 of its %2 values.")
+                             .arg(m_column)
+                             .arg(m_types.size()));
+    m_out += "]}";
+    return {std::move(m_out)};
+}
+
+} // namespace kiv::appserver

@@ -65,35 +65,51 @@ QVector<ClassRow> classRows(const SqlRows &rows)
     return out;
 }
 
-// Dates and moments read by the thousand keep names of their own (not DT...): on SQLite they
-// then come back as texts, read by isoDate() and isoDateTime(), rather than through the
-// general date parser.
+// Read by position through SqlReader, which reads dates by hand on every engine.
 const QString kLegColumns = QStringLiteral(
     "SELECT T.CDFILIAL, T.CDCIA, C.SGCIA, T.NRVOO, T.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
-    "T.HRDECOLVOO, T.HRPRODVOO, T.DSDIASSEMANA, T.DTINIVIG AS INIVIG, T.DTFIMVIG AS FIMVIG "
+    "T.HRDECOLVOO, T.HRPRODVOO, T.DSDIASSEMANA, T.DTINIVIG, T.DTFIMVIG "
     "FROM TRECHOVOO T LEFT JOIN CIA C ON C.CDCIA = T.CDCIA ");
 
-QVector<Leg> legRows(const SqlRows &rows)
+// The legs of a result of kLegColumns, read straight from the engine's rows.
+QVector<Leg> readLegs(SqlExec &sql, const QString &text, const QVariantList &params, int maxRows = -1)
 {
     QVector<Leg> out;
-    out.reserve(rows.size());
-    for (const QVariantList &r : rows.rows) {
-        Leg l;
-        l.cdFilial = textOf(r.at(0));
-        l.cdCia = textOf(r.at(1));
-        l.sgCia = textOf(r.at(2));
-        l.nrVoo = textOf(r.at(3));
-        l.cdTrecho = textOf(r.at(4));
-        l.idTipVoo = textOf(r.at(5));
-        l.sgBaseOri = textOf(r.at(6));
-        l.sgBaseDes = textOf(r.at(7));
-        l.setTimes(textOf(r.at(8)), textOf(r.at(9)));
-        l.dsDiasSemana = textOf(r.at(10));
-        l.dtIniVig = dateOf(r.at(11));
-        l.dtFimVig = dateOf(r.at(12));
-        out.append(l);
-    }
+    sql.read(text, params, [&](SqlReader &r) {
+        while ((maxRows < 0 || out.size() < maxRows) && r.next()) {
+            Leg l;
+            l.cdFilial = r.text(0);
+            l.cdCia = r.text(1);
+            l.sgCia = r.text(2);
+            l.nrVoo = r.text(3);
+            l.cdTrecho = r.text(4);
+            l.idTipVoo = r.text(5);
+            l.sgBaseOri = r.text(6);
+            l.sgBaseDes = r.text(7);
+            l.setTimes(r.text(8), r.text(9));
+            l.dsDiasSemana = r.text(10);
+            l.dtIniVig = r.date(11);
+            l.dtFimVig = r.date(12);
+            out.append(l);
+        }
+    });
     return out;
+}
+
+// Legs valid on a day from first to last that fly on one of those weekdays (at most two days):
+// "X" at the day's place of DSDIASSEMANA, Sunday first, matched by LIKE on every engine.
+const QString kLegsFlying = QStringLiteral(
+    "WHERE T.CDFILIAL = ? AND T.DTINIVIG <= ? AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?) "
+    "AND (UPPER(T.DSDIASSEMANA) LIKE ? OR UPPER(T.DSDIASSEMANA) LIKE ?) ");
+
+QVariantList legsFlyingParams(const QString &cdFilial, const QDate &first, const QDate &last)
+{
+    auto pattern = [](const QDate &day) {
+        QString p(7, QLatin1Char('_'));
+        p[day.dayOfWeek() % 7] = QLatin1Char('X');
+        return p;
+    };
+    return {cdFilial, last, first, pattern(first), pattern(last)};
 }
 } // namespace
 
@@ -160,27 +176,25 @@ Aircraft PlanStore::registeredAircraft(const QString &cdFilial, const QString &c
 
 QVector<Leg> PlanStore::legsOfBranch(const QString &cdFilial, const QDate &first, const QDate &last)
 {
-    return legRows(m_sql.select(
-        kLegColumns + QStringLiteral("WHERE T.CDFILIAL = ? AND T.DTINIVIG <= ? AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?)"),
-        {cdFilial, last, first}));
+    return readLegs(m_sql, kLegColumns + kLegsFlying, legsFlyingParams(cdFilial, first, last));
 }
 
 QVector<Leg> PlanStore::legsWithForecast(const QString &cdFilial, const QDate &first, const QDate &last,
                                          const QDateTime &from, const QDateTime &to)
 {
-    return legRows(m_sql.select(
-        kLegColumns + QStringLiteral("WHERE T.CDFILIAL = ? AND T.DTINIVIG <= ? AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?) "
-                                     "AND EXISTS (SELECT P.CDCLASSEPPT FROM PREVPAXTEMP P WHERE P.CDFILIAL = T.CDFILIAL "
-                                     "AND P.CDCIAPPT = T.CDCIA AND P.NRVOOPPT = T.NRVOO AND P.CDTRECHOPPT = T.CDTRECHO "
-                                     "AND P.DTHRPLAPPT >= ? AND P.DTHRPLAPPT < ?)"),
-        {cdFilial, last, first, from, to}));
+    return readLegs(m_sql,
+                    kLegColumns + kLegsFlying
+                        + QStringLiteral("AND EXISTS (SELECT P.CDCLASSEPPT FROM PREVPAXTEMP P WHERE P.CDFILIAL = T.CDFILIAL "
+                                         "AND P.CDCIAPPT = T.CDCIA AND P.NRVOOPPT = T.NRVOO AND P.CDTRECHOPPT = T.CDTRECHO "
+                                         "AND P.DTHRPLAPPT >= ? AND P.DTHRPLAPPT < ?)"),
+                    legsFlyingParams(cdFilial, first, last) << from << to);
 }
 
 std::optional<Leg> PlanStore::leg(const LegKey &key)
 {
-    const QVector<Leg> legs = legRows(m_sql.select(
-        kLegColumns + QStringLiteral("WHERE T.CDFILIAL = ? AND T.CDCIA = ? AND T.NRVOO = ? AND T.CDTRECHO = ?"),
-        keyParams(key), 1));
+    const QVector<Leg> legs = readLegs(
+        m_sql, kLegColumns + QStringLiteral("WHERE T.CDFILIAL = ? AND T.CDCIA = ? AND T.NRVOO = ? AND T.CDTRECHO = ?"),
+        keyParams(key), 1);
     if (legs.isEmpty())
         return std::nullopt;
     return legs.first();
@@ -224,35 +238,35 @@ QVector<ClassRow> PlanStore::configEqui(const QString &cdFilial, const QString &
 
 QVector<PlanRow> PlanStore::plansBetween(const QString &cdFilial, const QDateTime &from, const QDateTime &to)
 {
-    const SqlRows rows = m_sql.select(
+    QVector<PlanRow> out;
+    m_sql.read(
         QStringLiteral("SELECT P.CDCIA, C.SGCIA, P.NRVOO, P.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
-                       "T.HRDECOLVOO, T.HRPRODVOO, P.DTHRPLAVOOPV AS PLANNEDFOR, P.IDSITABASPV, D.IDSITDEL, D.CDFILIAL "
+                       "T.HRDECOLVOO, T.HRPRODVOO, P.DTHRPLAVOOPV, P.IDSITABASPV, D.IDSITDEL, D.CDFILIAL "
                        "FROM PLANOVOO P LEFT JOIN CIA C ON C.CDCIA = P.CDCIA "
                        "LEFT JOIN TRECHOVOO T ON T.CDFILIAL = P.CDFILIAL AND T.CDCIA = P.CDCIA "
                        "AND T.NRVOO = P.NRVOO AND T.CDTRECHO = P.CDTRECHO "
                        "LEFT JOIN DELIVERY D ON D.CDFILIAL = P.CDFILIAL AND D.CDCIA = P.CDCIA "
                        "AND D.NRVOO = P.NRVOO AND D.CDTRECHO = P.CDTRECHO AND D.DTHRPLAVOOPV = P.DTHRPLAVOOPV "
                        "WHERE P.CDFILIAL = ? AND P.DTHRPLAVOOPV >= ? AND P.DTHRPLAVOOPV < ?"),
-        {cdFilial, from, to});
-    QVector<PlanRow> out;
-    out.reserve(rows.size());
-    for (const QVariantList &r : rows.rows) {
-        PlanRow p;
-        p.leg.cdFilial = cdFilial;
-        p.leg.cdCia = textOf(r.at(0));
-        p.leg.sgCia = textOf(r.at(1));
-        p.leg.nrVoo = textOf(r.at(2));
-        p.leg.cdTrecho = textOf(r.at(3));
-        p.leg.idTipVoo = textOf(r.at(4));
-        p.leg.sgBaseOri = textOf(r.at(5));
-        p.leg.sgBaseDes = textOf(r.at(6));
-        p.leg.setTimes(textOf(r.at(7)), textOf(r.at(8)));
-        p.dthrPlaVooPv = dateTimeOf(r.at(9));
-        p.idSitAbasPv = textOf(r.at(10));
-        p.idSitDel = textOf(r.at(11));
-        p.delivered = !r.at(12).isNull();
-        out.append(p);
-    }
+        {cdFilial, from, to}, [&](SqlReader &r) {
+            while (r.next()) {
+                PlanRow p;
+                p.leg.cdFilial = cdFilial;
+                p.leg.cdCia = r.text(0);
+                p.leg.sgCia = r.text(1);
+                p.leg.nrVoo = r.text(2);
+                p.leg.cdTrecho = r.text(3);
+                p.leg.idTipVoo = r.text(4);
+                p.leg.sgBaseOri = r.text(5);
+                p.leg.sgBaseDes = r.text(6);
+                p.leg.setTimes(r.text(7), r.text(8));
+                p.dthrPlaVooPv = r.dateTime(9);
+                p.idSitAbasPv = r.text(10);
+                p.idSitDel = r.text(11);
+                p.delivered = !r.isNull(12);
+                out.append(p);
+            }
+        });
     return out;
 }
 
@@ -320,14 +334,13 @@ void PlanStore::insertPlanClass(const LegKey &key, const QDateTime &takeOff, con
 QVector<PlanStore::ForecastKeyRow> PlanStore::forecastKeysBetween(const QString &cdFilial, const QDateTime &from,
                                                                   const QDateTime &to)
 {
-    const SqlRows rows = m_sql.select(
-        QStringLiteral("SELECT DISTINCT CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT AS TAKEOFF FROM PREVPAXTEMP "
-                       "WHERE CDFILIAL = ? AND DTHRPLAPPT >= ? AND DTHRPLAPPT < ?"),
-        {cdFilial, from, to});
     QVector<ForecastKeyRow> out;
-    out.reserve(rows.size());
-    for (const QVariantList &r : rows.rows)
-        out.append({textOf(r.at(0)), textOf(r.at(1)), textOf(r.at(2)), dateTimeOf(r.at(3))});
+    m_sql.read(QStringLiteral("SELECT DISTINCT CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT FROM PREVPAXTEMP "
+                              "WHERE CDFILIAL = ? AND DTHRPLAPPT >= ? AND DTHRPLAPPT < ?"),
+               {cdFilial, from, to}, [&](SqlReader &r) {
+                   while (r.next())
+                       out.append({r.text(0), r.text(1), r.text(2), r.dateTime(3)});
+               });
     return out;
 }
 

@@ -68,7 +68,8 @@ public:
     Aircraft registeredAircraft(const QString &cdFilial, const QString &cdCia, const QString &nrVoo);
 
     // Schedule
-    // The branch's legs whose validity touches the days from first to last.
+    // The branch's legs whose validity touches the days from first to last (at most two days)
+    // and that fly on the weekday of one of them.
     QVector<Leg> legsOfBranch(const QString &cdFilial, const QDate &first, const QDate &last);
     // Of those, the legs with a forecast taking off in [from, to).
     QVector<Leg> legsWithForecast(const QString &cdFilial, const QDate &first, const QDate &last,

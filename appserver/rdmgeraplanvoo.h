@@ -9,10 +9,10 @@ QVector<RemoteMethod> rdmGeraPlanVooMethods();
 
 // The methods, by area (each in its own file).
 QJsonValue getParamComis(CallContext &ctx);
-QJsonValue getVooDisp(CallContext &ctx);
-QJsonValue getVooSelec(CallContext &ctx);
-QJsonValue getVooProd(CallContext &ctx);
-QJsonValue getVooAtendidos(CallContext &ctx);
+PacketJson getVooDisp(CallContext &ctx);
+PacketJson getVooSelec(CallContext &ctx);
+PacketJson getVooProd(CallContext &ctx);
+PacketJson getVooAtendidos(CallContext &ctx);
 
 QJsonValue geraPrevPax(CallContext &ctx);
 QJsonValue limpaTodaPrevPaxTemp(CallContext &ctx);

@@ -2,6 +2,7 @@
 // A method of a remote object: its name, the kinds of its positional arguments and the
 // function that runs it. The dispatcher checks the count and kinds before the method runs,
 // so a method reads its arguments without checking their JSON types again.
+#include "appserver/packets.h"
 #include "appserver/planstore.h"
 #include "appserver/requestcontext.h"
 #include "appserver/sessionstore.h"
@@ -23,11 +24,26 @@ struct ArgDef {
 
 class CallContext;
 
+// The data of a method's result: a JSON value (null for "result check only"), or a data
+// packet already written as JSON text.
+class MethodAnswer {
+public:
+    MethodAnswer(const QJsonValue &value) : m_value(value) {}
+    MethodAnswer(PacketJson packet) : m_json(std::move(packet.text)), m_written(true) {}
+    bool isWritten() const { return m_written; }
+    const QJsonValue &value() const { return m_value; }
+    const QByteArray &json() const { return m_json; }
+
+private:
+    QJsonValue m_value;
+    QByteArray m_json;
+    bool m_written = false;
+};
+
 struct RemoteMethod {
     QString name;
     QVector<ArgDef> args;
-    // Answers the data of the result: a data packet, or null for "result check only".
-    std::function<QJsonValue(CallContext &)> run;
+    std::function<MethodAnswer(CallContext &)> run;
 };
 
 // What a method sees of its call.

@@ -117,8 +117,9 @@ QByteArray RpcEndpoint::handle(const QByteArray &body, PlanStore &store, Session
     };
     try {
         CallContext ctx(*method, params, store, sessions, session, request);
-        const QJsonValue data = method->run(ctx);
-        return rpc::success(id, data, params);
+        const MethodAnswer answer = method->run(ctx);
+        return answer.isWritten() ? rpc::successWritten(id, answer.json(), params)
+                                  : rpc::success(id, answer.value(), params);
     } catch (const InvalidParams &e) {
         return failed(rpc::InvalidParams, e.text());
     } catch (const DatabaseError &e) {

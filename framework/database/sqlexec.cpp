@@ -64,14 +64,129 @@ SqlRows SqlExec::select(const QString &sql, const QVariantList &params, int maxR
             row << fromEngine(d, out.columns.at(i), q.value(i), padded.at(i));
         out.rows << row;
     }
+    finishRead(q);
+    return out;
+}
+
+void SqlExec::finishRead(QSqlQuery &q)
+{
     // Over the network, Firebird may report a failure only once rows are fetched.
     const QSqlError error = q.lastError();
     q.finish();
-    if (d == Dialect::Firebird)
+    if (dialect() == Dialect::Firebird)
         m_db->releaseOnce(); // ends the read's own transaction, if it had one
     if (error.isValid())
         throw DatabaseError(TDMDBGeral::errorText(error));
-    return out;
+}
+
+void SqlExec::read(const QString &sql, const QVariantList &params, const std::function<void(SqlReader &)> &consume)
+{
+    QSqlQuery &q = run(sql, params, true);
+    SqlReader reader(q, dialect());
+    try {
+        consume(reader);
+    } catch (...) {
+        q.finish();
+        if (dialect() == Dialect::Firebird)
+            m_db->releaseOnce();
+        throw;
+    }
+    finishRead(q);
+}
+
+SqlReader::SqlReader(QSqlQuery &query, Dialect dialect) : m_query(query), m_dialect(dialect)
+{
+    const QSqlRecord rec = query.record();
+    for (int i = 0; i < rec.count(); ++i)
+        m_padded << isPaddedText(dialect, rec.field(i));
+}
+
+bool SqlReader::next() { return m_query.next(); }
+
+bool SqlReader::isNull(int column) const { return m_query.isNull(column); }
+
+QVariant SqlReader::value(int column) const
+{
+    const QVariant v = m_query.value(column);
+    return m_padded.at(column) && !v.isNull() ? QVariant(text(column)) : v;
+}
+
+QString SqlReader::text(int column) const
+{
+    QString s = m_query.value(column).toString();
+    if (m_padded.at(column)) {
+        int n = int(s.size());
+        while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+            --n;
+        s.truncate(n);
+    }
+    return s;
+}
+
+double SqlReader::number(int column) const { return m_query.value(column).toDouble(); }
+
+namespace {
+int digitsAt(QStringView s, int from, int count)
+{
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// "YYYY-MM-DD", and what may follow it.
+QDate dateOfText(QStringView s)
+{
+    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+        return QDate();
+    const int y = digitsAt(s, 0, 4), m = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+
+// "YYYY-MM-DD HH:MM:SS" (or with a T), or a date alone at midnight.
+QDateTime dateTimeOfText(QStringView s)
+{
+    const QDate d = dateOfText(s);
+    if (!d.isValid())
+        return QDateTime();
+    if (s.size() == 10)
+        return d.startOfDay();
+    if (s.size() < 19 || (s.at(10) != QLatin1Char(' ') && s.at(10) != QLatin1Char('T')) || s.at(13) != QLatin1Char(':')
+        || s.at(16) != QLatin1Char(':'))
+        return QDateTime();
+    const QTime t(digitsAt(s, 11, 2), digitsAt(s, 14, 2), digitsAt(s, 17, 2));
+    return t.isValid() ? QDateTime(d, t) : QDateTime();
+}
+} // namespace
+
+QDate SqlReader::date(int column) const
+{
+    const QVariant v = m_query.value(column);
+    if (v.isNull())
+        return QDate();
+    if (v.typeId() == QMetaType::QString)
+        return dateOfText(v.toString());
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return v.toDate();
+}
+
+QDateTime SqlReader::dateTime(int column) const
+{
+    const QVariant v = m_query.value(column);
+    if (v.isNull())
+        return QDateTime();
+    if (v.typeId() == QMetaType::QString)
+        return dateTimeOfText(v.toString());
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    QDateTime dt = v.toDateTime();
+    dt.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
+    return dt;
 }
 
 QVariant SqlExec::scalar(const QString &sql, const QVariantList &params)

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
+#include <functional>
 
 namespace kiv {
 
@@ -23,6 +25,29 @@ struct SqlRows {
     QVariant value(int row, const QString &column) const;
 };
 
+// A result read row by row, values by column position: nothing of the result is copied but
+// the values taken. Texts of Firebird's CHAR columns come without their padding; on SQLite,
+// date and date-time texts are read by hand.
+class SqlReader {
+public:
+    bool next();
+    int columnCount() const { return int(m_padded.size()); }
+    bool isNull(int column) const;
+    QString text(int column) const; // null reads as the empty text
+    QVariant value(int column) const;
+    double number(int column) const; // null reads as 0
+    QDate date(int column) const;
+    QDateTime dateTime(int column) const; // to the second
+
+private:
+    friend class SqlExec;
+    SqlReader(QSqlQuery &query, Dialect dialect);
+    QSqlQuery &m_query;
+    Dialect m_dialect;
+    QVector<bool> m_padded;
+    int m_rows = 0;
+};
+
 class SqlExec {
 public:
     // The connection must outlive the helper; the default is TDMDBGeral::instance().
@@ -35,6 +60,9 @@ public:
     int exec(const QString &sql, const QVariantList &params = {});
     // Rows of a query; maxRows >= 0 stops the fetch there, whatever the dialect.
     SqlRows select(const QString &sql, const QVariantList &params = {}, int maxRows = -1);
+    // Runs a query and hands its rows to consume, which calls next() for each; the statement
+    // is finished when it returns (or raises).
+    void read(const QString &sql, const QVariantList &params, const std::function<void(SqlReader &)> &consume);
     // The first column of the first row; a null QVariant when there is none.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 
@@ -44,6 +72,7 @@ public:
 
 private:
     QSqlQuery &run(const QString &sql, const QVariantList &params, bool reading);
+    void finishRead(QSqlQuery &q);
     TDMDBGeral *m_db;
 };
 

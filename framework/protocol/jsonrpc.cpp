@@ -30,6 +30,24 @@ QByteArray success(const QJsonValue &id, const QJsonValue &data, const QJsonArra
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
+QByteArray successWritten(const QJsonValue &id, const QByteArray &dataJson, const QJsonArray &params)
+{
+    // {"id":<id>,"jsonrpc":"2.0","result":{"data":<data>,"params":<params>}}, the id written
+    // as Qt writes it inside an array
+    const QByteArray idText = QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact);
+    const QByteArray paramsText = QJsonDocument(params).toJson(QJsonDocument::Compact);
+    QByteArray out;
+    out.reserve(dataJson.size() + paramsText.size() + idText.size() + 64);
+    out += "{\"id\":";
+    out += QByteArrayView(idText).sliced(1, idText.size() - 2);
+    out += ",\"jsonrpc\":\"2.0\",\"result\":{\"data\":";
+    out += dataJson;
+    out += ",\"params\":";
+    out += paramsText;
+    out += "}}";
+    return out;
+}
+
 QByteArray failure(const QJsonValue &id, int code, const QString &message, const QJsonObject &data)
 {
     QJsonObject error{{"code", code}, {"message", message}};

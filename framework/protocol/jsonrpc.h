@@ -25,6 +25,8 @@ QDateTime dateTimeFromWire(const QString &text); // invalid on a bad text
 
 QByteArray request(qint64 id, const QString &method, const QJsonArray &params);
 QByteArray success(const QJsonValue &id, const QJsonValue &data, const QJsonArray &params);
+// The same, with the data already written as JSON text (placed in the answer as it is).
+QByteArray successWritten(const QJsonValue &id, const QByteArray &dataJson, const QJsonArray &params);
 QByteArray failure(const QJsonValue &id, int code, const QString &message, const QJsonObject &data = {});
 
 // Reads an answer body into a result; a body that is not a JSON-RPC answer gives a failure
