@@ -17,11 +17,12 @@
 #include "framework/database/existingdatabase.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTimer>
 
 namespace kiv::shell {
 
@@ -29,14 +30,17 @@ namespace {
 const QString kDefaultScreenshotModule = QStringLiteral("KIV21100");
 const QString kDefaultScreenshotOperator = QStringLiteral("DEMO");
 
-// Lets queued work (activations, deferred layouts, zero-time timers) run before a picture.
-void settle(int ms)
+// Lets the work already queued run before a picture: posted events (activations, deferred
+// layouts), zero-time timers and deferred deletions, round after round, since each may queue
+// more. Nothing waits for a time of its own.
+void settle()
 {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while (t.elapsed() < ms);
+    for (int round = 0; round < 3; ++round) {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 } // namespace
 
@@ -231,19 +235,19 @@ int ShellApp::runScreenshot()
 
     m_window->resize(m_options.screen.isValid() ? m_options.screen : QSize(1024, 768));
     m_window->show();
-    settle(50);
+    settle();
 
     {
         // From the module's opening on, no modal window waits: each is answered or cancelled.
         SetupScript script(*m_host);
         m_host->loadBPL(m_options.open.isEmpty() ? kDefaultScreenshotModule : m_options.open, QVariant());
-        settle(100);
+        settle();
         if (!m_options.setupScript.isEmpty() && !script.runFile(m_options.setupScript)) {
             m_host->log(QStringLiteral("screenshot %1 not taken: the setup script failed").arg(m_options.screenshot));
             shutdown();
             return 1;
         }
-        settle(300);
+        settle();
     }
 
     const QImage image = m_window->grab().toImage();
