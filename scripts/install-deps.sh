@@ -10,7 +10,7 @@ PACKAGES=(
   libcpp-httplib-dev libsodium-dev libsqlite3-dev
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   postgresql-15 postgresql-15-orafce
-  python3 curl
+  python3 curl haproxy
 )
 
 missing=()
