@@ -61,7 +61,8 @@ struct AppServer::Private {
 
     Private(ServerConfig c, Logger l)
         : config(std::move(c)), log(l ? std::move(l) : Logger(logToStderr)),
-          sessions(std::chrono::seconds(static_cast<qint64>(config.sessionIdleHours * 3600.0))),
+          sessions(std::chrono::seconds(static_cast<qint64>(config.sessionIdleHours * 3600.0)),
+                   [this]() -> SqlExec & { return workerSql(); }),
           endpoint(objectName(), rdmGeraPlanVooMethods(), log)
     {
     }
@@ -112,7 +113,9 @@ void AppServer::bind()
         std::unique_ptr<TDMDBGeral> db;
         try {
             db = openExistingDatabase(d->target);
-            SqlExec(db.get()).select(QStringLiteral("SELECT CDFILIAL FROM FILIAL"), {}, 1);
+            SqlExec sql(db.get());
+            sql.select(QStringLiteral("SELECT CDFILIAL FROM FILIAL"), {}, 1);
+            SessionStore::ensureTable(sql);
         } catch (const kiv::Error &e) {
             throw Error(QStringLiteral("The database %1 cannot be used: %2").arg(d->target.display(), e.text()));
         }
@@ -248,7 +251,16 @@ void AppServer::Private::login(const httplib::Request &req, httplib::Response &r
         res.set_content(jsonError(QStringLiteral("Operador ou senha inválidos.")), "application/json");
         return;
     }
-    const QString token = sessions.open(op->cdOperador);
+    QString token;
+    try {
+        token = sessions.open(op->cdOperador);
+    } catch (const kiv::Error &e) {
+        WorkerDatabase::noteFailure();
+        log(QStringLiteral("session of %1 not opened: %2").arg(code, e.text()));
+        res.status = 500;
+        res.set_content(jsonError(QStringLiteral("A sessão não pôde ser aberta; tente novamente.")), "application/json");
+        return;
+    }
     res.set_content(QJsonDocument(QJsonObject{{QStringLiteral("token"), token}}).toJson(QJsonDocument::Compact).toStdString(),
                     "application/json");
 }
@@ -258,8 +270,19 @@ void AppServer::Private::call(const httplib::Request &req, httplib::Response &re
     const std::string auth = req.get_header_value("Authorization");
     const std::string bearer = "Bearer ";
     std::optional<SessionInfo> session;
-    if (auth.compare(0, bearer.size(), bearer) == 0)
-        session = sessions.touch(QString::fromStdString(auth.substr(bearer.size())).trimmed());
+    try {
+        if (auth.compare(0, bearer.size(), bearer) == 0)
+            session = sessions.touch(QString::fromStdString(auth.substr(bearer.size())).trimmed());
+    } catch (const kiv::Error &e) {
+        // The sessions are in the database: a worker that lost its connection fails this one
+        // call and opens a new connection for the next.
+        WorkerDatabase::noteFailure();
+        log(QStringLiteral("session check failed: %1").arg(e.text()));
+        const QJsonObject call = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+        res.set_content(rpc::failure(call.value(QLatin1String("id")), rpc::MethodFailed, e.text()).toStdString(),
+                        "application/json");
+        return;
+    }
     if (!session) {
         res.status = 401;
         res.set_header("WWW-Authenticate", "Bearer");

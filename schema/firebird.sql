@@ -256,6 +256,18 @@ CREATE TABLE MODULOFILIAL (
   CONSTRAINT PK_MODULOFILIAL PRIMARY KEY (CDMODULO, CDFILIAL)
 );
 
+-- Operator sessions of the application servers: any server behind a balancer serves any
+-- session. The token itself is never stored, only its SHA-256 (hex); times are seconds since
+-- 1970 (UTC), so servers in any zone agree.
+CREATE TABLE SESSAO (
+  CDSESSAO       VARCHAR(64) NOT NULL,
+  CDOPERADOR     VARCHAR(12) NOT NULL,
+  NRSEGCRIACAO   BIGINT NOT NULL,
+  NRSEGULTUSO    BIGINT NOT NULL,
+  CDFILIALZERADA VARCHAR(4),
+  CONSTRAINT PK_SESSAO PRIMARY KEY (CDSESSAO)
+);
+
 -- The suite's routines named by the queries' generic texts.
 SET TERM ^ ;
 

@@ -136,6 +136,8 @@ void ServerFixture::reset()
 {
     SqlExec &sql = *m_sql;
     QStringList tables = kiv::SchemaInstaller::tables(m_db->dialect());
+    // The sessions are the clients', not fixture data: a client logged in stays logged in.
+    tables.removeAll(QStringLiteral("SESSAO"));
     for (auto it = tables.crbegin(); it != tables.crend(); ++it)
         sql.exec(QStringLiteral("DELETE FROM ") + *it);
 

@@ -209,8 +209,10 @@ private slots:
     void sessionsEndAfterIdleTime()
     {
         using namespace std::chrono;
-        steady_clock::time_point now = steady_clock::now();
-        kiv::appserver::SessionStore store(hours(8), [&now] { return now; });
+        system_clock::time_point now = system_clock::now();
+        auto db = kiv::TDMDBGeral::open(kiv::DbTarget::parse(m_fixture->target()));
+        kiv::SqlExec sql(db.get());
+        kiv::appserver::SessionStore store(hours(8), [&sql]() -> kiv::SqlExec & { return sql; }, [&now] { return now; });
         const QString token = store.open(QStringLiteral("DEMO"));
         now += hours(7);
         QVERIFY(store.touch(token));          // in use: the idle time starts again

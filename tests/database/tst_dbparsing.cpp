@@ -166,7 +166,7 @@ private slots:
     void scriptsAgree()
     {
         const QStringList sqlite = SchemaInstaller::tables(Dialect::SQLite);
-        QCOMPARE(sqlite.size(), 24);
+        QCOMPARE(sqlite.size(), 25);
         QCOMPARE(SchemaInstaller::tables(Dialect::Firebird), sqlite);
         QCOMPARE(SchemaInstaller::tables(Dialect::PostgreSQL), sqlite);
         QVERIFY(sqlite.indexOf("FILIAL") < sqlite.indexOf("EQUIPCIA"));

@@ -46,6 +46,7 @@ const QList<QPair<QString, QStringList>> &contract()
         {"MODULO", {"CDMODULO", "NMMODULO"}},
         {"ACESSOMODULO", {"CDOPERADOR", "CDMODULO"}},
         {"MODULOFILIAL", {"CDMODULO", "CDFILIAL"}},
+        {"SESSAO", {"CDSESSAO", "CDOPERADOR", "NRSEGCRIACAO", "NRSEGULTUSO", "CDFILIALZERADA"}},
     };
     return tables;
 }

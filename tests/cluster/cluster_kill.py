@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""Three application servers over one PostgreSQL database behind HAProxy, one of them killed.
+
+Starts scripts/cluster.sh, drives many workstations through the balancer (logins, refreshes,
+forecasts, corrections and generations, several workstations on the same legs), sends SIGKILL
+to one server in the middle of the run and starts it again, then checks in the database:
+
+- every call succeeded once or failed with a clear answer (a sentence of the server, or the
+  balancer's "server lost" status for the calls that were on the killed server);
+- nothing half-written: every plan has its classes, no forecast row of a planned take-off;
+- each leg planned at most once;
+- every correction a workstation saw accepted is in the plan of its leg;
+- every session opened during the run is still valid on each surviving server, and on the
+  revived one.
+
+    cluster_kill.py --root <checkout> --bin <build/bin>     (needs KIV_TEST_POSTGRES)
+"""
+import argparse
+import datetime
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import threading
+import time
+import unittest
+import urllib.error
+import urllib.request
+
+OBJECT = "/Kiv21100.rdmGeraPlanVoo"
+CLIENTS = 24
+SHARING = 3          # workstations working on the same legs
+RUN_SECONDS = 12
+KILL_AT = 4
+REVIVE_AFTER = 3
+
+
+def wire(dt):
+    return dt.strftime("%Y-%m-%dT%H:%M:%S")
+
+
+def leg_line(row, with_branch=None):
+    when = datetime.datetime.strptime(row["DTDECOLVOO"], "%Y-%m-%dT%H:%M:%S").strftime("%d/%m/%Y %H:%M:%S")
+    fields = [row["CDCIA"], row["NRVOO"], row["CDTRECHO"], when]
+    if with_branch:
+        fields.insert(0, with_branch)
+    return "\u00f8".join(fields) + "\r\n"
+
+
+class Http:
+    """One workstation's connection to an address; every answer is (status, body)."""
+
+    def __init__(self, address):
+        self.base = "http://" + address
+
+    def post(self, path, body, token=None):
+        req = urllib.request.Request(self.base + path, data=json.dumps(body).encode(), method="POST",
+                                     headers={"Content-Type": "application/json"})
+        if token:
+            req.add_header("Authorization", "Bearer " + token)
+        try:
+            with urllib.request.urlopen(req, timeout=60) as r:
+                return r.status, json.loads(r.read().decode())
+        except urllib.error.HTTPError as e:
+            raw = e.read().decode(errors="replace")
+            try:
+                return e.code, json.loads(raw)
+            except ValueError:
+                return e.code, {"error": raw.strip()[:200]}
+        except (urllib.error.URLError, ConnectionError, TimeoutError) as e:
+            return 0, {"error": str(e)}
+
+    def call(self, token, method, params):
+        return self.post(OBJECT, {"jsonrpc": "2.0", "id": 1, "method": method, "params": params}, token)
+
+
+class Outcomes:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.counts = {}
+        self.unclear = []
+        self.corrections = {}   # (leg key, class) -> highest value accepted
+        self.tokens = []
+
+    def note(self, method, status, body):
+        with self.lock:
+            if status == 200 and "result" in body:
+                kind = "ok"
+            elif status == 200 and isinstance(body.get("error"), dict) and body["error"].get("message"):
+                kind = "refused"
+            elif status in (502, 503, 504) or status == 0:
+                kind = "server lost"
+            elif status in (400, 401, 404, 413, 429) and body.get("error"):
+                kind = "refused"
+            else:
+                kind = "unclear"
+                self.unclear.append((method, status, body))
+            self.counts[(method, kind)] = self.counts.get((method, kind), 0) + 1
+            return kind
+
+
+def psql(url, sql):
+    out = subprocess.run(["psql", "-X", "-At", "-F", "|", url, "-c", sql], check=True, capture_output=True,
+                         text=True).stdout
+    return [line.split("|") for line in out.splitlines() if line]
+
+
+class ClusterKill(unittest.TestCase):
+    root = None
+    bin = None
+
+    @classmethod
+    def setUpClass(cls):
+        if not os.environ.get("KIV_TEST_POSTGRES"):
+            raise unittest.SkipTest("KIV_TEST_POSTGRES is not set")
+        if not shutil.which("haproxy") and not os.path.exists("/usr/sbin/haproxy"):
+            raise unittest.SkipTest("haproxy is not installed")
+        cls.env = dict(os.environ, KIV_BIN_DIR=cls.bin,
+                       KIV_VAR_DIR=os.path.join(os.environ.get("KIV_VAR_DIR", cls.root + "/var"), "cluster-test"))
+        cls.script = os.path.join(cls.root, "scripts", "cluster.sh")
+        out = subprocess.run(["bash", cls.script, "start", "3"], env=cls.env, check=True, capture_output=True,
+                             text=True)
+        for line in out.stdout.splitlines():
+            name, value = line.replace("export ", "").split("=", 1)
+            cls.env[name] = value.strip("'")
+        cls.balancer = cls.env["KIV_CLUSTER"]
+        cls.db = cls.env["KIV_CLUSTER_DB"]
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["bash", cls.script, "stop"], env=cls.env, capture_output=True)
+
+    def servers(self):
+        out = subprocess.run(["bash", self.script, "status"], env=self.env, check=True, capture_output=True,
+                             text=True).stdout
+        return [line.split() for line in out.splitlines()]
+
+    def test_a_server_killed_under_load_loses_nothing(self):
+        http = Http(self.balancer)
+        status, body = http.post("/session", {"operator": "DEMO", "password": "demo"})
+        self.assertEqual(status, 200, body)
+        token = body["token"]
+        branch = psql(self.db, "SELECT MIN(CDFILIAL) FROM PARAMCOMIS WHERE IDINTKIVPCP = '1'")[0][0]
+        day = datetime.datetime.combine(datetime.date.today(), datetime.time())
+        status, body = http.call(token, "GetVooDisp", [0, 0, branch, wire(day)])
+        self.assertEqual(status, 200, body)
+        packet = body["result"]["data"]
+        names = [f["name"] for f in packet["fields"]]
+        legs = [dict(zip(names, r)) for r in packet["rows"]]
+        self.assertGreaterEqual(len(legs), CLIENTS // SHARING * 2, "the demo day has too few legs")
+        random.Random(7).shuffle(legs)
+        groups = [legs[i * 2:i * 2 + 2] for i in range(CLIENTS // SHARING)]
+
+        outcomes = Outcomes()
+        stop = threading.Event()
+
+        def workstation(n):
+            me = Http(self.balancer)
+            group = groups[n % len(groups)]
+            corrector = n < len(groups)      # one workstation per group corrects its forecasts
+            status, body = me.post("/session", {"operator": "DEMO", "password": "demo"})
+            if outcomes.note("login", status, body) != "ok":
+                return
+            tok = body["token"]
+            with outcomes.lock:
+                outcomes.tokens.append(tok)
+            rng = random.Random(n)
+            bump = 0
+            while not stop.is_set():
+                for method in ("GetParamComis", "GetVooProd", "GetVooAtendidos", "GetVooDisp", "GetVooSelec"):
+                    params = [branch] if method == "GetParamComis" else [0, 0, branch, wire(day)]
+                    outcomes.note(method, *me.call(tok, method, params))
+                leg = group[rng.randrange(len(group))]
+                flist = leg_line(leg)
+                outcomes.note("GeraPrevPax", *me.call(tok, "GeraPrevPax",
+                                                      [branch, flist, "1", "", "", wire(datetime.datetime.now()), "",
+                                                       "9", "P", 0]))
+                if corrector:
+                    status, body = me.call(tok, "GetPrevPaxTemp",
+                                           [branch, leg["CDCIA"], leg["NRVOO"], leg["CDTRECHO"], leg["DTDECOLVOO"]])
+                    if outcomes.note("GetPrevPaxTemp", status, body) == "ok" and body["result"]["data"]["rows"]:
+                        fc = body["result"]["data"]
+                        fnames = [f["name"] for f in fc["fields"]]
+                        pax, cls_ = fnames.index("QTTOTPAXATPPT"), fnames.index("CDCLASSEPPT")
+                        row = fc["rows"][0]
+                        bump += 1
+                        new = list(row)
+                        new[pax] = int(row[pax] or 0) + bump
+                        delta = {"fields": fc["fields"],
+                                 "changes": [{"kind": "modify", "original": row, "current": new}]}
+                        status, body = me.call(tok, "SetPrevPaxTemp", [delta])
+                        if outcomes.note("SetPrevPaxTemp", status, body) == "ok":
+                            key = (leg["CDCIA"], leg["NRVOO"], leg["CDTRECHO"], leg["DTDECOLVOO"], row[cls_])
+                            with outcomes.lock:
+                                outcomes.corrections[key] = max(outcomes.corrections.get(key, 0), new[pax])
+                if rng.random() < 0.3:
+                    outcomes.note("GeraPlanoVoo", *me.call(tok, "GeraPlanoVoo",
+                                                           [leg_line(leg, branch), branch, "DEMO", False]))
+
+        threads = [threading.Thread(target=workstation, args=(n,)) for n in range(CLIENTS)]
+        for t in threads:
+            t.start()
+        time.sleep(KILL_AT)
+        subprocess.run(["bash", self.script, "kill", "2"], env=self.env, check=True, capture_output=True)
+        time.sleep(REVIVE_AFTER)
+        subprocess.run(["bash", self.script, "revive", "2"], env=self.env, check=True, capture_output=True)
+        time.sleep(max(0, RUN_SECONDS - KILL_AT - REVIVE_AFTER))
+        stop.set()
+        for t in threads:
+            t.join(120)
+        self.assertFalse(any(t.is_alive() for t in threads), "a workstation hangs")
+
+        summary = ", ".join("%s %s: %d" % (m, k, c) for (m, k), c in sorted(outcomes.counts.items()))
+        print("calls: " + summary, file=sys.stderr)
+        self.assertEqual(outcomes.unclear, [], "calls without a clear answer")
+        self.assertGreater(outcomes.counts.get(("GeraPlanoVoo", "ok"), 0), 0, "no generation succeeded")
+        self.assertGreater(outcomes.counts.get(("SetPrevPaxTemp", "ok"), 0), 0, "no correction succeeded")
+
+        # each leg planned at most once (per take-off), and no plan without its classes
+        self.assertEqual(psql(self.db, "SELECT CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, COUNT(*) FROM PLANOVOO "
+                                       "GROUP BY CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV HAVING COUNT(*) > 1"), [])
+        self.assertEqual(psql(self.db, "SELECT P.NRVOO FROM PLANOVOO P WHERE NOT EXISTS (SELECT 1 FROM PLANOVOOCLASSE C "
+                                       "WHERE C.CDFILIAL = P.CDFILIAL AND C.CDCIA = P.CDCIA AND C.NRVOO = P.NRVOO "
+                                       "AND C.CDTRECHO = P.CDTRECHO AND C.DTHRPLAVOOPV = P.DTHRPLAVOOPV)"), [])
+        # never both a plan and a forecast for one take-off
+        self.assertEqual(psql(self.db, "SELECT P.NRVOO FROM PLANOVOO P JOIN PREVPAXTEMP T ON T.CDFILIAL = P.CDFILIAL "
+                                       "AND T.CDCIAPPT = P.CDCIA AND T.NRVOOPPT = P.NRVOO AND T.CDTRECHOPPT = P.CDTRECHO "
+                                       "AND T.DTHRPLAPPT = P.DTHRPLAVOOPV"), [])
+        # every accepted correction is in the plan of its leg
+        for (cia, voo, trecho, takeoff, cls_), value in outcomes.corrections.items():
+            rows = psql(self.db, "SELECT QTTOTPAX FROM PLANOVOOCLASSE WHERE CDFILIAL = '%s' AND CDCIA = '%s' AND "
+                                 "NRVOO = '%s' AND CDTRECHO = '%s' AND CDCLASSE = '%s' AND DTHRPLAVOOPV = '%s'"
+                        % (branch, cia, voo, trecho, cls_, takeoff.replace("T", " ")))
+            if rows:
+                self.assertEqual(int(rows[0][0]), value, "the correction of %s %s/%s %s is missing from its plan"
+                                 % (cia, voo, trecho, cls_))
+
+        # every session is still valid on every server, the revived one too
+        for number, port, pid in self.servers():
+            self.assertNotEqual(pid, "down", "server %s is down" % number)
+            direct = Http("127.0.0.1:" + port)
+            for tok in outcomes.tokens:
+                status, body = direct.call(tok, "GetParamComis", [branch])
+                self.assertEqual(status, 200, "server %s refused a session: %s" % (number, body))
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--bin", required=True)
+    args, rest = parser.parse_known_args()
+    ClusterKill.root, ClusterKill.bin = args.root, args.bin
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
