@@ -9,6 +9,7 @@
 #   cluster.sh kill I        SIGKILL to server I (1..N), as a crash would end it
 #   cluster.sh revive I      starts server I again on its port
 #   cluster.sh status        one line per server: its number, port, pid or "down"
+# KIV_CLUSTER_SEED_ARGS: more options for kiv-seed (e.g. --flights 200).
 # State and logs live under $KIV_VAR_DIR/cluster (default ./var/cluster).
 # Progress goes to stderr; stdout carries only the export lines.
 set -euo pipefail
@@ -88,7 +89,8 @@ start() {
     -c "CREATE DATABASE $dbname" >&2
   echo "DB=$url" >> "$STATE"
   echo "ADMIN_URL=$pgurl" >> "$STATE"
-  "$BIN/kiv-seed" --db "$url" >&2
+  # shellcheck disable=SC2086
+  "$BIN/kiv-seed" --db "$url" ${KIV_CLUSTER_SEED_ARGS:-} >&2
 
   local i
   for i in $(seq "$count"); do
@@ -114,7 +116,7 @@ defaults
     # Only a connection that failed before the request was sent is tried elsewhere: a call
     # that reached a server is never sent twice.
     retries 2
-    retry-on conn-failure empty-response
+    retry-on conn-failure
     option redispatch
 
 frontend kiv
@@ -125,7 +127,8 @@ backend appservers
     balance roundrobin
     option httpchk GET /health
     http-check expect status 200
-    default-server check inter 500ms fall 2 rise 2
+    timeout check 2s
+    default-server check inter 1s fall 3 rise 2
 CFG
     for i in $(seq "$count"); do
       echo "    server app$i 127.0.0.1:$(sed -n "s/^SERVER_${i}_PORT=//p" "$STATE")"

@@ -81,17 +81,20 @@ class Outcomes:
         self.lock = threading.Lock()
         self.counts = {}
         self.unclear = []
-        self.corrections = {}   # (leg key, class) -> highest value accepted
+        self.corrections = {}   # (leg key, class) -> the value last accepted since its forecast was built
+        self.uncertain = set()  # legs of a build or correction whose answer was lost with its server
         self.tokens = []
+        self.lost = []
 
     def note(self, method, status, body):
         with self.lock:
-            if status == 200 and "result" in body:
+            if status == 200 and ("result" in body or "token" in body):
                 kind = "ok"
             elif status == 200 and isinstance(body.get("error"), dict) and body["error"].get("message"):
                 kind = "refused"
             elif status in (502, 503, 504) or status == 0:
                 kind = "server lost"
+                self.lost.append((time.monotonic(), status, str(body.get("error"))[:80]))
             elif status in (400, 401, 404, 413, 429) and body.get("error"):
                 kind = "refused"
             else:
@@ -117,7 +120,7 @@ class ClusterKill(unittest.TestCase):
             raise unittest.SkipTest("KIV_TEST_POSTGRES is not set")
         if not shutil.which("haproxy") and not os.path.exists("/usr/sbin/haproxy"):
             raise unittest.SkipTest("haproxy is not installed")
-        cls.env = dict(os.environ, KIV_BIN_DIR=cls.bin,
+        cls.env = dict(os.environ, KIV_BIN_DIR=cls.bin, KIV_CLUSTER_SEED_ARGS="--flights 200",
                        KIV_VAR_DIR=os.path.join(os.environ.get("KIV_VAR_DIR", cls.root + "/var"), "cluster-test"))
         cls.script = os.path.join(cls.root, "scripts", "cluster.sh")
         out = subprocess.run(["bash", cls.script, "start", "3"], env=cls.env, check=True, capture_output=True,
@@ -173,11 +176,20 @@ class ClusterKill(unittest.TestCase):
                     params = [branch] if method == "GetParamComis" else [0, 0, branch, wire(day)]
                     outcomes.note(method, *me.call(tok, method, params))
                 leg = group[rng.randrange(len(group))]
-                flist = leg_line(leg)
-                outcomes.note("GeraPrevPax", *me.call(tok, "GeraPrevPax",
-                                                      [branch, flist, "1", "", "", wire(datetime.datetime.now()), "",
-                                                       "9", "P", 0]))
+                legkey = (leg["CDCIA"], leg["NRVOO"], leg["CDTRECHO"], leg["DTDECOLVOO"])
                 if corrector:
+                    # The corrector alone builds and corrects its legs' forecasts (a new build
+                    # replaces the corrections); the other workstations of the group race it by
+                    # generating the same legs.
+                    kind = outcomes.note("GeraPrevPax", *me.call(tok, "GeraPrevPax",
+                                                                 [branch, leg_line(leg), "1", "", "",
+                                                                  wire(datetime.datetime.now()), "", "9", "P", 0]))
+                    with outcomes.lock:
+                        if kind == "ok":
+                            for key in [k for k in outcomes.corrections if k[:4] == legkey]:
+                                del outcomes.corrections[key]
+                        elif kind == "server lost":
+                            outcomes.uncertain.add(legkey)
                     status, body = me.call(tok, "GetPrevPaxTemp",
                                            [branch, leg["CDCIA"], leg["NRVOO"], leg["CDTRECHO"], leg["DTDECOLVOO"]])
                     if outcomes.note("GetPrevPaxTemp", status, body) == "ok" and body["result"]["data"]["rows"]:
@@ -190,12 +202,13 @@ class ClusterKill(unittest.TestCase):
                         new[pax] = int(row[pax] or 0) + bump
                         delta = {"fields": fc["fields"],
                                  "changes": [{"kind": "modify", "original": row, "current": new}]}
-                        status, body = me.call(tok, "SetPrevPaxTemp", [delta])
-                        if outcomes.note("SetPrevPaxTemp", status, body) == "ok":
-                            key = (leg["CDCIA"], leg["NRVOO"], leg["CDTRECHO"], leg["DTDECOLVOO"], row[cls_])
-                            with outcomes.lock:
-                                outcomes.corrections[key] = max(outcomes.corrections.get(key, 0), new[pax])
-                if rng.random() < 0.3:
+                        kind = outcomes.note("SetPrevPaxTemp", *me.call(tok, "SetPrevPaxTemp", [delta]))
+                        with outcomes.lock:
+                            if kind == "ok":
+                                outcomes.corrections[legkey + (row[cls_],)] = new[pax]
+                            elif kind == "server lost":
+                                outcomes.uncertain.add(legkey)
+                if not corrector or rng.random() < 0.2:
                     outcomes.note("GeraPlanoVoo", *me.call(tok, "GeraPlanoVoo",
                                                            [leg_line(leg, branch), branch, "DEMO", False]))
 
@@ -214,6 +227,8 @@ class ClusterKill(unittest.TestCase):
 
         summary = ", ".join("%s %s: %d" % (m, k, c) for (m, k), c in sorted(outcomes.counts.items()))
         print("calls: " + summary, file=sys.stderr)
+        for item in outcomes.lost[:5] + outcomes.lost[-5:]:
+            print(item, file=sys.stderr)
         self.assertEqual(outcomes.unclear, [], "calls without a clear answer")
         self.assertGreater(outcomes.counts.get(("GeraPlanoVoo", "ok"), 0), 0, "no generation succeeded")
         self.assertGreater(outcomes.counts.get(("SetPrevPaxTemp", "ok"), 0), 0, "no correction succeeded")
@@ -230,6 +245,8 @@ class ClusterKill(unittest.TestCase):
                                        "AND T.DTHRPLAPPT = P.DTHRPLAVOOPV"), [])
         # every accepted correction is in the plan of its leg
         for (cia, voo, trecho, takeoff, cls_), value in outcomes.corrections.items():
+            if (cia, voo, trecho, takeoff) in outcomes.uncertain:
+                continue
             rows = psql(self.db, "SELECT QTTOTPAX FROM PLANOVOOCLASSE WHERE CDFILIAL = '%s' AND CDCIA = '%s' AND "
                                  "NRVOO = '%s' AND CDTRECHO = '%s' AND CDCLASSE = '%s' AND DTHRPLAVOOPV = '%s'"
                         % (branch, cia, voo, trecho, cls_, takeoff.replace("T", " ")))
