@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Several application servers over one PostgreSQL database, behind a load balancer.
-#   cluster.sh start [N]     a demo database on the private PostgreSQL server (the one the tests
-#                            use: $KIV_TEST_POSTGRES, or started here with dbservers.sh), N
+#   cluster.sh start [N]     a demo database on the private PostgreSQL server, or Firebird server
+#                            with KIV_CLUSTER_ENGINE=firebird (the ones the tests use:
+#                            $KIV_TEST_POSTGRES / $KIV_TEST_FIREBIRD, or started here), N
 #                            kiv-appserver processes (default 3) on free loopback ports and
 #                            HAProxy in front (round robin, health checks on /health); prints
 #                            the lines to eval:  export KIV_CLUSTER=host:port  and the servers'
@@ -59,6 +60,22 @@ start_server() {
   log "server $i on 127.0.0.1:$port (pid $pid)"
 }
 
+# url_part PART URL: user, password, or the isql form host/port:path of a firebird:// URL.
+url_part() {
+  python3 - "$1" "$2" <<'PY'
+import sys, urllib.parse
+part, u = sys.argv[1], urllib.parse.urlparse(sys.argv[2])
+print({"user": u.username or "", "password": urllib.parse.unquote(u.password or ""),
+       "isql": "%s/%s:%s" % (u.hostname, u.port, urllib.parse.unquote(u.path))}[part])
+PY
+}
+
+# fb_isql URL ISQL-ARGS...: isql-fb as the URL's user, the password through the environment.
+fb_isql() {
+  local url="$1"; shift
+  ISC_USER="$(url_part user "$url")" ISC_PASSWORD="$(url_part password "$url")" isql-fb "$@"
+}
+
 stop_pid() {
   local pid="$1"
   [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 0
@@ -75,21 +92,32 @@ start() {
   mkdir -p "$DIR"
   : > "$STATE"
 
-  local pgurl="${KIV_TEST_POSTGRES:-}" owndb=0
-  if [ -z "$pgurl" ]; then
+  local engine="${KIV_CLUSTER_ENGINE:-postgresql}" owndb=0
+  case "$engine" in postgresql|firebird) ;; *) die "KIV_CLUSTER_ENGINE is postgresql or firebird" ;; esac
+  if [ -z "${KIV_TEST_POSTGRES:-}" ] || [ -z "${KIV_TEST_FIREBIRD:-}" ]; then
     eval "$(KIV_VAR_DIR="$VAR/cluster-db" bash "$ROOT/scripts/dbservers.sh" start)"
-    pgurl="$KIV_TEST_POSTGRES"
     owndb=1
   fi
   echo "OWN_DBSERVERS=$owndb" >> "$STATE"
-  # A database of its own beside the tests' one, made fresh from the template (which has the
-  # extensions the schema needs).
-  local dbname="kivcluster" url="${pgurl%/*}/kivcluster"
-  psql -X -q -v ON_ERROR_STOP=1 "$pgurl" -c "DROP DATABASE IF EXISTS $dbname WITH (FORCE)" \
-    -c "CREATE DATABASE $dbname" >&2
+  echo "ENGINE=$engine" >> "$STATE"
+  # A database of its own beside the tests' one, made fresh.
+  local url
+  if [ "$engine" = postgresql ]; then
+    # from the template, which has the extensions the schema needs
+    url="${KIV_TEST_POSTGRES%/*}/kivcluster"
+    psql -X -q -v ON_ERROR_STOP=1 "$KIV_TEST_POSTGRES" -c "DROP DATABASE IF EXISTS kivcluster WITH (FORCE)" \
+      -c "CREATE DATABASE kivcluster" >&2
+    echo "ADMIN_URL=$KIV_TEST_POSTGRES" >> "$STATE"
+  else
+    # firebird://SYSDBA:pw@host:port/path/kivtest.fdb: a file beside the tests' one
+    url="${KIV_TEST_FIREBIRD%/*}/kivcluster.fdb"
+    local isql_db
+    isql_db="$(url_part isql "$url")"
+    echo "DROP DATABASE;" | fb_isql "$url" -q "$isql_db" >/dev/null 2>&1 || true
+    echo "CREATE DATABASE '$isql_db' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;" | fb_isql "$url" -q -b >&2
+    echo "FB_ISQL=$isql_db" >> "$STATE"
+  fi
   echo "DB=$url" >> "$STATE"
-  echo "ADMIN_URL=$pgurl" >> "$STATE"
-  # shellcheck disable=SC2086
   "$BIN/kiv-seed" --db "$url" ${KIV_CLUSTER_SEED_ARGS:-} >&2
 
   local i
@@ -147,7 +175,7 @@ CFG
 
 stop() {
   [ -f "$STATE" ] || return 0
-  local HAPROXY_PID="" COUNT=0 OWN_DBSERVERS=0 ADMIN_URL=""
+  local HAPROXY_PID="" COUNT=0 OWN_DBSERVERS=0 ADMIN_URL="" FB_ISQL="" DB=""
   load_state
   stop_pid "$HAPROXY_PID"
   local i pid
@@ -159,6 +187,8 @@ stop() {
     KIV_VAR_DIR="$VAR/cluster-db" bash "$ROOT/scripts/dbservers.sh" stop || true
   elif [ -n "$ADMIN_URL" ]; then
     psql -X -q "$ADMIN_URL" -c "DROP DATABASE IF EXISTS kivcluster WITH (FORCE)" >&2 || true
+  elif [ -n "$FB_ISQL" ]; then
+    echo "DROP DATABASE;" | fb_isql "$DB" -q "$FB_ISQL" >/dev/null 2>&1 || true
   fi
   rm -f "$STATE"
   log "stopped"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Three application servers over one PostgreSQL database behind HAProxy, one of them killed.
+"""Three application servers over one database behind HAProxy, one of them killed.
 
 Starts scripts/cluster.sh, drives many workstations through the balancer (logins, refreshes,
 forecasts, corrections and generations, several workstations on the same legs), sends SIGKILL
@@ -13,13 +13,15 @@ to one server in the middle of the run and starts it again, then checks in the d
 - every session opened during the run is still valid on each surviving server, and on the
   revived one.
 
-    cluster_kill.py --root <checkout> --bin <build/bin>     (needs KIV_TEST_POSTGRES)
+    cluster_kill.py --root <checkout> --bin <build/bin> [--engine postgresql|firebird]
+                    (needs KIV_TEST_POSTGRES or KIV_TEST_FIREBIRD)
 """
 import argparse
 import datetime
 import json
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -27,9 +29,12 @@ import threading
 import time
 import unittest
 import urllib.error
+import urllib.parse
 import urllib.request
 
 OBJECT = "/Kiv21100.rdmGeraPlanVoo"
+# What a database engine's own message looks like; an operator must never read one.
+ENGINE_TEXT = re.compile(r"deadlock|update conflicts|violation of|duplicate key|SQLSTATE|ERROR:|constraint", re.I)
 CLIENTS = 24
 SHARING = 3          # workstations working on the same legs
 RUN_SECONDS = 12
@@ -85,6 +90,7 @@ class Outcomes:
         self.uncertain = set()  # legs of a build or correction whose answer was lost with its server
         self.tokens = []
         self.lost = []
+        self.refusals = set()
 
     def note(self, method, status, body):
         with self.lock:
@@ -92,6 +98,7 @@ class Outcomes:
                 kind = "ok"
             elif status == 200 and isinstance(body.get("error"), dict) and body["error"].get("message"):
                 kind = "refused"
+                self.refusals.add((method, body["error"]["message"][:120]))
             elif status in (502, 503, 504) or status == 0:
                 kind = "server lost"
                 self.lost.append((time.monotonic(), status, str(body.get("error"))[:80]))
@@ -104,24 +111,39 @@ class Outcomes:
             return kind
 
 
-def psql(url, sql):
-    out = subprocess.run(["psql", "-X", "-At", "-F", "|", url, "-c", sql], check=True, capture_output=True,
-                         text=True).stdout
-    return [line.split("|") for line in out.splitlines() if line]
+def sql_rows(url, sql):
+    """The rows of a query on a cluster database, by the engine's own command-line client."""
+    if url.startswith("postgresql://"):
+        out = subprocess.run(["psql", "-X", "-At", "-F", "|", url, "-c", sql], check=True, capture_output=True,
+                             text=True).stdout
+        return [line.split("|") for line in out.splitlines() if line]
+    u = urllib.parse.urlparse(url)
+    env = dict(os.environ, ISC_USER=u.username, ISC_PASSWORD=urllib.parse.unquote(u.password))
+    database = "%s/%d:%s" % (u.hostname, u.port, urllib.parse.unquote(u.path))
+    out = subprocess.run(["isql-fb", "-q", database], input="SET HEADING OFF;\n%s;\n" % sql, check=True,
+                         capture_output=True, text=True, env=env).stdout
+    return [line.split() for line in out.splitlines() if line.strip()]
+
+
+def count(url, sql):
+    return int(sql_rows(url, "SELECT COUNT(*) FROM (%s) X" % sql)[0][0])
 
 
 class ClusterKill(unittest.TestCase):
     root = None
     bin = None
+    engine = "postgresql"
 
     @classmethod
     def setUpClass(cls):
-        if not os.environ.get("KIV_TEST_POSTGRES"):
-            raise unittest.SkipTest("KIV_TEST_POSTGRES is not set")
+        variable = {"postgresql": "KIV_TEST_POSTGRES", "firebird": "KIV_TEST_FIREBIRD"}[cls.engine]
+        if not os.environ.get(variable):
+            raise unittest.SkipTest(variable + " is not set")
         if not shutil.which("haproxy") and not os.path.exists("/usr/sbin/haproxy"):
             raise unittest.SkipTest("haproxy is not installed")
         cls.env = dict(os.environ, KIV_BIN_DIR=cls.bin, KIV_CLUSTER_SEED_ARGS="--flights 200",
-                       KIV_VAR_DIR=os.path.join(os.environ.get("KIV_VAR_DIR", cls.root + "/var"), "cluster-test"))
+                       KIV_CLUSTER_ENGINE=cls.engine,
+                       KIV_VAR_DIR=os.path.join(os.environ.get("KIV_VAR_DIR", cls.root + "/var"), "cluster-" + cls.engine))
         cls.script = os.path.join(cls.root, "scripts", "cluster.sh")
         out = subprocess.run(["bash", cls.script, "start", "3"], env=cls.env, check=True, capture_output=True,
                              text=True)
@@ -145,7 +167,7 @@ class ClusterKill(unittest.TestCase):
         status, body = http.post("/session", {"operator": "DEMO", "password": "demo"})
         self.assertEqual(status, 200, body)
         token = body["token"]
-        branch = psql(self.db, "SELECT MIN(CDFILIAL) FROM PARAMCOMIS WHERE IDINTKIVPCP = '1'")[0][0]
+        branch = sql_rows(self.db, "SELECT MIN(CDFILIAL) FROM PARAMCOMIS WHERE IDINTKIVPCP = '1'")[0][0]
         day = datetime.datetime.combine(datetime.date.today(), datetime.time())
         status, body = http.call(token, "GetVooDisp", [0, 0, branch, wire(day)])
         self.assertEqual(status, 200, body)
@@ -229,27 +251,32 @@ class ClusterKill(unittest.TestCase):
         print("calls: " + summary, file=sys.stderr)
         for item in outcomes.lost[:5] + outcomes.lost[-5:]:
             print(item, file=sys.stderr)
+        for refusal in sorted(outcomes.refusals):
+            print("refused: %s: %s" % refusal, file=sys.stderr)
         self.assertEqual(outcomes.unclear, [], "calls without a clear answer")
+        engine_texts = [r for r in outcomes.refusals if ENGINE_TEXT.search(r[1])]
+        self.assertEqual(engine_texts, [], "refusals in the engine's own words")
         self.assertGreater(outcomes.counts.get(("GeraPlanoVoo", "ok"), 0), 0, "no generation succeeded")
         self.assertGreater(outcomes.counts.get(("SetPrevPaxTemp", "ok"), 0), 0, "no correction succeeded")
 
         # each leg planned at most once (per take-off), and no plan without its classes
-        self.assertEqual(psql(self.db, "SELECT CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, COUNT(*) FROM PLANOVOO "
-                                       "GROUP BY CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV HAVING COUNT(*) > 1"), [])
-        self.assertEqual(psql(self.db, "SELECT P.NRVOO FROM PLANOVOO P WHERE NOT EXISTS (SELECT 1 FROM PLANOVOOCLASSE C "
-                                       "WHERE C.CDFILIAL = P.CDFILIAL AND C.CDCIA = P.CDCIA AND C.NRVOO = P.NRVOO "
-                                       "AND C.CDTRECHO = P.CDTRECHO AND C.DTHRPLAVOOPV = P.DTHRPLAVOOPV)"), [])
+        self.assertEqual(count(self.db, "SELECT CDFILIAL FROM PLANOVOO GROUP BY CDFILIAL, CDCIA, NRVOO, CDTRECHO, "
+                                        "DTHRPLAVOOPV HAVING COUNT(*) > 1"), 0)
+        self.assertEqual(count(self.db, "SELECT P.NRVOO FROM PLANOVOO P WHERE NOT EXISTS (SELECT 1 FROM "
+                                        "PLANOVOOCLASSE C WHERE C.CDFILIAL = P.CDFILIAL AND C.CDCIA = P.CDCIA AND "
+                                        "C.NRVOO = P.NRVOO AND C.CDTRECHO = P.CDTRECHO AND "
+                                        "C.DTHRPLAVOOPV = P.DTHRPLAVOOPV)"), 0)
         # never both a plan and a forecast for one take-off
-        self.assertEqual(psql(self.db, "SELECT P.NRVOO FROM PLANOVOO P JOIN PREVPAXTEMP T ON T.CDFILIAL = P.CDFILIAL "
-                                       "AND T.CDCIAPPT = P.CDCIA AND T.NRVOOPPT = P.NRVOO AND T.CDTRECHOPPT = P.CDTRECHO "
-                                       "AND T.DTHRPLAPPT = P.DTHRPLAVOOPV"), [])
+        self.assertEqual(count(self.db, "SELECT P.NRVOO FROM PLANOVOO P JOIN PREVPAXTEMP T ON "
+                                        "T.CDFILIAL = P.CDFILIAL AND T.CDCIAPPT = P.CDCIA AND T.NRVOOPPT = P.NRVOO "
+                                        "AND T.CDTRECHOPPT = P.CDTRECHO AND T.DTHRPLAPPT = P.DTHRPLAVOOPV"), 0)
         # every accepted correction is in the plan of its leg
         for (cia, voo, trecho, takeoff, cls_), value in outcomes.corrections.items():
             if (cia, voo, trecho, takeoff) in outcomes.uncertain:
                 continue
-            rows = psql(self.db, "SELECT QTTOTPAX FROM PLANOVOOCLASSE WHERE CDFILIAL = '%s' AND CDCIA = '%s' AND "
-                                 "NRVOO = '%s' AND CDTRECHO = '%s' AND CDCLASSE = '%s' AND DTHRPLAVOOPV = '%s'"
-                        % (branch, cia, voo, trecho, cls_, takeoff.replace("T", " ")))
+            rows = sql_rows(self.db, "SELECT QTTOTPAX FROM PLANOVOOCLASSE WHERE CDFILIAL = '%s' AND CDCIA = '%s' AND "
+                                     "NRVOO = '%s' AND CDTRECHO = '%s' AND CDCLASSE = '%s' AND DTHRPLAVOOPV = '%s'"
+                            % (branch, cia, voo, trecho, cls_, takeoff.replace("T", " ")))
             if rows:
                 self.assertEqual(int(rows[0][0]), value, "the correction of %s %s/%s %s is missing from its plan"
                                  % (cia, voo, trecho, cls_))
@@ -267,6 +294,7 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
     parser.add_argument("--bin", required=True)
+    parser.add_argument("--engine", choices=("postgresql", "firebird"), default="postgresql")
     args, rest = parser.parse_known_args()
-    ClusterKill.root, ClusterKill.bin = args.root, args.bin
+    ClusterKill.root, ClusterKill.bin, ClusterKill.engine = args.root, args.bin, args.engine
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
