@@ -184,7 +184,15 @@ void AppServer::stop()
 
 void AppServer::Private::routes()
 {
-    http.Get("/health", [](const httplib::Request &, httplib::Response &res) { res.set_content("ok", "text/plain"); });
+    http.Get("/health", [this](const httplib::Request &, httplib::Response &res) {
+        const QString problem = WorkerDatabase::databaseProblem(target, serverId);
+        if (problem.isEmpty()) {
+            res.set_content("ok", "text/plain");
+            return;
+        }
+        res.status = 503;
+        res.set_content(jsonError(problem), "application/json");
+    });
     http.Post("/session", [this](const httplib::Request &req, httplib::Response &res) { login(req, res); });
     const std::string objectPath =
         "/" + QRegularExpression::escape(objectName()).toStdString();

@@ -2,7 +2,7 @@
 // The application server: HTTP/1.1 on one address, a bounded pool of worker threads (each
 // with its own database connection), operator sessions and the remote object
 // Kiv21100.rdmGeraPlanVoo.
-//   GET  /health                   200 "ok", no session needed
+//   GET  /health                   200 "ok", no session needed; 503 when the database is gone
 //   POST /session                  {"operator","password"} -> {"token"}; 401 when refused
 //   POST /Kiv21100.rdmGeraPlanVoo  JSON-RPC 2.0 with "Authorization: Bearer <token>"
 #include "appserver/serverconfig.h"

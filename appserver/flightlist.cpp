@@ -1,5 +1,6 @@
 #include "appserver/flightlist.h"
 #include "appserver/failure.h"
+#include "appserver/schedule.h"
 
 #include <QSet>
 #include <QStringList>
@@ -53,6 +54,14 @@ QVector<ListedLeg> parse(const QString &text, const QString &fixedFilial, bool w
         }
         const QString dateField = fields.at(keyFields);
         const QDateTime takeOff = QDateTime::fromString(dateField, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        if (takeOff.isValid() && !yearInRange(takeOff.date()))
+            throw MethodFailure(sentenceWithKey(
+                QStringLiteral("%1: a decolagem %2 tem o ano %3; aceitam-se os anos de %4 a %5.")
+                    .arg(prefix, quoted(dateField))
+                    .arg(takeOff.date().year())
+                    .arg(kFirstYear)
+                    .arg(kLastYear),
+                QStringLiteral("Dt_Inv")));
         if (!takeOff.isValid())
             throw MethodFailure(sentenceWithKey(
                 QStringLiteral("%1: a decolagem %2 não é uma data e hora \"dd/mm/aaaa hh:nn:ss\" válida.")

@@ -49,14 +49,19 @@ bool emptyValue(const QVariant &v)
     return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
 }
 
-// A passenger quantity as the operator typed it: a whole number from 0 to 99999.
+// A passenger quantity as the operator typed it: a whole number that the small-integer
+// fields of the zero-quantity listing can carry.
+constexpr int kMaxQuantity = 32767;
+
 int quantity(const QVariant &v, const QString &field, const QString &row)
 {
     bool ok = !v.isNull();
     const double d = ok ? v.toDouble(&ok) : 0;
-    if (!ok || std::floor(d) != d || d < 0 || d > 99999)
-        throw MethodFailure(QStringLiteral("%1: %2 deve ser um número inteiro de 0 a 99999, não %3.")
-                                .arg(row, field, quoted(v.toString())));
+    if (!ok || std::floor(d) != d || d < 0 || d > kMaxQuantity)
+        throw MethodFailure(QStringLiteral("%1: %2 deve ser um número inteiro de 0 a %3, não %4.")
+                                .arg(row, field)
+                                .arg(kMaxQuantity)
+                                .arg(quoted(v.toString())));
     return static_cast<int>(d);
 }
 
@@ -122,6 +127,27 @@ QString forecastRowText(const Delta &delta, const QVector<QVariant> &row)
              textOf(delta.value(row, QStringLiteral("CDCLASSEPPT"))), dateTimeText(takeOff));
 }
 
+void requireFleetEquipment(PlanStore &store, const QString &cdFilial, const QString &cdCia, const QString &cdEquip,
+                           const QString &row)
+{
+    if (!store.equipmentExists(cdEquip))
+        throw MethodFailure(QStringLiteral("%1: equipamento %2 não cadastrado.").arg(row, quoted(cdEquip)));
+    if (!store.airlineFlies(cdFilial, cdCia, cdEquip))
+        throw MethodFailure(QStringLiteral("%1: a companhia %2 não opera o equipamento %3 na filial %4.")
+                                .arg(row, quoted(cdCia), quoted(cdEquip), quoted(cdFilial)));
+}
+
+// The equipment of a prefix registered for the airline at the branch.
+QString requireFleetPrefix(PlanStore &store, const QString &cdFilial, const QString &cdCia, const QString &sgPrefixo,
+                           const QString &row)
+{
+    const std::optional<QString> equip = store.prefixEquipment(cdFilial, cdCia, sgPrefixo);
+    if (!equip)
+        throw MethodFailure(QStringLiteral("%1: o prefixo %2 não pertence à companhia %3 na filial %4.")
+                                .arg(row, quoted(sgPrefixo), quoted(cdCia), quoted(cdFilial)));
+    return *equip;
+}
+
 void applyForecastChange(CallContext &ctx, const Delta &delta, const kiv::DeltaChange &change)
 {
     const bool insert = change.kind == kiv::DeltaChange::Insert;
@@ -159,6 +185,10 @@ void applyForecastChange(CallContext &ctx, const Delta &delta, const kiv::DeltaC
         if (!same)
             throw MethodFailure(QStringLiteral("%1: o campo %2 faz parte da chave e não pode ser alterado.").arg(row, k));
     }
+    // An aircraft must be one the airline has at the branch.
+    const QString cdFilial = textOf(delta.value(change.original, QStringLiteral("CDFILIAL")));
+    const QString cdCia = textOf(delta.value(change.original, QStringLiteral("CDCIAPPT")));
+    QString cdEquip, prefixEquipment;
     QStringList set;
     QVariantList setParams;
     for (const QString &c : kQuantities) {
@@ -175,11 +205,18 @@ void applyForecastChange(CallContext &ctx, const Delta &delta, const kiv::DeltaC
             throw MethodFailure(QStringLiteral("%1: %2 tem no máximo %3 caracteres.").arg(row, c).arg(kWidths.value(c)));
         if (c == QLatin1String("IDTPPREVPPT") && v.isEmpty())
             throw MethodFailure(QStringLiteral("%1: o tipo de previsão não pode ficar vazio.").arg(row));
-        if (c == QLatin1String("CDEQUIPPPT") && !v.isEmpty() && !ctx.store().equipmentExists(v))
-            throw MethodFailure(QStringLiteral("%1: equipamento %2 não cadastrado.").arg(row, quoted(v)));
+        if (c == QLatin1String("CDEQUIPPPT") && !v.isEmpty())
+            requireFleetEquipment(ctx.store(), cdFilial, cdCia, v, row);
+        if (c == QLatin1String("SGPREFIXOPPT") && !v.isEmpty())
+            prefixEquipment = requireFleetPrefix(ctx.store(), cdFilial, cdCia, v, row);
+        if (c == QLatin1String("CDEQUIPPPT"))
+            cdEquip = v;
         set << c + QStringLiteral(" = ?");
         setParams << nullIfEmpty(v);
     }
+    if (!prefixEquipment.isEmpty() && !cdEquip.isEmpty() && prefixEquipment != cdEquip)
+        throw MethodFailure(QStringLiteral("%1: o prefixo é do equipamento %2, não do %3.")
+                                .arg(row, quoted(prefixEquipment), quoted(cdEquip)));
     if (set.isEmpty())
         return;
     const QString sql = QStringLiteral("UPDATE PREVPAXTEMP SET %1 WHERE %2")
@@ -192,7 +229,10 @@ void applyForecastChange(CallContext &ctx, const Delta &delta, const kiv::DeltaC
 QJsonValue setPrevPaxTemp(CallContext &ctx)
 {
     const Delta delta(ctx.object(0), kForecastKey, "cdsPrevPaxTemp");
-    inTransaction(ctx.sql(), [&] {
+    QStringList branches;
+    for (const kiv::DeltaChange &change : delta.changes())
+        branches << textOf(delta.value(change.original, QStringLiteral("CDFILIAL")));
+    inTransaction(ctx.sql(), branches, [&] {
         for (const kiv::DeltaChange &change : delta.changes())
             applyForecastChange(ctx, delta, change);
     });
@@ -213,7 +253,7 @@ QJsonValue setPrevPaxTempZerada(CallContext &ctx)
         throw MethodFailure(QStringLiteral("Nenhuma lista de vôos com quantidade zerada foi lida nesta sessão; "
                                            "leia-a (GetPrevPaxTempZerada) antes de gravar."));
 
-    inTransaction(ctx.sql(), [&] {
+    inTransaction(ctx.sql(), {cdFilial}, [&] {
         for (const kiv::DeltaChange &change : delta.changes()) {
             const auto v = [&](const QVector<QVariant> &r, const char *f) { return delta.value(r, QLatin1String(f)); };
             const QVector<QVariant> &named =

@@ -60,7 +60,10 @@ QJsonValue limpaTodaPrevPaxTemp(CallContext &ctx)
 {
     const QVector<ListedLeg> legs = parseBranchList(ctx.text(0));
     requireBranches(ctx, legs);
-    inTransaction(ctx.sql(), [&] {
+    QStringList branches;
+    for (const ListedLeg &l : legs)
+        branches << l.cdFilial;
+    inTransaction(ctx.sql(), branches, [&] {
         for (const ListedLeg &l : legs)
             ctx.store().deleteForecast(keyOf(l), l.takeOff);
     });
@@ -101,7 +104,7 @@ QJsonValue atualizaPrefEqui(CallContext &ctx)
         requireSameBranch(l, cdFilial);
 
     Aircraft applied;
-    inTransaction(ctx.sql(), [&] {
+    inTransaction(ctx.sql(), {cdFilial}, [&] {
         PlanStore &store = ctx.store();
         for (const ListedLeg &listed : legs) {
             const Leg leg = scheduledLeg(store, listed);

@@ -154,10 +154,12 @@ QJsonValue geraPrevPax(CallContext &ctx)
     r.days = ctx.integer(9);
     if (r.kind == Kind::Average && r.days < 1)
         throw MethodFailure(QStringLiteral("A média precisa de um número de dias maior que zero, não %1.").arg(r.days));
+    if (r.kind == Kind::Average && r.days > kMaxDays)
+        throw MethodFailure(QStringLiteral("A média vai no máximo %1 dias para trás, não %2.").arg(kMaxDays).arg(r.days));
     ctx.requireBranch(r.cdFilial);
     const QVector<ListedLeg> legs = parseForecastList(list, r.cdFilial);
 
-    inTransaction(ctx.sql(), [&] {
+    inTransaction(ctx.sql(), {r.cdFilial}, [&] {
         PlanStore &store = ctx.store();
         for (const ListedLeg &listed : legs) {
             const Leg leg = scheduledLeg(store, listed);

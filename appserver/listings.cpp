@@ -12,7 +12,7 @@ namespace kiv::appserver {
 
 namespace {
 enum DateType { ByTakeOff = 0, ByProduction = 1 };
-enum Ordering { ByCompany = 0, ByTime = 1 };
+enum Ordering { ByTimeWhenNoneChosen = -1, ByCompany = 0, ByTime = 1 };
 
 struct DayQuery {
     int dateType = ByTakeOff;
@@ -30,10 +30,13 @@ DayQuery readDayQuery(CallContext &ctx)
     q.dateType = ctx.integer(0);
     q.ordering = ctx.integer(1);
     q.cdFilial = ctx.text(2);
-    q.date = ctx.date(3).date();
+    q.date = ctx.day(3);
     if (q.dateType != ByTakeOff && q.dateType != ByProduction)
         throw MethodFailure(
             QStringLiteral("O tipo de data deve ser 0 (decolagem) ou 1 (produção), não %1.").arg(q.dateType));
+    // The screen sends -1 when its ordering box shows no item, which orders by time.
+    if (q.ordering == ByTimeWhenNoneChosen)
+        q.ordering = ByTime;
     if (q.ordering != ByCompany && q.ordering != ByTime)
         throw MethodFailure(
             QStringLiteral("A ordenação deve ser 0 (companhia) ou 1 (horário), não %1.").arg(q.ordering));

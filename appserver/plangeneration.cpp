@@ -27,7 +27,7 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
                                                     generatedAt.time().second()));
     QVector<Leg> scheduled;
     try {
-        inTransaction(ctx.sql(), [&] {
+        inTransaction(ctx.sql(), {cdFilial}, [&] {
             PlanStore &store = ctx.store();
             scheduled.clear();
             for (const ListedLeg &listed : legs) {
@@ -59,13 +59,17 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
             }
             store.setLastGeneration(cdFilial, stamp);
         });
-    } catch (const DatabaseError &) {
-        // Another workstation generating the same leg at the same moment wins on the plan's
-        // key; the loser is told which leg, not the engine's constraint text.
+    } catch (const DatabaseError &e) {
+        // Another server generating the same leg at the same moment wins on the plan's key
+        // (inside one server the branch's writers take turns); the loser is told which leg,
+        // never the engine's constraint text.
+        if (!isKeyViolation(e.text()))
+            throw;
         for (int i = 0; i < scheduled.size(); ++i)
             if (ctx.store().planSituation(keyOf(legs.at(i)), legs.at(i).takeOff))
                 throw MethodFailure(alreadyPlannedText(scheduled.at(i), legs.at(i).takeOff));
-        throw;
+        throw MethodFailure(QStringLiteral("Outra estação gerou ao mesmo tempo o plano de um destes vôos; nada foi "
+                                           "gravado. Atualize a tela e repita a geração."));
     }
     return QJsonValue::Null;
 }

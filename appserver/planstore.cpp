@@ -118,6 +118,28 @@ bool PlanStore::branchExists(const QString &cdFilial)
     return !m_sql.select(QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = ?"), {cdFilial}, 1).isEmpty();
 }
 
+void PlanStore::lockBranch(const QString &cdFilial)
+{
+    switch (m_sql.dialect()) {
+    case Dialect::SQLite:
+        return;
+    case Dialect::PostgreSQL:
+        m_sql.select(QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = ? FOR UPDATE"), {cdFilial});
+        return;
+    case Dialect::Firebird:
+        m_sql.select(QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = ? FOR UPDATE WITH LOCK"), {cdFilial});
+        return;
+    }
+}
+
+bool PlanStore::moduleAccess(const QString &cdOperador, const QString &cdModulo)
+{
+    return !m_sql
+                .select(QStringLiteral("SELECT CDMODULO FROM ACESSOMODULO WHERE CDOPERADOR = ? AND CDMODULO = ?"),
+                        {cdOperador.trimmed(), cdModulo}, 1)
+                .isEmpty();
+}
+
 std::optional<OperatorRow> PlanStore::operatorByCode(const QString &cdOperador)
 {
     const SqlRows rows = m_sql.select(

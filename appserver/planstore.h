@@ -58,6 +58,11 @@ public:
 
     // Reference data
     bool branchExists(const QString &cdFilial);
+    // Holds the branch's FILIAL row until the transaction ends: the writers of a branch take
+    // turns on it. Nothing to do on SQLite, whose writers hold the whole file.
+    void lockBranch(const QString &cdFilial);
+    // Whether the operator may use the module (a row in ACESSOMODULO).
+    bool moduleAccess(const QString &cdOperador, const QString &cdModulo);
     std::optional<OperatorRow> operatorByCode(const QString &cdOperador);
     SqlRows paramComis(const QString &cdFilial);
     void setLastGeneration(const QString &cdFilial, const QDateTime &when);

@@ -7,32 +7,37 @@ QVector<RemoteMethod> rdmGeraPlanVooMethods()
     using K = ArgKind;
     const QVector<ArgDef> flightQuery{{K::Int, "tipo de data"}, {K::Int, "ordenação"}, {K::Text, "filial"},
                                        {K::Date, "data"}};
-    return {
+    QVector<RemoteMethod> methods{
         {QStringLiteral("GetParamComis"), {{K::Text, "filial"}}, getParamComis},
         {QStringLiteral("GetVooProd"), flightQuery, getVooProd},
         {QStringLiteral("GetVooAtendidos"), flightQuery, getVooAtendidos},
         {QStringLiteral("GetVooDisp"), flightQuery, getVooDisp},
         {QStringLiteral("GetVooSelec"), flightQuery, getVooSelec},
         {QStringLiteral("GeraPrevPax"),
-         {{K::Text, "filial"}, {K::Text, "lista de vôos"}, {K::Text, "tipo de previsão"}, {K::Text, "equipamento"},
+         {{K::Text, "filial"}, {K::Lines, "lista de vôos"}, {K::Text, "tipo de previsão"}, {K::Text, "equipamento"},
           {K::Text, "prefixo"}, {K::Date, "agora"}, {K::Text, "reservado"}, {K::Text, "reservado"},
           {K::Text, "tipo de geração"}, {K::Int, "dias"}},
          geraPrevPax},
-        {QStringLiteral("LimpaTodaPrevPaxTemp"), {{K::Text, "lista de vôos"}}, limpaTodaPrevPaxTemp},
+        {QStringLiteral("LimpaTodaPrevPaxTemp"), {{K::Lines, "lista de vôos"}}, limpaTodaPrevPaxTemp},
         {QStringLiteral("GetPrevPaxTemp"),
          {{K::Text, "filial"}, {K::Text, "companhia"}, {K::Text, "vôo"}, {K::Text, "trecho"}, {K::Date, "decolagem"}},
          getPrevPaxTemp},
         {QStringLiteral("SetPrevPaxTemp"), {{K::Packet, "delta"}}, setPrevPaxTemp},
         {QStringLiteral("AtualizaPrefEqui"),
-         {{K::Text, "filial"}, {K::Text, "lista de vôos"}, {K::Text, "equipamento"}, {K::Text, "prefixo"},
+         {{K::Text, "filial"}, {K::Lines, "lista de vôos"}, {K::Text, "equipamento"}, {K::Text, "prefixo"},
           {K::Text, "reservado"}, {K::Int, "dias"}},
          atualizaPrefEqui},
         {QStringLiteral("GetPrevPaxTempZerada"), {{K::Text, "filial"}}, getPrevPaxTempZerada},
         {QStringLiteral("SetPrevPaxTempZerada"), {{K::Packet, "delta"}}, setPrevPaxTempZerada},
         {QStringLiteral("GeraPlanoVoo"),
-         {{K::Text, "lista de vôos"}, {K::Text, "filial"}, {K::Text, "operador"}, {K::Bool, "cancelado"}},
+         {{K::Lines, "lista de vôos"}, {K::Text, "filial"}, {K::Text, "operador"}, {K::Bool, "cancelado"}},
          geraPlanoVoo},
     };
+    // The screen's module: the server asks for the access the shell asks for to open it.
+    for (RemoteMethod &m : methods)
+        if (m.module.isEmpty())
+            m.module = QStringLiteral("KIV21100");
+    return methods;
 }
 
 } // namespace kiv::appserver

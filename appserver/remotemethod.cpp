@@ -1,6 +1,6 @@
 #include "appserver/remotemethod.h"
 #include "appserver/failure.h"
-#include "framework/protocol/jsonrpc.h"
+#include "appserver/schedule.h"
 
 namespace kiv::appserver {
 
@@ -19,13 +19,43 @@ bool CallContext::boolean(int index) const
     return m_params.at(index).toBool();
 }
 
-QDateTime CallContext::date(int index) const
+namespace {
+const QString kWireDate = QStringLiteral("yyyy-MM-dd");
+const QString kWireTime = QStringLiteral("HH:mm:ss");
+} // namespace
+
+QDate CallContext::day(int index) const
 {
     const QString text = m_params.at(index).toString();
-    const QDateTime dt = rpc::dateTimeFromWire(text);
-    if (!dt.isValid())
+    const QDate d = QDate::fromString(text.left(10), kWireDate);
+    const bool timeOk = text.size() == 10
+        || (text.size() == 19 && text.at(10) == QLatin1Char('T') && QTime::fromString(text.mid(11), kWireTime).isValid());
+    if (!timeOk || !d.isValid())
         throw MethodFailure(sentenceWithKey(
             QStringLiteral("O argumento %1 (%2) de %3 não é uma data válida: %4.")
+                .arg(index + 1)
+                .arg(QString::fromUtf8(m_method.args.at(index).name), m_method.name, quoted(text)),
+            QStringLiteral("Dt_Inv")));
+    if (!yearInRange(d))
+        throw MethodFailure(sentenceWithKey(
+            QStringLiteral("O argumento %1 (%2) de %3 tem o ano %4; aceitam-se os anos de %5 a %6.")
+                .arg(index + 1)
+                .arg(QString::fromUtf8(m_method.args.at(index).name), m_method.name)
+                .arg(d.year())
+                .arg(kFirstYear)
+                .arg(kLastYear),
+            QStringLiteral("Dt_Inv")));
+    return d;
+}
+
+QDateTime CallContext::date(int index) const
+{
+    const QDate d = day(index);
+    const QString text = m_params.at(index).toString();
+    const QDateTime dt(d, text.size() == 19 ? QTime::fromString(text.mid(11), kWireTime) : QTime(0, 0));
+    if (!dt.isValid())
+        throw MethodFailure(sentenceWithKey(
+            QStringLiteral("O argumento %1 (%2) de %3 não é uma hora que exista no fuso do servidor: %4.")
                 .arg(index + 1)
                 .arg(QString::fromUtf8(m_method.args.at(index).name), m_method.name, quoted(text)),
             QStringLiteral("Dt_Inv")));

@@ -15,7 +15,9 @@
 
 namespace kiv::appserver {
 
-enum class ArgKind { Text, Int, Bool, Date, Packet };
+// Lines: a text of lines each ended by CR LF (the flight lists); the only text in which
+// control characters (CR and LF) are accepted.
+enum class ArgKind { Text, Lines, Int, Bool, Date, Packet };
 
 struct ArgDef {
     ArgKind kind;
@@ -44,6 +46,8 @@ struct RemoteMethod {
     QString name;
     QVector<ArgDef> args;
     std::function<MethodAnswer(CallContext &)> run;
+    // The module whose access (ACESSOMODULO) the operator needs for the method.
+    QString module = QString();
 };
 
 // What a method sees of its call.
@@ -66,8 +70,12 @@ public:
     QString text(int index) const;
     int integer(int index) const;
     bool boolean(int index) const;
-    // Raises MethodFailure (with the key Dt_Inv) when the text is not a date.
+    // Raises MethodFailure (with the key Dt_Inv) when the text is not a date and time, or lies
+    // outside the years every engine keeps (see kFirstYear).
     QDateTime date(int index) const;
+    // A calendar day: the date part of a date argument, whatever its time (a midnight that
+    // does not exist in the server's time zone included). Raises as date() does.
+    QDate day(int index) const;
     QJsonObject object(int index) const;
     // By-reference arguments: the value the caller gets back.
     void setParam(int index, const QJsonValue &value) { m_params[index] = value; }

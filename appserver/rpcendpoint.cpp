@@ -13,6 +13,7 @@ const char *kindName(ArgKind kind)
 {
     switch (kind) {
     case ArgKind::Text: return "um texto";
+    case ArgKind::Lines: return "um texto de linhas terminadas por CR LF";
     case ArgKind::Int: return "um número inteiro";
     case ArgKind::Bool: return "true ou false";
     case ArgKind::Date: return "uma data \"aaaa-mm-ddThh:nn:ss\"";
@@ -25,6 +26,7 @@ bool matches(ArgKind kind, const QJsonValue &v)
 {
     switch (kind) {
     case ArgKind::Text:
+    case ArgKind::Lines:
     case ArgKind::Date:
         return v.isString();
     case ArgKind::Int: {
@@ -40,6 +42,50 @@ bool matches(ArgKind kind, const QJsonValue &v)
     }
     return false;
 }
+bool isControl(QChar c, bool linesAllowed)
+{
+    const char16_t u = c.unicode();
+    if (linesAllowed && (u == u'\r' || u == u'\n'))
+        return false;
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+}
+
+// The first control character in any text of the value (packets: field names and values),
+// or -1 when there is none.
+int controlCharacter(const QJsonValue &v, bool linesAllowed)
+{
+    if (v.isString()) {
+        for (const QChar c : v.toString())
+            if (isControl(c, linesAllowed))
+                return c.unicode();
+        return -1;
+    }
+    if (v.isArray()) {
+        for (const QJsonValue &item : v.toArray())
+            if (const int c = controlCharacter(item, linesAllowed); c >= 0)
+                return c;
+        return -1;
+    }
+    if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            if (const int c = controlCharacter(it.key(), false); c >= 0)
+                return c;
+            if (const int c = controlCharacter(it.value(), linesAllowed); c >= 0)
+                return c;
+        }
+    }
+    return -1;
+}
+
+// A body that is JSON, just not an object (a string or a number at the top).
+bool isJsonValue(const QByteArray &body)
+{
+    QJsonParseError e{};
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + body + "]", &e);
+    return e.error == QJsonParseError::NoError && wrapped.array().size() == 1;
+}
+
 } // namespace
 
 RpcEndpoint::RpcEndpoint(QString objectName, const QVector<RemoteMethod> &methods, Logger log)
@@ -64,6 +110,9 @@ QByteArray RpcEndpoint::handle(const QByteArray &body, PlanStore &store, Session
     };
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError && isJsonValue(body))
+        return refuse(QJsonValue(), rpc::InvalidRequest,
+                      QStringLiteral("Uma chamada é um objeto JSON-RPC 2.0, não um valor solto."));
     if (parseError.error != QJsonParseError::NoError)
         return refuse(QJsonValue(), rpc::ParseError,
                       QStringLiteral("O corpo da chamada não é JSON válido: %1.").arg(parseError.errorString()));
@@ -107,6 +156,15 @@ QByteArray RpcEndpoint::handle(const QByteArray &body, PlanStore &store, Session
                               .arg(i + 1)
                               .arg(QString::fromUtf8(entry.name), method->name,
                                    QString::fromUtf8(kindName(entry.kind))));
+        // Codes with NUL or other control characters would be stored and copied on.
+        const int control = controlCharacter(params.at(i), entry.kind == ArgKind::Lines);
+        if (control >= 0)
+            return refuse(id, rpc::InvalidParams,
+                          QStringLiteral("O argumento %1 (%2) de %3 contém um caractere de controle (U+%4); "
+                                         "nenhum texto pode tê-lo.")
+                              .arg(i + 1)
+                              .arg(QString::fromUtf8(entry.name), method->name)
+                              .arg(control, 4, 16, QLatin1Char('0')));
     }
 
     const auto failed = [&](int code, const QString &text) {
@@ -116,6 +174,9 @@ QByteArray RpcEndpoint::handle(const QByteArray &body, PlanStore &store, Session
         return refuse(id, code, text);
     };
     try {
+        // The screen is not the only guard: every method asks for the module's access.
+        if (!method->module.isEmpty() && !store.moduleAccess(session.cdOperador, method->module))
+            return failed(rpc::MethodFailed, QStringLiteral("Operador não possui acesso a esta opção."));
         CallContext ctx(*method, params, store, sessions, session, request);
         const MethodAnswer answer = method->run(ctx);
         return answer.isWritten() ? rpc::successWritten(id, answer.json(), params)
@@ -123,14 +184,25 @@ QByteArray RpcEndpoint::handle(const QByteArray &body, PlanStore &store, Session
     } catch (const InvalidParams &e) {
         return failed(rpc::InvalidParams, e.text());
     } catch (const DatabaseError &e) {
-        WorkerDatabase::noteFailure();
-        return failed(rpc::MethodFailed, e.text());
+        // The engine's text may quote statements and values: it goes to the log only.
+        WorkerDatabase::noteFailure(e.text());
+        if (m_log)
+            m_log(QStringLiteral("%1 by %2 failed in the database (request %3): %4")
+                      .arg(method->name, session.cdOperador, request.requestId, e.text()));
+        return refuse(id, rpc::MethodFailed,
+                      QStringLiteral("O banco de dados recusou a operação %1; nada foi gravado. A causa está no "
+                                     "registro do servidor (requisição %2).")
+                          .arg(method->name, quoted(request.requestId)));
     } catch (const kiv::Error &e) {
-        // Business failures, bad input and the engine's own texts alike reach the operator.
+        // Business failures and bad input: sentences written for the operator.
         return failed(rpc::MethodFailed, e.text());
     } catch (const std::exception &e) {
-        return failed(rpc::InternalError, QStringLiteral("Falha interna do servidor de aplicação: %1")
-                                              .arg(QString::fromLocal8Bit(e.what())));
+        if (m_log)
+            m_log(QStringLiteral("%1 by %2: internal fault (request %3): %4")
+                      .arg(method->name, session.cdOperador, request.requestId, QString::fromLocal8Bit(e.what())));
+        return refuse(id, rpc::InternalError,
+                      QStringLiteral("Falha interna do servidor de aplicação em %1 (requisição %2).")
+                          .arg(method->name, quoted(request.requestId)));
     }
 }
 

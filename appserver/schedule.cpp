@@ -17,6 +17,11 @@ int digits(QStringView s, int from, int count)
 }
 } // namespace
 
+bool yearInRange(const QDate &date)
+{
+    return date.isValid() && date.year() >= kFirstYear && date.year() <= kLastYear;
+}
+
 int minutesOfDay(const QString &hhnn)
 {
     if (hhnn.size() != 5 || hhnn.at(2) != QLatin1Char(':'))

@@ -33,6 +33,13 @@ struct Leg {
     QString text() const;
 };
 
+// The years a date argument may have: every engine keeps them, with room for the days a
+// method reaches back (at most kMaxDays) or ahead.
+constexpr int kFirstYear = 1900;
+constexpr int kLastYear = 9998;
+constexpr int kMaxDays = 99999;
+bool yearInRange(const QDate &date);
+
 // "hh:nn" as minutes of the day; -1 for any other text.
 int minutesOfDay(const QString &hhnn);
 // "YYYY-MM-DD" (and what follows it) as a date; invalid for any other text. Schedules are

@@ -1,8 +1,23 @@
 #include "appserver/workerdatabase.h"
+#include "appserver/failure.h"
+#include "appserver/planstore.h"
 #include "framework/core/kiverror.h"
 
 #include <QAtomicInteger>
+#include <QFile>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
 #include <thread>
 
 namespace kiv::appserver {
@@ -11,6 +26,7 @@ namespace {
 struct ThreadConnection {
     quint64 serverId = 0;
     bool suspect = false;
+    bool reopen = false;
     std::unique_ptr<TDMDBGeral> db;
     std::unique_ptr<SqlExec> sql;
 };
@@ -26,23 +42,109 @@ bool answers(SqlExec &sql)
     }
 }
 
+sqlite3 *sqliteHandle(TDMDBGeral &db)
+{
+    const QVariant h = db.database().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+// An SQLite connection opened on a file it could not write stays read-only for good.
+bool readOnlyButWritable(TDMDBGeral &db)
+{
+    if (db.dialect() != Dialect::SQLite)
+        return false;
+    sqlite3 *handle = sqliteHandle(db);
+    if (!handle || sqlite3_db_readonly(handle, "main") != 1)
+        return false;
+    const int fd = ::open(QFile::encodeName(db.target().database).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// The SQLite file a server works on, as the server first saw it: a file removed or put in
+// its place later is not the server's database any more.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity &o) const { return device == o.device && inode == o.inode; }
+};
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
+}
+
+std::mutex g_identityMutex;
+std::map<quint64, FileIdentity> g_identities; // by server id
+
+QString fileProblem(const DbTarget &target, quint64 serverId)
+{
+    if (target.dialect != Dialect::SQLite)
+        return QString();
+    const std::optional<FileIdentity> now = identityOf(target.database);
+    std::lock_guard<std::mutex> lock(g_identityMutex);
+    const auto it = g_identities.find(serverId);
+    if (!now)
+        return QStringLiteral("O arquivo do banco de dados %1 não existe mais: foi removido com o servidor no ar. "
+                              "Nada pode ser gravado; restaure o arquivo e reinicie o servidor.")
+            .arg(quoted(target.database));
+    if (it == g_identities.end()) {
+        g_identities.emplace(serverId, *now);
+        return QString();
+    }
+    if (!(it->second == *now))
+        return QStringLiteral("O arquivo do banco de dados %1 foi substituído por outro com o servidor no ar. "
+                              "Nada pode ser gravado; reinicie o servidor.")
+            .arg(quoted(target.database));
+    return QString();
+}
+
 thread_local ThreadConnection t_connection;
 QAtomicInteger<quint64> g_connectionNumber;
+
+// Writers of one branch take turns inside the server.
+std::mutex g_branchLocksMutex;
+std::map<QString, std::unique_ptr<std::mutex>> g_branchLocks;
+
+std::mutex &branchLock(const QString &key)
+{
+    std::lock_guard<std::mutex> lock(g_branchLocksMutex);
+    std::unique_ptr<std::mutex> &m = g_branchLocks[key];
+    if (!m)
+        m = std::make_unique<std::mutex>();
+    return *m;
+}
 } // namespace
 
 SqlExec &WorkerDatabase::forThread(const DbTarget &target, quint64 serverId)
 {
     ThreadConnection &c = t_connection;
-    if (c.db && c.suspect) {
-        c.suspect = false;
-        if (c.db->inTransaction() || !answers(*c.sql)) {
+    if (c.db && (c.suspect || c.reopen)) {
+        const bool reopen = c.reopen;
+        c.suspect = c.reopen = false;
+        if (reopen || c.db->inTransaction() || !answers(*c.sql)) {
             c.sql.reset();
             c.db.reset();
         }
     }
+    if (c.db && c.serverId == serverId && readOnlyButWritable(*c.db)) {
+        c.sql.reset();
+        c.db.reset();
+    }
     if (!c.db || c.serverId != serverId) {
         c.sql.reset();
         c.db.reset();
+        // Never open a file that is gone: SQLite would make a new, empty one.
+        const QString problem = fileProblem(target, serverId);
+        if (!problem.isEmpty())
+            throw MethodFailure(problem);
         const QString name = QStringLiteral("kiv-appserver-%1").arg(g_connectionNumber.fetchAndAddRelaxed(1) + 1);
         c.db = TDMDBGeral::open(target, name);
         c.sql = std::make_unique<SqlExec>(c.db.get());
@@ -51,9 +153,18 @@ SqlExec &WorkerDatabase::forThread(const DbTarget &target, quint64 serverId)
     return *c.sql;
 }
 
-void WorkerDatabase::noteFailure()
+void WorkerDatabase::noteFailure(const QString &engineText)
 {
     t_connection.suspect = true;
+    // A connection that cannot write, or lost its file, is not worth trying again.
+    for (const char *t : {"readonly", "read-only", "disk I/O error", "no such table"})
+        if (engineText.contains(QLatin1String(t), Qt::CaseInsensitive))
+            t_connection.reopen = true;
+}
+
+QString WorkerDatabase::databaseProblem(const DbTarget &target, quint64 serverId)
+{
+    return fileProblem(target, serverId);
 }
 
 bool isTransientFailure(const QString &text)
@@ -68,15 +179,49 @@ bool isTransientFailure(const QString &text)
     for (const char *t : kTransient)
         if (text.contains(QLatin1String(t), Qt::CaseInsensitive))
             return true;
+    return isKeyViolation(text);
+}
+
+bool isKeyViolation(const QString &text)
+{
+    static const char *const kKey[] = {
+        "UNIQUE constraint failed",              // SQLite
+        "PRIMARY KEY constraint failed",         // SQLite
+        "duplicate key value violates unique",   // PostgreSQL
+        "violation of PRIMARY or UNIQUE KEY",    // Firebird
+    };
+    for (const char *t : kKey)
+        if (text.contains(QLatin1String(t), Qt::CaseInsensitive))
+            return true;
     return false;
 }
 
-void inTransaction(SqlExec &sql, const std::function<void()> &work)
+void inTransaction(SqlExec &sql, const QStringList &branches, const std::function<void()> &work)
 {
-    constexpr int kAttempts = 4;
+    QStringList order = branches;
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+
+    const QString problem = fileProblem(sql.connection().target(), t_connection.serverId);
+    if (!problem.isEmpty())
+        throw MethodFailure(problem);
+
+    std::vector<std::unique_lock<std::mutex>> held;
+    held.reserve(static_cast<size_t>(order.size()));
+    const QString database = sql.connection().target().display();
+    for (const QString &branch : order)
+        held.emplace_back(branchLock(database + QLatin1Char('\x1f') + branch));
+
+    // Another server on the same database may still be in the way: its locks decide, and a
+    // loser runs again after a pause that grows and varies.
+    constexpr int kAttempts = 6;
+    thread_local std::minstd_rand jitter(static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
     for (int attempt = 1;; ++attempt) {
         try {
             SqlTransaction tx(sql);
+            PlanStore store(sql);
+            for (const QString &branch : order)
+                store.lockBranch(branch);
             work();
             tx.commit();
             return;
@@ -84,7 +229,7 @@ void inTransaction(SqlExec &sql, const std::function<void()> &work)
             if (attempt >= kAttempts || !isTransientFailure(e.text()))
                 throw;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(15 * attempt));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt + static_cast<int>(jitter() % 20)));
     }
 }
 

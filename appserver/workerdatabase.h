@@ -12,18 +12,29 @@ class WorkerDatabase {
 public:
     // The calling thread's connection to the target of the server with that id. After a
     // database failure the connection is tried first and opened again when it is broken (the
-    // database server restarted, the network went away).
+    // database server restarted, the network went away) or could not write (an SQLite file
+    // that was read-only when it was opened). An SQLite connection opened read-only is opened
+    // again as soon as its file can be written.
     static SqlExec &forThread(const DbTarget &target, quint64 serverId);
-    // A call on this thread failed in the database.
-    static void noteFailure();
+    // A call on this thread failed in the database, with the engine's text.
+    static void noteFailure(const QString &engineText = QString());
+    // Empty while the server's database is usable; else the sentence that says why not (the
+    // SQLite file the server opened was removed or replaced).
+    static QString databaseProblem(const DbTarget &target, quint64 serverId);
 };
 
-// Runs work in one transaction: committed when it returns, rolled back when it raises. A
-// transaction that lost a race with another one on the engine's locks (a deadlock, an update
-// conflict, a busy database) is run again from the start, a few times.
-void inTransaction(SqlExec &sql, const std::function<void()> &work);
+// Runs work in one writing transaction on the data of the given branches: committed when it
+// returns, rolled back when it raises. Writers of one branch take turns: the branches are
+// locked in the order of their codes, first inside this server, then in the database (the
+// branch's FILIAL row; SQLite's write lock covers the whole file). A transaction that lost a
+// race on the engine's locks (a deadlock, an update conflict, a busy database, a key another
+// writer took first) is run again from the start, a few times. On SQLite, the file must still
+// be the one the server opened.
+void inTransaction(SqlExec &sql, const QStringList &branches, const std::function<void()> &work);
 
 // True for engine texts of a transaction that may succeed when run again.
 bool isTransientFailure(const QString &engineText);
+// True for an engine's text of a primary or unique key violation.
+bool isKeyViolation(const QString &engineText);
 
 } // namespace kiv::appserver

@@ -65,6 +65,7 @@ void fillDatabase(const QString &file, int legs)
     sql.exec("INSERT INTO PARAMCOMIS (CDFILIAL, IDTPGERBREAK, IDINTKIVPCP) VALUES (?, ?, ?)", {"0001", "1", "1"});
     sql.exec("INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, CDSENHOPER) VALUES (?, ?, ?)",
              {"DEMO", "Operador de Demonstração", kiv::hashPassword(QStringLiteral("demo"))});
+    sql.exec("INSERT INTO ACESSOMODULO (CDOPERADOR, CDMODULO) VALUES (?, ?)", {"DEMO", "KIV21100"});
     sql.exec("INSERT INTO EQUIPAMENTO (CDEQUIP, SGEQUIP, DSEQUIP) VALUES (?, ?, ?)", {"E1", "A320", "Airbus A320"});
     sql.exec("INSERT INTO CLASSE (CDCLASSE, SGCLASSE, ORDEM) VALUES (?, ?, ?)", {"C", "C", "1"});
     sql.exec("INSERT INTO CLASSE (CDCLASSE, SGCLASSE, ORDEM) VALUES (?, ?, ?)", {"Y", "Y", "2"});

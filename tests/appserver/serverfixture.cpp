@@ -205,7 +205,10 @@ void ServerFixture::reset()
            {{"01", "0001", start, QDate(2004, 12, 31)}, {"01", "0002", start, QDate(2004, 12, 31)}});
     insert(sql, "OPERADOR", {"CDOPERADOR", "NMOPERADOR", "CDSENHOPER"},
            {{"DEMO", "Operador de Demonstração", hashOf(QStringLiteral("demo"))},
-            {"SUPERV", "Supervisor", hashOf(QStringLiteral("superv"))}});
+            {"SUPERV", "Supervisor", hashOf(QStringLiteral("superv"))},
+            {"SEMACESSO", "Operador de Outro Setor", hashOf(QStringLiteral("semacesso"))}});
+    insert(sql, "MODULO", {"CDMODULO", "NMMODULO"}, {{"KIV21100", "Geração do Plano de Vôo"}});
+    insert(sql, "ACESSOMODULO", {"CDOPERADOR", "CDMODULO"}, {{"DEMO", "KIV21100"}, {"SUPERV", "KIV21100"}});
 }
 
 struct RpcClient::Http {

@@ -52,7 +52,8 @@ public:
     //   AB 888/01  11:00                     schedule ended on 4 March
     // AB flies E1, E2 (Y 170/8, C 16/0, F 8/0) and E4 (no configuration); prefix PR-BBB (E2) has
     // Y 160/5; PR-CCC belongs to CD. Branch 02 has parameters and one leg, branch 03 neither.
-    // Operators DEMO/demo and SUPERV/superv.
+    // Operators DEMO/demo and SUPERV/superv with access to the module KIV21100, SEMACESSO/semacesso
+    // without it.
     void reset();
     int count(const QString &table);
 

@@ -13,26 +13,37 @@
 using namespace kivtest;
 
 namespace {
-// Runs two calls on two threads, released together.
-std::pair<RpcAnswer, RpcAnswer> together(const std::function<RpcAnswer()> &a, const std::function<RpcAnswer()> &b)
+// Runs calls on threads of their own, released together.
+QVector<RpcAnswer> allAtOnce(const QVector<std::function<RpcAnswer()>> &calls)
 {
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
-    auto wrap = [&](const std::function<RpcAnswer()> &f) {
-        return std::async(std::launch::async, [&, f] {
+    std::vector<std::future<RpcAnswer>> running;
+    for (const auto &f : calls)
+        running.push_back(std::async(std::launch::async, [&, f] {
             ++ready;
             while (!go.load())
                 std::this_thread::yield();
             return f();
-        });
-    };
-    auto fa = wrap(a);
-    auto fb = wrap(b);
-    while (ready.load() < 2)
+        }));
+    while (ready.load() < calls.size())
         std::this_thread::yield();
     go = true;
-    return {fa.get(), fb.get()};
+    QVector<RpcAnswer> answers;
+    for (auto &r : running)
+        answers << r.get();
+    return answers;
 }
+
+std::pair<RpcAnswer, RpcAnswer> together(const std::function<RpcAnswer()> &a, const std::function<RpcAnswer()> &b)
+{
+    const QVector<RpcAnswer> answers = allAtOnce({a, b});
+    return {answers.at(0), answers.at(1)};
+}
+
+const QString kConflict = QStringLiteral("foi alterada ou excluída por outro operador depois de lida");
+const QRegularExpression kAlreadyPlanned(
+    QStringLiteral("^O vôo AB (\\d+)/01 já possui plano de vôo gerado para \\d\\d/\\d\\d/\\d{4} 08:00\\.$"));
 } // namespace
 
 class TstConcurrency : public QObject {
@@ -47,7 +58,35 @@ private:
     QString m_engine, m_skipReason;
     QTemporaryDir m_dir;
     std::unique_ptr<ServerFixture> m_fx;
+    QString m_token; // DEMO's session, shared by the racing calls
     static constexpr int kLegs = 20;
+
+    // A call on a connection of its own, closed when it is answered: racing clients that
+    // wait for their answer hold no worker afterwards.
+    RpcAnswer callAlone(const QString &method, const QJsonArray &params)
+    {
+        RpcClient c(m_fx->port());
+        c.setToken(m_token);
+        return c.call(method, params);
+    }
+
+    QString legLine(const QDate &day, int leg, bool withBranch)
+    {
+        return withBranch ? branchLine("01", "0001", legNumber(leg), "01", at(day, "08:00"))
+                          : forecastLine("0001", legNumber(leg), "01", at(day, "08:00"));
+    }
+
+    int countOf(const char *table, const char *legColumn, const char *takeOffColumn, const QDate &day, int leg)
+    {
+        // Table and column names come from the test's own code.
+        return m_fx->sql()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3 = ?")
+                        .arg(QLatin1String(table), QLatin1String(legColumn), QLatin1String(takeOffColumn)),
+                    {legNumber(leg), at(day, "08:00")})
+            .toInt();
+    }
+    int plansOf(const QDate &day, int leg) { return countOf("PLANOVOO", "NRVOO", "DTHRPLAVOOPV", day, leg); }
+    int forecastRowsOf(const QDate &day, int leg) { return countOf("PREVPAXTEMP", "NRVOOPPT", "DTHRPLAPPT", day, leg); }
 
     QString legNumber(int i) const { return QString::number(2000 + i); }
 
@@ -91,7 +130,10 @@ private slots:
     {
         if (!m_skipReason.isEmpty())
             QSKIP(qPrintable(m_skipReason));
-        m_fx = std::make_unique<ServerFixture>(engineTarget(m_engine, m_dir), 4);
+        m_fx = std::make_unique<ServerFixture>(engineTarget(m_engine, m_dir), 8);
+        RpcClient demo(m_fx->port());
+        QVERIFY(demo.login());
+        m_token = demo.token();
     }
 
     void init()
@@ -208,6 +250,154 @@ private slots:
         QVERIFY(params.ok());
         QVERIFY(stillWaiting);
         QVERIFY2(late.ok(), late.raw.constData());
+    }
+
+    // The operator corrects a forecast (Y 170 -> 18) while another workstation generates its
+    // plan: the correction is in the plan, or it is refused as a conflict.
+    void correctionRacingTheGeneration()
+    {
+        constexpr int kRounds = 10, kPairs = 4;
+        int correctedFirst = 0, generatedFirst = 0;
+        for (int round = 1; round <= kRounds; ++round) {
+            const QDate day = fixtureDay().addDays(round);
+            QVERIFY(callAlone("GeraPrevPax", {"01", list(day, 0, kPairs, false), "3", "", "", wire(at(day, "05:00")),
+                                              "", "9", "P", 0})
+                        .ok());
+            QVector<std::function<RpcAnswer()>> calls;
+            for (int leg = 0; leg < kPairs; ++leg) {
+                const QJsonObject packet =
+                    callAlone("GetPrevPaxTemp", {"01", "0001", legNumber(leg), "01", wire(at(day, "08:00"))}).data();
+                const int pax = packetFieldNames(packet).indexOf("QTTOTPAXATPPT");
+                const int cls = packetFieldNames(packet).indexOf("CDCLASSEPPT");
+                QJsonObject change;
+                for (const QJsonValue &r : packet["rows"].toArray())
+                    if (r.toArray().at(cls).toString() == QLatin1String("Y")) {
+                        QJsonArray corrected = r.toArray();
+                        corrected[pax] = 18;
+                        change = QJsonObject{{"kind", "modify"}, {"original", r}, {"current", corrected}};
+                    }
+                QVERIFY(!change.isEmpty());
+                const QJsonObject delta{{"fields", packet["fields"]}, {"changes", QJsonArray{change}}};
+                calls << [this, delta] { return callAlone("SetPrevPaxTemp", {delta}); }
+                      << [this, day, leg] {
+                             return callAlone("GeraPlanoVoo", {legLine(day, leg, true), "01", "DEMO", false});
+                         };
+            }
+            const QVector<RpcAnswer> answers = allAtOnce(calls);
+            for (int leg = 0; leg < kPairs; ++leg) {
+                const RpcAnswer &set = answers.at(2 * leg), &generated = answers.at(2 * leg + 1);
+                QVERIFY2(generated.ok(), generated.raw.constData());
+                QVERIFY2(set.ok() || set.message().contains(kConflict), set.raw.constData());
+                const int planned = m_fx->sql()
+                                        .scalar("SELECT QTTOTPAX FROM PLANOVOOCLASSE WHERE NRVOO = ? AND "
+                                                "DTHRPLAVOOPV = ? AND CDCLASSE = ?",
+                                                {legNumber(leg), at(day, "08:00"), "Y"})
+                                        .toInt();
+                QCOMPARE(planned, set.ok() ? 18 : 170);
+                QCOMPARE(plansOf(day, leg), 1);
+                QCOMPARE(forecastRowsOf(day, leg), 0);
+                ++(set.ok() ? correctedFirst : generatedFirst);
+            }
+        }
+        qInfo("%s: %d corrections saved before the generation, %d refused after it", qPrintable(m_engine),
+              correctedFirst, generatedFirst);
+    }
+
+    // A forecast built again while the plan is generated: a leg ends with a plan or with a
+    // forecast for that take-off, never with both.
+    void forecastRacingTheGeneration()
+    {
+        constexpr int kRounds = 10, kPairs = 4;
+        int forecastFirst = 0, planFirst = 0;
+        for (int round = 1; round <= kRounds; ++round) {
+            const QDate day = fixtureDay().addDays(round);
+            const QString now = wire(at(day, "05:00"));
+            QVERIFY(callAlone("GeraPrevPax", {"01", list(day, 0, kPairs, false), "3", "", "", now, "", "9", "P", 0}).ok());
+            QVector<std::function<RpcAnswer()>> calls;
+            for (int leg = 0; leg < kPairs; ++leg)
+                calls << [this, day, leg, now] {
+                    return callAlone("GeraPrevPax", {"01", legLine(day, leg, false), "3", "", "", now, "", "9", "P", 0});
+                } << [this, day, leg] { return callAlone("GeraPlanoVoo", {legLine(day, leg, true), "01", "DEMO", false}); };
+            const QVector<RpcAnswer> answers = allAtOnce(calls);
+            for (int leg = 0; leg < kPairs; ++leg) {
+                const RpcAnswer &built = answers.at(2 * leg), &generated = answers.at(2 * leg + 1);
+                QVERIFY2(generated.ok(), generated.raw.constData());
+                QVERIFY2(built.ok() || kAlreadyPlanned.match(built.message()).hasMatch(), built.raw.constData());
+                QCOMPARE(plansOf(day, leg), 1);
+                QCOMPARE(forecastRowsOf(day, leg), 0);
+                ++(built.ok() ? forecastFirst : planFirst);
+            }
+        }
+        qInfo("%s: %d forecasts built before the generation, %d refused after it", qPrintable(m_engine),
+              forecastFirst, planFirst);
+    }
+
+    // Eight workstations generate one leg each, all of the same branch, at the same moment.
+    void generationsOfDistinctLegs()
+    {
+        constexpr int kRounds = 6, kClients = 8;
+        for (int round = 1; round <= kRounds; ++round) {
+            const QDate day = fixtureDay().addDays(round);
+            QVERIFY(callAlone("GeraPrevPax", {"01", list(day, 0, kClients, false), "3", "", "",
+                                              wire(at(day, "05:00")), "", "9", "P", 0})
+                        .ok());
+            QVector<std::function<RpcAnswer()>> calls;
+            for (int leg = 0; leg < kClients; ++leg)
+                calls << [this, day, leg] { return callAlone("GeraPlanoVoo", {legLine(day, leg, true), "01", "DEMO", false}); };
+            const QVector<RpcAnswer> answers = allAtOnce(calls);
+            for (int leg = 0; leg < kClients; ++leg) {
+                QVERIFY2(answers.at(leg).ok(), answers.at(leg).raw.constData());
+                QCOMPARE(plansOf(day, leg), 1);
+                QCOMPARE(forecastRowsOf(day, leg), 0);
+            }
+        }
+        QVERIFY(!m_fx->sql().scalar("SELECT DTHRULTGERA FROM PARAMCOMIS WHERE CDFILIAL = ?", {"01"}).isNull());
+    }
+
+    // Thirty-two workstations generate overlapping lists at once: every leg planned once, by
+    // lists that share no leg; each loser told which leg, in the screen's sentence.
+    void overlappingListsGeneratedAtOnce()
+    {
+        constexpr int kRounds = 3, kClients = 32;
+        int winners = 0, losers = 0;
+        for (int round = 1; round <= kRounds; ++round) {
+            const QDate day = fixtureDay().addDays(round);
+            QVERIFY(callAlone("GeraPrevPax", {"01", list(day, 0, kLegs, false), "3", "", "", wire(at(day, "05:00")),
+                                              "", "9", "P", 0})
+                        .ok());
+            QVector<QVector<int>> lists;
+            QVector<std::function<RpcAnswer()>> calls;
+            for (int i = 0; i < kClients; ++i) {
+                const QVector<int> legs{i % kLegs, (i + 3) % kLegs, (i + 7) % kLegs};
+                QString text;
+                for (int leg : legs)
+                    text += legLine(day, leg, true);
+                lists << legs;
+                calls << [this, text] { return callAlone("GeraPlanoVoo", {text, "01", "DEMO", false}); };
+            }
+            const QVector<RpcAnswer> answers = allAtOnce(calls);
+            QSet<int> planned;
+            for (int i = 0; i < kClients; ++i) {
+                const RpcAnswer &a = answers.at(i);
+                if (a.ok()) {
+                    ++winners;
+                    for (int leg : lists.at(i)) {
+                        QVERIFY2(!planned.contains(leg), "two winners share a leg");
+                        planned.insert(leg);
+                    }
+                    continue;
+                }
+                ++losers;
+                const auto m = kAlreadyPlanned.match(a.message());
+                QVERIFY2(m.hasMatch(), a.raw.constData());
+                QVERIFY(lists.at(i).contains(m.captured(1).toInt() - 2000));
+            }
+            for (int leg = 0; leg < kLegs; ++leg) {
+                QCOMPARE(plansOf(day, leg), planned.contains(leg) ? 1 : 0);
+                QCOMPARE(forecastRowsOf(day, leg), planned.contains(leg) ? 0 : 3);
+            }
+        }
+        qInfo("%s: %d lists generated, %d refused", qPrintable(m_engine), winners, losers);
     }
 
     void aWorkerReconnectsWhenItsConnectionIsLost()

@@ -6,6 +6,11 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+#include <linux/capability.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace kivtest;
 
 namespace {
@@ -219,6 +224,10 @@ private slots:
             << "GetVooDisp" << 0 << 1 << d
             << QStringList{"AB 777/01 2004-03-05T05:10:00", "AB 1234/01 2004-03-05T06:45:00",
                            "EF 500/01 2004-03-05T23:59:00"};
+        QTest::newRow("available, no ordering chosen on the screen: by time")
+            << "GetVooDisp" << 0 << -1 << d
+            << QStringList{"AB 777/01 2004-03-05T05:10:00", "AB 1234/01 2004-03-05T06:45:00",
+                           "EF 500/01 2004-03-05T23:59:00"};
         QTest::newRow("available by production: CD 99 of the next morning")
             << "GetVooDisp" << 1 << 0 << d
             << QStringList{"AB 1234/01 2004-03-05T06:45:00", "AB 777/01 2004-03-05T05:10:00",
@@ -339,7 +348,7 @@ private slots:
             << QJsonArray{2, 0, "01", "2004-03-05T00:00:00"}
             << "O tipo de data deve ser 0 (decolagem) ou 1 (produção), não 2.";
         QTest::newRow("ordering out of range")
-            << QJsonArray{0, -1, "01", "2004-03-05T00:00:00"} << "A ordenação deve ser 0 (companhia) ou 1 (horário), não -1.";
+            << QJsonArray{0, 5, "01", "2004-03-05T00:00:00"} << "A ordenação deve ser 0 (companhia) ou 1 (horário), não 5.";
     }
 
     void badDayArguments()
@@ -610,12 +619,20 @@ private slots:
         QTest::newRow("a new class")
             << "insert" << row + ": as classes de uma previsão vêm da configuração do avião; incluir uma classe não é permitido.";
         QTest::newRow("a negative quantity")
-            << "negative" << row + ": QTTOTPAXATPPT deve ser um número inteiro de 0 a 99999, não '-1'.";
+            << "negative" << row + ": QTTOTPAXATPPT deve ser um número inteiro de 0 a 32767, não '-1'.";
         QTest::newRow("a fraction of a passenger")
-            << "fraction" << row + ": QTTOTPAXATPPT deve ser um número inteiro de 0 a 99999, não '2.5'.";
+            << "fraction" << row + ": QTTOTPAXATPPT deve ser um número inteiro de 0 a 32767, não '2.5'.";
         QTest::newRow("a changed key")
             << "key" << row + ": o campo CDCLASSEPPT faz parte da chave e não pode ser alterado.";
         QTest::newRow("an unknown equipment") << "equip" << row + ": equipamento 'E9' não cadastrado.";
+        QTest::newRow("a stand-by the zero-quantity listing cannot carry")
+            << "set QTPAXSBYPPT 40000" << row + ": QTPAXSBYPPT deve ser um número inteiro de 0 a 32767, não '40000'.";
+        QTest::newRow("an equipment the airline does not fly at the branch")
+            << "set CDEQUIPPPT \"E3\"" << row + ": a companhia '0001' não opera o equipamento 'E3' na filial '01'.";
+        QTest::newRow("a prefix of another airline")
+            << "set SGPREFIXOPPT \"PR-CCC\"" << row + ": o prefixo 'PR-CCC' não pertence à companhia '0001' na filial '01'.";
+        QTest::newRow("a prefix nobody registered")
+            << "set SGPREFIXOPPT \"AB-CD\"" << row + ": o prefixo 'AB-CD' não pertence à companhia '0001' na filial '01'.";
     }
 
     void refusedCorrections()
@@ -648,6 +665,11 @@ private slots:
             yNew[fieldIndex(packet, "CDCLASSEPPT")] = "F";
         } else if (change == "equip") {
             yNew[fieldIndex(packet, "CDEQUIPPPT")] = "E9";
+        } else if (change.startsWith("set ")) {
+            // "set FIELD json-value"
+            const QStringList parts = change.split(' ');
+            yNew[fieldIndex(packet, parts.at(1))] =
+                QJsonDocument::fromJson("[" + parts.mid(2).join(' ').toUtf8() + "]").array().at(0);
         }
         QJsonObject second{{"kind", kind}, {"current", yNew}};
         if (kind == QLatin1String("modify"))
@@ -827,10 +849,245 @@ private slots:
         QCOMPARE(prevPax(forecastLine("0001", "777", "01", ab777()), "1").message(),
                  kLong + "Voo_Ja_Can           AB 777/01*");
     }
+
+    // --- access and bad input ---------------------------------------------------------------
+
+    void everyMethodAsksForTheModule_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QJsonArray>("params");
+        const QString ab = branchLine("01", "0001", "1234", "01", ab1234());
+        const QJsonObject emptyDelta{{"fields", QJsonArray{}}, {"changes", QJsonArray{}}};
+        QTest::newRow("GetParamComis") << "GetParamComis" << QJsonArray{"01"};
+        QTest::newRow("getParamComis") << "getParamComis" << QJsonArray{"01"};
+        for (const char *m : {"GetVooProd", "GetVooAtendidos", "GetVooDisp", "GetVooSelec"})
+            QTest::newRow(m) << m << dayArgs(0, 0);
+        QTest::newRow("GeraPrevPax") << "GeraPrevPax"
+                                     << QJsonArray{"01", forecastLine("0001", "1234", "01", ab1234()), "3", "", "",
+                                                   wire(ab1234()), "", "9", "P", 0};
+        QTest::newRow("LimpaTodaPrevPaxTemp") << "LimpaTodaPrevPaxTemp" << QJsonArray{ab};
+        QTest::newRow("GetPrevPaxTemp") << "GetPrevPaxTemp" << QJsonArray{"01", "0001", "1234", "01", wire(ab1234())};
+        QTest::newRow("SetPrevPaxTemp") << "SetPrevPaxTemp" << QJsonArray{emptyDelta};
+        QTest::newRow("AtualizaPrefEqui") << "AtualizaPrefEqui" << QJsonArray{"01", ab, "E2", "", "1", 0};
+        QTest::newRow("GetPrevPaxTempZerada") << "GetPrevPaxTempZerada" << QJsonArray{"01"};
+        QTest::newRow("SetPrevPaxTempZerada") << "SetPrevPaxTempZerada" << QJsonArray{emptyDelta};
+        QTest::newRow("GeraPlanoVoo") << "GeraPlanoVoo" << QJsonArray{ab, "01", "SEMACESSO", false};
+    }
+
+    // An operator the shell would not let open the screen gets nothing from its server either.
+    void everyMethodAsksForTheModule()
+    {
+        QFETCH(QString, method);
+        QFETCH(QJsonArray, params);
+        QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()), "3").ok());
+        RpcClient outsider(m_fx->port());
+        QVERIFY(outsider.login("SEMACESSO", "semacesso"));
+        const QString before = snapshot();
+        const RpcAnswer refused = outsider.call(method, params);
+        QCOMPARE(refused.code(), -32000);
+        QCOMPARE(refused.message(), QStringLiteral("Operador não possui acesso a esta opção."));
+        QVERIFY(refused.body.value("result").isUndefined());
+        QCOMPARE(snapshot(), before);
+
+        // the right is read on every call: granted, the same session is served
+        m_fx->sql().exec("INSERT INTO ACESSOMODULO (CDOPERADOR, CDMODULO) VALUES (?, ?)", {"SEMACESSO", "KIV21100"});
+        const RpcAnswer served = outsider.call(method, params);
+        QVERIFY(served.message() != refused.message());
+    }
+
+    void badInputIsRefusedBeforeTheDatabase_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QJsonArray>("params");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QString ab = forecastLine("0001", "1234", "01", ab1234());
+        const QString now = wire(QDateTime(fixtureDay(), QTime(5, 0)));
+        const QString nul(QChar(0));
+        const auto control = [](int arg, const char *name, const char *method, const char *code) {
+            return QStringLiteral("O argumento %1 (%2) de %3 contém um caractere de controle (U+%4); nenhum texto "
+                                  "pode tê-lo.")
+                .arg(arg)
+                .arg(QString::fromUtf8(name), QLatin1String(method), QLatin1String(code));
+        };
+        QTest::newRow("a NUL in a prefix")
+            << "GeraPrevPax" << QJsonArray{"01", ab, "3", "", "AB" + nul + "CD", now, "", "9", "P", 0} << -32602
+            << control(5, "prefixo", "GeraPrevPax", "0000");
+        QTest::newRow("a forecast kind that is a NUL")
+            << "GeraPrevPax" << QJsonArray{"01", ab, nul, "", "", now, "", "9", "P", 0} << -32602
+            << control(3, "tipo de previsão", "GeraPrevPax", "0000");
+        QTest::newRow("a tab in a branch code") << "GetParamComis" << QJsonArray{"0\t1"} << -32602
+                                                << control(1, "filial", "GetParamComis", "0009");
+        QTest::newRow("a NUL inside a flight list, whose lines may end in CR LF")
+            << "LimpaTodaPrevPaxTemp" << QJsonArray{branchLine("01", "00" + nul + "1", "1234", "01", ab1234())}
+            << -32602 << control(1, "lista de vôos", "LimpaTodaPrevPaxTemp", "0000");
+        QTest::newRow("an escape in a value of a delta")
+            << "SetPrevPaxTemp"
+            << QJsonArray{QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "CDFILIAL"}, {"type", "string"}}}},
+                                      {"changes", QJsonArray{QJsonObject{{"kind", "modify"},
+                                                                         {"original", QJsonArray{"01"}},
+                                                                         {"current", QJsonArray{"0\x1b" "1"}}}}}}}
+            << -32602 << control(1, "delta", "SetPrevPaxTemp", "001b");
+        QTest::newRow("an average over 2^31-1 days")
+            << "GeraPrevPax" << QJsonArray{"01", ab, "5", "", "", now, "", "9", "P", 2147483647} << -32000
+            << "A média vai no máximo 99999 dias para trás, não 2147483647.";
+        QTest::newRow("a day of the year 1")
+            << "GetVooDisp" << QJsonArray{0, 0, "01", "0001-03-05T00:00:00"} << -32000
+            << "O argumento 4 (data) de GetVooDisp tem o ano 1; aceitam-se os anos de 1900 a 9998. #Dt_Inv";
+        QTest::newRow("a day of the year -1")
+            << "GetVooDisp" << QJsonArray{0, 0, "01", "-001-03-05T00:00:00"} << -32000
+            << "O argumento 4 (data) de GetVooDisp não é uma data válida: '-001-03-05T00:00:00'. #Dt_Inv";
+        QTest::newRow("a workstation clock of the year 1")
+            << "GeraPrevPax" << QJsonArray{"01", ab, "3", "", "", "0001-01-01T00:00:00", "", "9", "P", 0} << -32000
+            << "O argumento 6 (agora) de GeraPrevPax tem o ano 1; aceitam-se os anos de 1900 a 9998. #Dt_Inv";
+        QTest::newRow("a take-off of the year 9999")
+            << "GeraPrevPax"
+            << QJsonArray{"01", forecastLine("0001", "1234", "01", QDateTime(QDate(9999, 3, 5), QTime(6, 45))), "3",
+                          "", "", now, "", "9", "P", 0}
+            << -32000
+            << "Linha 1 da lista de vôos: a decolagem '05/03/9999 06:45:00' tem o ano 9999; aceitam-se os anos de "
+               "1900 a 9998. #Dt_Inv";
+    }
+
+    // Refused with a sentence that names the argument; the engine never sees the value, and
+    // nothing of a statement comes back.
+    void badInputIsRefusedBeforeTheDatabase()
+    {
+        QFETCH(QString, method);
+        QFETCH(QJsonArray, params);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const QString before = snapshot();
+        const RpcAnswer a = client().call(method, params);
+        QCOMPARE(a.code(), code);
+        QCOMPARE(a.message(), message);
+        QCOMPARE(snapshot(), before);
+    }
+
+    // Calendar days are days, not instants at local midnight: this process runs in a zone
+    // whose summer time began at midnight on 4 November 2018 (see main).
+    void aDayWithoutMidnight()
+    {
+        const QDate day(2018, 11, 4);
+        QVERIFY2(!QDateTime(day, QTime(0, 0)).isValid(), "the zone does not skip that midnight");
+        const RpcAnswer listed = client().call("GetVooDisp", {0, 1, "01", "2018-11-04T00:00:00"});
+        QVERIFY2(listed.ok(), listed.raw.constData());
+        QStringList legs;
+        for (const QVariantMap &r : packetRows(listed.data()))
+            legs << legOf(r, "DTDECOLVOO");
+        QCOMPARE(legs, (QStringList{"CD 99/01 2018-11-04T01:30:00", "AB 1234/01 2018-11-04T06:45:00",
+                                    "AB 100/01 2018-11-04T14:05:00", "EF 500/01 2018-11-04T23:59:00"}));
+        // and a selected leg of that day is listed as selected, its forecast read back
+        QVERIFY(prevPax(forecastLine("0001", "1234", "01", at(day, "06:45")), "3").ok());
+        QCOMPARE(client().call("GetVooSelec", {0, 0, "01", "2018-11-04"}).data()["rows"].toArray().size(), 1);
+        QCOMPARE(forecastOf("0001", "1234", at(day, "06:45")).size(), 2);
+    }
+
+    // --- faults -----------------------------------------------------------------------------
+
+    // The database file removed under a running server: no write pretends to succeed, and
+    // the health check says why.
+    void theDatabaseFileRemoved()
+    {
+        if (m_fx->db().dialect() != kiv::Dialect::SQLite)
+            QSKIP("a file of its own only on SQLite");
+        ServerFixture fx;
+        const QString file = fx.target();
+        RpcClient c(fx.port());
+        QVERIFY(c.login());
+        QVERIFY(c.call("GeraPrevPax", {"01", forecastLine("0001", "1234", "01", ab1234()), "3", "", "",
+                                       wire(ab1234()), "", "9", "P", 0})
+                    .ok());
+        QCOMPARE(c.get("/health").status, 200);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(file + suffix);
+
+        const QString gone = QStringLiteral("O arquivo do banco de dados '%1' não existe mais: foi removido com o "
+                                            "servidor no ar. Nada pode ser gravado; restaure o arquivo e reinicie o "
+                                            "servidor.")
+                                 .arg(file.length() > 60 ? file.left(57) + "..." : file);
+        for (int i = 0; i < 6; ++i) {
+            const RpcAnswer a = c.call("GeraPlanoVoo", {branchLine("01", "0001", "1234", "01", ab1234()), "01", "DEMO", false});
+            QCOMPARE(a.code(), -32000);
+            QCOMPARE(a.message(), gone);
+        }
+        const RpcAnswer health = c.get("/health");
+        QCOMPARE(health.status, 503);
+        QCOMPARE(health.body.value("error").toString(), gone);
+        QVERIFY(!QFile::exists(file)); // and no empty database was made in its place
+    }
+
+    // A file that could not be written for a while: writes refused meanwhile in a sentence,
+    // with the engine's text in the log only, and every later write served.
+    void theDatabaseFileReadOnlyForAWhile()
+    {
+        if (m_fx->db().dialect() != kiv::Dialect::SQLite)
+            QSKIP("file permissions only on SQLite");
+        ServerFixture fx(QString(), 4);
+        const QString file = fx.target();
+        // before any worker opened its connection
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        RpcClient c(fx.port());
+        QCOMPARE(c.get("/health").status, 200);
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+        QVERIFY2(fd < 0, "the file can still be written");
+        QVERIFY(c.login());
+        // Each call on a connection of its own reaches the workers in turn; one of them may
+        // reuse the descriptor SQLite kept open for this process, the others open the file
+        // read-only.
+        const auto select = [&](int i) {
+            RpcClient fresh(fx.port());
+            fresh.setToken(c.token());
+            const QDateTime takeOff = at(fixtureDay().addDays(i), "06:45");
+            return fresh.call("GeraPrevPax", {"01", forecastLine("0001", "1234", "01", takeOff), "3", "", "",
+                                              wire(takeOff), "", "9", "P", 0});
+        };
+        int refused = 0;
+        for (int i = 1; i <= 8; ++i) {
+            const RpcAnswer a = select(i);
+            if (a.ok())
+                continue;
+            ++refused;
+            QCOMPARE(a.code(), -32000);
+            QVERIFY2(a.message().startsWith(QStringLiteral("O banco de dados recusou a operação GeraPrevPax; nada "
+                                                           "foi gravado.")),
+                     qPrintable(a.message()));
+            QVERIFY(!a.message().contains(QLatin1String("readonly")));
+        }
+        QVERIFY(refused > 0);
+        QVERIFY(fx.log().join('\n').contains(QLatin1String("readonly")));
+
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        for (int i = 11; i <= 34; ++i) {
+            const RpcAnswer a = select(i);
+            QVERIFY2(a.ok(), a.raw.constData());
+        }
+    }
 };
+
+namespace {
+// As root the file permissions of the fault tests would not hold: this process gives up the
+// right to pass over them (threads started later inherit it).
+void obeyFilePermissions()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+    syscall(SYS_capset, &header, data);
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
+    // A zone whose summer time begins at midnight (4 November 2018), unless the run names one.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", "America/Sao_Paulo");
+    obeyFilePermissions();
     QCoreApplication app(argc, argv);
     // Configured engines first: once a run has skipped in initTestCase, QtTest runs nothing
     // more in this process.

@@ -124,6 +124,8 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("code");
         QTest::newRow("not json") << QByteArray("{\"jsonrpc\":") << -32700;
+        QTest::newRow("a JSON string, not a call") << QByteArray("\"GetParamComis\"") << -32600;
+        QTest::newRow("a JSON number, not a call") << QByteArray("42") << -32600;
         QTest::newRow("batch") << QByteArray(R"([{"jsonrpc":"2.0","id":1,"method":"GetParamComis","params":["01"]}])")
                                << -32600;
         QTest::newRow("no version") << QByteArray(R"({"id":1,"method":"GetParamComis","params":["01"]})") << -32600;
