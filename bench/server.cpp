@@ -8,7 +8,10 @@
 //    percentile, slowest) and the cores the server used.
 //  - The writes GeraPrevPax and GeraPlanoVoo for 100 and 1,000 legs, against inserting the
 //    same rows with one prepared statement in one transaction on the engine.
-// --workers is passed on to kiv-appserver (its default otherwise).
+//  - Generation throughput: one client, then C clients, each selecting and generating one leg
+//    of its own at a time.
+// --workers is passed on to kiv-appserver (its default otherwise); --db serves another
+// database (a Firebird or PostgreSQL target, emptied and filled first) instead of SQLite files.
 #include "bench/benchregistry.h"
 #include "bench/stats.h"
 
@@ -58,6 +61,8 @@ QTime takeOffTime(int i) { return QTime(0, 0).addSecs((i * 7919 % 1440) * 60); }
 void fillDatabase(const QString &file, int legs)
 {
     auto db = kiv::TDMDBGeral::open(file);
+    if (kiv::SchemaInstaller::isInstalled(*db))
+        kiv::SchemaInstaller::drop(*db); // a server database of an earlier run
     kiv::SchemaInstaller::install(*db);
     kiv::SqlExec sql(db.get());
     db->beginTransaction();
@@ -293,6 +298,66 @@ PhaseResult runPhase(ServerProcess &server, int clients, double seconds, int thi
     return r;
 }
 
+// `clients` workstations at once, each selecting one leg of its own (GeraPrevPax) and
+// generating its plan (GeraPlanoVoo), over and over for `seconds`, day after day from kDay + 1.
+void generationPhase(QTextStream &out, ServerProcess &server, int clients, int legs, double seconds)
+{
+    std::vector<std::unique_ptr<Client>> many;
+    for (int i = 0; i < clients; ++i) {
+        many.push_back(std::make_unique<Client>(server.port()));
+        if (!many.back()->login())
+            throw kiv::Error(QStringLiteral("a client could not log in"));
+    }
+    std::atomic<bool> go{false};
+    std::atomic<int> failed{0};
+    std::vector<int> done(size_t(clients), 0);
+    std::vector<Sample> times = std::vector<Sample>(size_t(clients));
+    std::vector<std::thread> threads;
+    const int slice = legs / clients;
+    const QString now = QDateTime(kDay, QTime(5, 0)).toString("yyyy-MM-ddTHH:mm:ss");
+    const QChar sep(0x00F8);
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            while (!go.load())
+                std::this_thread::yield();
+            QElapsedTimer own;
+            own.start();
+            for (int n = 0; own.elapsed() < qint64(seconds * 1000); ++n) {
+                const int leg = c * slice + n % slice;
+                const QString line = airline(leg) + sep + flightNumber(leg) + sep + "01" + sep
+                    + QDateTime(kDay.addDays(1 + n / slice), takeOffTime(leg)).toString("dd/MM/yyyy HH:mm:ss") + "\r\n";
+                QElapsedTimer one;
+                one.start();
+                Client &client = *many[size_t(c)];
+                if (!client.call("GeraPrevPax", {"0001", line, "3", "", "", now, "", "9", "P", 0})
+                    || !client.call("GeraPlanoVoo", {QStringLiteral("0001") + sep + line, "0001", "DEMO", false}))
+                    ++failed;
+                times[size_t(c)].add(double(one.nsecsElapsed()) / 1e6);
+                ++done[size_t(c)];
+            }
+        });
+    QElapsedTimer t;
+    t.start();
+    go = true;
+    for (auto &th : threads)
+        th.join();
+    const double elapsed = double(t.nsecsElapsed()) / 1e9;
+    int total = 0;
+    Sample all;
+    for (size_t i = 0; i < done.size(); ++i) {
+        total += done[i];
+        for (double v : times[i].values)
+            all.add(v);
+    }
+    out << QStringLiteral("  %1 clients selecting and generating one leg each time: %2 legs/s, p50 %3 ms, p99 %4 ms%5\n")
+               .arg(clients)
+               .arg(total / elapsed, 0, 'f', 1)
+               .arg(all.median(), 0, 'f', 1)
+               .arg(all.at(0.99), 0, 'f', 1)
+               .arg(failed ? QStringLiteral(" - %1 legs FAILED").arg(failed.load()) : QString());
+    out.flush();
+}
+
 void printPhase(QTextStream &out, const QString &name, const PhaseResult &r, const PhaseResult &base)
 {
     out << QStringLiteral("  %1 %2 refreshes/s  %3 one client   refresh p50 %4 ms, p99 %5 ms (%6 p50), "
@@ -438,6 +503,8 @@ KIV_BENCH_OPTIONS(server, "The application server under concurrent clients: refr
     cl.add(QStringLiteral("seconds"), QStringLiteral("Length of each measurement."), QStringLiteral("S"), QStringLiteral("3"));
     cl.add(QStringLiteral("think"), QStringLiteral("Pause of a client between its calls, in milliseconds."), QStringLiteral("MS"),
            QStringLiteral("100"));
+    cl.add(QStringLiteral("db"), QStringLiteral("The database to fill and serve, emptied first (default: new SQLite files)."),
+           QStringLiteral("TARGET"), QString());
     cl.add(QStringLiteral("workers"), QStringLiteral("Workers of the server; 0 leaves the server's default."), QStringLiteral("W"),
            QStringLiteral("0"));
 }
@@ -453,12 +520,13 @@ KIV_BENCH(server)
 
     try {
         QTemporaryDir dir;
-        const QString file = dir.filePath("bench.db");
+        const QString target = args.value(QStringLiteral("db"));
+        const QString file = target.isEmpty() ? dir.filePath("bench.db") : target;
         QElapsedTimer t;
         t.start();
         fillDatabase(file, legs);
-        out << "server: a day of " << legs << " legs on SQLite (filled in " << t.elapsed() << " ms), "
-            << QThread::idealThreadCount() << " cores\n";
+        out << "server: a day of " << legs << " legs on " << kiv::dialectName(kiv::DbTarget::parse(file).dialect)
+            << " (filled in " << t.elapsed() << " ms), " << QThread::idealThreadCount() << " cores\n";
         {
             ServerProcess server(file, workers);
             out << QStringLiteral("refresh phases of %1 s:\n").arg(seconds);
@@ -472,10 +540,13 @@ KIV_BENCH(server)
                 printPhase(out, QStringLiteral("%1 clients").arg(clients) + pause,
                            runPhase(server, clients, seconds, thinkMs), oneThinking);
             }
+            out << "generation phase of " << seconds << " s:\n";
+            generationPhase(out, server, 1, legs, seconds);
+            generationPhase(out, server, clients, legs, seconds);
         }
 
         // The writes on a schedule of their own, large enough for fresh legs in every round.
-        const QString writes = dir.filePath("writes.db");
+        const QString writes = target.isEmpty() ? dir.filePath("writes.db") : target;
         fillDatabase(writes, 5200);
         ServerProcess server(writes, workers);
         auto db = kiv::TDMDBGeral::open(writes, QStringLiteral("bench-writes"));
