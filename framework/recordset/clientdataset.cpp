@@ -67,23 +67,21 @@ void TClientDataSet::dropPacketFields()
 
 // ---- record access for fields
 
-const QVector<QVariant> *TClientDataSet::displayValues(int displayRow) const
+QVariant TClientDataSet::displayValue(int displayRow, int fieldIndex) const
 {
-    if (m_state == dsInactive || displayRow < 0)
-        return nullptr;
+    if (m_state == dsInactive || displayRow < 0 || fieldIndex < 0 || fieldIndex >= m_fields.size())
+        return QVariant();
     if ((m_state == dsInsert || m_state == dsEdit) && displayRow == m_cursor)
-        return &m_buffer;
+        return m_buffer.value(fieldIndex);
     const int pos = (m_state == dsInsert && displayRow > m_cursor) ? displayRow - 1 : displayRow;
-    return pos < m_view.size() ? &m_rows[size_t(m_view[pos])].values : nullptr;
+    return pos < m_view.size() ? m_store.value(m_view[pos], fieldIndex) : QVariant();
 }
 
-const QVector<QVariant> *TClientDataSet::activeValues() const
+QVariant TClientDataSet::activeValue(int fieldIndex) const
 {
     if (m_calcTarget)
-        return m_calcTarget;
-    if (m_displayRow != -1)
-        return displayValues(m_displayRow);
-    return displayValues(m_cursor);
+        return m_calcTarget->value(fieldIndex);
+    return displayValue(m_displayRow != -1 ? m_displayRow : m_cursor, fieldIndex);
 }
 
 QVector<QVariant> *TClientDataSet::writableValues()
@@ -95,8 +93,7 @@ QVector<QVariant> *TClientDataSet::writableValues()
 
 QVariant TClientDataSet::DisplayValue(int displayRow, int fieldIndex) const
 {
-    const QVector<QVariant> *values = displayValues(displayRow);
-    return values && fieldIndex >= 0 && fieldIndex < values->size() ? values->at(fieldIndex) : QVariant();
+    return displayValue(displayRow, fieldIndex);
 }
 
 TClientDataSet::DisplayRowScope::DisplayRowScope(TClientDataSet &set, int displayRow)
@@ -138,6 +135,26 @@ void TClientDataSet::calcRow(QVector<QVariant> &values)
     }
     m_calcTarget = saved;
     m_displayRow = savedDisplay;
+}
+
+void TClientDataSet::calcStoredRow(int rowIndex)
+{
+    if (!m_hasCalcFields || !OnCalcFields)
+        return;
+    QVector<QVariant> values = m_store.row(rowIndex);
+    calcRow(values);
+    for (TField *f : std::as_const(m_fields))
+        if (f->IsCalculated())
+            m_store.set(rowIndex, f->Index(), values.at(f->Index()));
+}
+
+QVector<FieldType> TClientDataSet::fieldTypes() const
+{
+    QVector<FieldType> types;
+    types.reserve(m_fields.size());
+    for (const TField *f : m_fields)
+        types.append(f->DataType());
+    return types;
 }
 
 bool TClientDataSet::sameData(const QVector<QVariant> &a, const QVector<QVariant> &b) const
@@ -258,6 +275,7 @@ void TClientDataSet::checkActive(const char *operation) const
 void TClientDataSet::clearContent()
 {
     m_rows.clear();
+    m_store.reset(fieldTypes());
     m_view.clear();
     m_log.clear();
     m_changeCount = 0;
@@ -330,14 +348,18 @@ void TClientDataSet::SetData(const DataPacket &packet)
     }
     const int width = int(takeFields ? newFields.size() : m_fields.size());
 
-    std::vector<Row> rows(size_t(packet.rows.size()));
+    QVector<FieldType> types;
+    for (int i = 0; i < width; ++i)
+        types.append(takeFields ? newFields.at(i).type : m_fields[i]->DataType());
+    ColumnStore store;
+    store.reset(types);
+    store.beginLoad();
     for (int r = 0; r < packet.rows.size(); ++r) {
         const QVector<QVariant> &in = packet.rows[r];
         if (in.size() != packet.fields.size())
             throw Error(QStringLiteral("Bad data packet for %1: row %2 has %3 values for %4 fields")
                             .arg(objectName()).arg(r + 1).arg(in.size()).arg(packet.fields.size()));
-        QVector<QVariant> &values = rows[size_t(r)].values;
-        values.resize(width);
+        const int row = store.appendRow();
         for (int i = 0; i < width; ++i) {
             const int col = source[i];
             if (col < 0)
@@ -348,16 +370,17 @@ void TClientDataSet::SetData(const DataPacket &packet)
             // Integer and float columns load into each other; everything else is taken as is.
             if (!takeFields && packet.fields[col].type != m_fields[i]->DataType()) {
                 try {
-                    values[i] = m_fields[i]->Coerce(v);
+                    store.set(row, i, m_fields[i]->Coerce(v));
                 } catch (const ConversionError &e) {
                     throw Error(QStringLiteral("Field %1 of %2, row %3: %4")
                                     .arg(quoted(m_fields[i]->FieldName()), objectName()).arg(r + 1).arg(e.text()));
                 }
             } else {
-                values[i] = v;
+                store.set(row, i, v);
             }
         }
     }
+    store.endLoad();
 
     Close();
     fire(BeforeOpen);
@@ -371,13 +394,14 @@ void TClientDataSet::SetData(const DataPacket &packet)
         }
     }
     clearContent();
-    m_rows = std::move(rows);
+    m_store = std::move(store);
+    m_rows.resize(size_t(m_store.rowCount()));
     m_view.resize(int(m_rows.size()));
     for (int i = 0; i < m_view.size(); ++i)
         m_view[i] = i;
     if (m_hasCalcFields && OnCalcFields)
-        for (Row &row : m_rows)
-            calcRow(row.values);
+        for (int i = 0; i < int(m_rows.size()); ++i)
+            calcStoredRow(i);
     m_cursor = m_view.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_view.isEmpty();
@@ -400,11 +424,10 @@ DataPacket TClientDataSet::Data() const
     }
     p.rows.reserve(m_view.size());
     for (int idx : m_view) {
-        const QVector<QVariant> &values = m_rows[size_t(idx)].values;
         QVector<QVariant> out;
         out.reserve(m_dataFields.size());
         for (int i : m_dataFields)
-            out.append(values[i]);
+            out.append(m_store.value(idx, i));
         p.rows.append(std::move(out));
     }
     return p;
@@ -514,10 +537,10 @@ bool TClientDataSet::Locate(const QString &fieldNames, const QVariantList &value
     checkBrowseMode();
     const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int pos = 0; pos < m_view.size(); ++pos) {
-        const QVector<QVariant> &row = m_rows[size_t(m_view[pos])].values;
+        const int row = m_view[pos];
         bool match = true;
         for (int k = 0; k < indexes.size() && match; ++k) {
-            const QVariant &v = row[indexes[k]];
+            const QVariant v = m_store.value(row, indexes[k]);
             const QVariant &w = wanted[k];
             if (m_fields[indexes[k]]->DataType() == FieldType::String)
                 match = v.toString().compare(w.toString(), cs) == 0; // null and "" alike
@@ -547,7 +570,7 @@ void TClientDataSet::Edit()
         return;
     }
     fire(BeforeEdit);
-    m_buffer = m_rows[size_t(m_view[m_cursor])].values;
+    m_buffer = m_store.row(m_view[m_cursor]);
     m_modified = false;
     setState(dsEdit);
     fire(AfterEdit);
@@ -615,8 +638,9 @@ void TClientDataSet::Post()
         const int idx = m_view[m_cursor];
         Row &row = m_rows[size_t(idx)];
         if (row.status == Row::Unchanged) {
-            if (!sameData(row.values, m_buffer)) {
-                row.original = row.values;
+            const QVector<QVariant> stored = m_store.row(idx);
+            if (!sameData(stored, m_buffer)) {
+                row.original = stored;
                 row.status = Row::Modified;
                 ++m_changeCount;
                 logChange(idx);
@@ -626,12 +650,12 @@ void TClientDataSet::Post()
             row.status = Row::Unchanged;
             --m_changeCount;
         }
-        row.values = std::move(m_buffer);
+        m_store.setRow(idx, m_buffer);
     } else {
         Row row;
-        row.values = std::move(m_buffer);
         row.status = Row::Inserted;
         m_rows.push_back(std::move(row));
+        m_store.appendRow(m_buffer);
         const int idx = int(m_rows.size()) - 1;
         m_view.insert(m_cursor, idx);
         ++m_changeCount;
@@ -684,7 +708,7 @@ void TClientDataSet::Delete()
         --m_changeCount;
     } else {
         if (row.status == Row::Unchanged) {
-            row.original = row.values;
+            row.original = m_store.row(idx);
             ++m_changeCount;
         }
         row.status = Row::Deleted;
@@ -707,7 +731,7 @@ void TClientDataSet::Resync()
 {
     checkActive("resync");
     for (int idx : std::as_const(m_view))
-        calcRow(m_rows[size_t(idx)].values);
+        calcStoredRow(idx);
     if (m_state == dsEdit || m_state == dsInsert)
         calcRow(m_buffer);
     notifyData();
@@ -738,7 +762,7 @@ DeltaPacket TClientDataSet::Delta() const
         case Row::Modified:
             c.kind = DeltaChange::Modify;
             c.original = pick(row.original);
-            c.current = pick(row.values);
+            c.current = pick(m_store.row(idx));
             break;
         case Row::Deleted:
             c.kind = DeltaChange::Delete;
@@ -746,7 +770,7 @@ DeltaPacket TClientDataSet::Delta() const
             break;
         case Row::Inserted:
             c.kind = DeltaChange::Insert;
-            c.current = pick(row.values);
+            c.current = pick(m_store.row(idx));
             break;
         default:
             continue; // changed back, or inserted and deleted again
@@ -762,16 +786,10 @@ void TClientDataSet::MergeChangeLog()
     checkBrowseMode();
     if (m_log.isEmpty())
         return;
-    std::vector<Row> rows;
-    rows.reserve(size_t(m_view.size()));
-    for (int &idx : m_view) {
-        Row &row = m_rows[size_t(idx)];
-        Row kept;
-        kept.values = std::move(row.values);
-        rows.push_back(std::move(kept));
-        idx = int(rows.size()) - 1;
-    }
-    m_rows = std::move(rows);
+    m_store = m_store.pick(m_view);
+    m_rows.assign(size_t(m_view.size()), Row());
+    for (int i = 0; i < m_view.size(); ++i)
+        m_view[i] = i;
     m_log.clear();
     m_changeCount = 0;
 }
@@ -784,19 +802,23 @@ void TClientDataSet::CancelUpdates()
     if (m_log.isEmpty())
         return;
     const int recNo = m_cursor;
-    std::vector<Row> rows;
-    rows.reserve(m_rows.size());
-    for (Row &row : m_rows) {
+    QVector<int> keptRows;
+    QVector<int> restored; // positions in keptRows whose merged values come back
+    for (int idx = 0; idx < int(m_rows.size()); ++idx) {
+        const Row &row = m_rows[size_t(idx)];
         if (row.status == Row::Inserted || row.status == Row::Dropped)
             continue;
-        Row kept;
-        const bool restored = row.status == Row::Modified || row.status == Row::Deleted;
-        kept.values = std::move(restored ? row.original : row.values);
-        if (restored)
-            calcRow(kept.values);
-        rows.push_back(std::move(kept));
+        if (row.status == Row::Modified || row.status == Row::Deleted)
+            restored.append(int(keptRows.size()));
+        keptRows.append(idx);
     }
-    m_rows = std::move(rows);
+    ColumnStore store = m_store.pick(keptRows);
+    for (int pos : std::as_const(restored))
+        store.setRow(pos, m_rows[size_t(keptRows[pos])].original);
+    m_store = std::move(store);
+    m_rows.assign(size_t(keptRows.size()), Row());
+    for (int pos : std::as_const(restored))
+        calcStoredRow(pos);
     m_view.resize(int(m_rows.size()));
     for (int i = 0; i < m_view.size(); ++i)
         m_view[i] = i;

@@ -20,6 +20,7 @@
 //   leaves it; a row inserted and deleted again never shows). Delta() lists the changed rows
 //   in the order they were first changed.
 // - While controls are disabled the signals are held back; EnableControls sends one round.
+#include "framework/recordset/columnstore.h"
 #include "framework/recordset/datapacket.h"
 #include "framework/recordset/field.h"
 
@@ -129,18 +130,21 @@ signals:
 
 private:
     friend class TField;
+    // The change state of a stored row; its values are in m_store at the same index.
     struct Row {
-        QVector<QVariant> values;   // every field, calculated ones included
         QVector<QVariant> original; // values as last merged, kept from the first change on
         enum Status : unsigned char { Unchanged, Modified, Inserted, Deleted, Dropped } status = Unchanged;
         bool logged = false;        // already listed in m_log
     };
 
-    const QVector<QVariant> *displayValues(int displayRow) const;
-    const QVector<QVariant> *activeValues() const;
+    // The value of a field in a display row (the edit buffer for the row being edited).
+    QVariant displayValue(int displayRow, int fieldIndex) const;
+    QVariant activeValue(int fieldIndex) const;
     QVector<QVariant> *writableValues();
     void fieldValueSet(TField *field);
     void calcRow(QVector<QVariant> &values);
+    void calcStoredRow(int rowIndex);
+    QVector<FieldType> fieldTypes() const;
     bool sameData(const QVector<QVariant> &a, const QVector<QVariant> &b) const;
     void logChange(int rowIndex);
     void fire(const Event &event);
@@ -163,6 +167,7 @@ private:
     int m_packetFieldsFrom = -1;    // first field taken from a packet, -1 when all are declared
 
     std::vector<Row> m_rows;        // in merged order, inserted rows at the end
+    ColumnStore m_store;            // the values of m_rows, every field, calculated ones included
     QVector<int> m_view;            // visible rows, in display order: indexes into m_rows
     QVector<int> m_log;             // rows in order of their first change
     int m_changeCount = 0;

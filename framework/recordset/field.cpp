@@ -91,8 +91,7 @@ int TField::DisplayWidth() const
 
 QVariant TField::Value() const
 {
-    const QVector<QVariant> *values = m_set->activeValues();
-    return values ? values->at(m_index) : QVariant();
+    return m_set->activeValue(m_index);
 }
 
 void TField::SetValue(const QVariant &value)
