@@ -13,6 +13,7 @@
 // --workers is passed on to kiv-appserver (its default otherwise); --db serves another
 // database (a Firebird or PostgreSQL target, emptied and filled first) instead of SQLite files.
 #include "bench/benchregistry.h"
+#include "bench/rpcclient.h"
 #include "bench/stats.h"
 
 #include "framework/core/kiverror.h"
@@ -49,8 +50,13 @@ namespace {
 
 using kivbench::Sample;
 
+// A client of the server on loopback.
+class Client : public kivbench::RpcClient {
+public:
+    explicit Client(int port) : RpcClient(QStringLiteral("127.0.0.1"), port) {}
+};
+
 const QDate kDay(2030, 6, 14);
-const char *const kObject = "/Kiv21100.rdmGeraPlanVoo";
 
 QString flightNumber(int i) { return QString::number(1000 + i); }
 QString airline(int i) { return QStringLiteral("%1").arg(i % 10 + 1, 4, 10, QLatin1Char('0')); }
@@ -114,56 +120,8 @@ void fillDatabase(const QString &file, int legs)
     db->commit();
 }
 
-class Client {
-public:
-    explicit Client(int port) : m_http("127.0.0.1", port)
-    {
-        m_http.set_keep_alive(true);
-        m_http.set_tcp_nodelay(true);
-        m_http.set_read_timeout(600, 0);
-    }
-
-    bool login()
-    {
-        auto res = m_http.Post("/session", R"({"operator":"DEMO","password":"demo"})", "application/json");
-        if (!res || res->status != 200)
-            return false;
-        m_token = QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object().value("token").toString();
-        return !m_token.isEmpty();
-    }
-
-    // True when the call answered a result.
-    bool call(const QString &method, const QJsonArray &params)
-    {
-        const QJsonObject body{{"jsonrpc", "2.0"}, {"id", ++m_id}, {"method", method}, {"params", params}};
-        const httplib::Headers headers{{"Authorization", "Bearer " + m_token.toStdString()}};
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            auto res = m_http.Post(kObject, headers, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
-                                   "application/json");
-            if (!res)
-                continue; // a keep-alive connection the server let go of: once more on a new one
-            m_lastBody = QByteArray::fromStdString(res->body);
-            return res->status == 200 && QJsonDocument::fromJson(m_lastBody).object().contains("result");
-        }
-        return false;
-    }
-
-    QByteArray lastBody() const { return m_lastBody; }
-
-private:
-    httplib::Client m_http;
-    QString m_token;
-    qint64 m_id = 0;
-    QByteArray m_lastBody;
-};
-
 // The five calls of one refresh of the screen.
-bool refresh(Client &c)
-{
-    const QJsonArray day{0, 0, "0001", kDay.startOfDay().toString("yyyy-MM-ddTHH:mm:ss")};
-    return c.call("GetParamComis", {"0001"}) && c.call("GetVooProd", day) && c.call("GetVooAtendidos", day)
-        && c.call("GetVooDisp", day) && c.call("GetVooSelec", day);
-}
+bool refresh(Client &c) { return c.refresh(QStringLiteral("0001"), kDay); }
 
 // The free legs from..from+count (neither planned nor selected), as the screen lists them.
 QString listOf(int from, int count, bool withBranch)

@@ -1,0 +1,69 @@
+#pragma once
+// A client of the application server for the measurements: one keep-alive connection, one
+// session, JSON-RPC calls that answer whether they succeeded.
+#include <httplib.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+namespace kivbench {
+
+class RpcClient {
+public:
+    RpcClient(const QString &host, int port) : m_http(host.toStdString(), port)
+    {
+        m_http.set_keep_alive(true);
+        m_http.set_tcp_nodelay(true);
+        m_http.set_read_timeout(600, 0);
+    }
+
+    bool login()
+    {
+        auto res = m_http.Post("/session", R"({"operator":"DEMO","password":"demo"})", "application/json");
+        if (!res || res->status != 200)
+            return false;
+        m_token = QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object().value("token").toString();
+        return !m_token.isEmpty();
+    }
+
+    // True when the call answered a result.
+    bool call(const QString &method, const QJsonArray &params)
+    {
+        const QJsonObject body{{"jsonrpc", "2.0"}, {"id", ++m_id}, {"method", method}, {"params", params}};
+        const httplib::Headers headers{{"Authorization", "Bearer " + m_token.toStdString()}};
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto res = m_http.Post("/Kiv21100.rdmGeraPlanVoo", headers,
+                                   QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+            if (!res)
+                continue; // a keep-alive connection the server let go of: once more on a new one
+            m_lastBody = QByteArray::fromStdString(res->body);
+            return res->status == 200 && QJsonDocument::fromJson(m_lastBody).object().contains("result");
+        }
+        return false;
+    }
+
+    QByteArray lastBody() const { return m_lastBody; }
+    // The data packet of the last call's result.
+    QJsonObject lastPacket() const
+    {
+        return QJsonDocument::fromJson(m_lastBody).object().value("result").toObject().value("data").toObject();
+    }
+
+    // The five calls of one refresh of the screen, for a branch and a day.
+    bool refresh(const QString &branch, const QDate &day)
+    {
+        const QJsonArray dayArgs{0, 0, branch, day.startOfDay().toString("yyyy-MM-ddTHH:mm:ss")};
+        return call("GetParamComis", {branch}) && call("GetVooProd", dayArgs) && call("GetVooAtendidos", dayArgs)
+            && call("GetVooDisp", dayArgs) && call("GetVooSelec", dayArgs);
+    }
+
+private:
+    httplib::Client m_http;
+    QString m_token;
+    qint64 m_id = 0;
+    QByteArray m_lastBody;
+};
+
+} // namespace kivbench
