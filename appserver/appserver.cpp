@@ -1,6 +1,10 @@
 #include "appserver/appserver.h"
+#include "appserver/httpfront.h"
+#include "appserver/loginthrottle.h"
 #include "appserver/rdmgeraplanvoo.h"
+#include "appserver/requestcontext.h"
 #include "appserver/rpcendpoint.h"
+#include "appserver/serverlog.h"
 #include "appserver/sessionstore.h"
 #include "appserver/workerdatabase.h"
 #include "framework/core/kiverror.h"
@@ -11,16 +15,13 @@
 #include "framework/protocol/jsonrpc.h"
 
 #include <QAtomicInteger>
-#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
-#include <httplib.h>
+#include <sodium.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
 
-#include <cstdio>
+#include <atomic>
 #include <thread>
 
 namespace kiv::appserver {
@@ -28,61 +29,121 @@ namespace kiv::appserver {
 namespace {
 QAtomicInteger<quint64> g_serverNumber;
 
-// httplib listens with a short fixed backlog; a burst of workstations connecting at once
-// should wait in the kernel's queue rather than be refused.
-class ListeningServer : public httplib::Server {
-public:
-    bool widenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
-};
-
 std::string jsonError(const QString &text)
 {
     return QJsonDocument(QJsonObject{{QStringLiteral("error"), text}}).toJson(QJsonDocument::Compact).toStdString();
 }
 
-void logToStderr(const QString &line)
+HttpResponse jsonAnswer(int status, const std::string &body)
 {
-    const QByteArray text = QStringLiteral("kiv-appserver: %1\n").arg(line).toLocal8Bit();
-    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
-    std::fflush(stderr);
+    HttpResponse res;
+    res.status = status;
+    res.body = body;
+    return res;
 }
+
+HttpResponse errorAnswer(int status, const QString &text)
+{
+    return jsonAnswer(status, jsonError(text));
+}
+
+QString randomHex(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    randombytes_buf(raw.data(), static_cast<size_t>(raw.size()));
+    return QString::fromLatin1(raw.toHex());
+}
+
+QString refusalText(int status)
+{
+    switch (status) {
+    case 408: return QStringLiteral("A requisição não chegou inteira a tempo; a conexão foi encerrada.");
+    case 413: return QStringLiteral("A chamada excede o tamanho máximo aceito pelo servidor.");
+    case 431: return QStringLiteral("O cabeçalho da requisição excede o tamanho máximo aceito pelo servidor.");
+    case 501: return QStringLiteral("A codificação de transferência da requisição não é aceita pelo servidor.");
+    case 503:
+        return QStringLiteral("O servidor não aceita mais conexões deste endereço agora; feche conexões que não "
+                              "usa ou tente novamente em instantes.");
+    case 505: return QStringLiteral("A versão de HTTP da requisição não é aceita pelo servidor.");
+    default: return QStringLiteral("Requisição HTTP malformada (HTTP %1).").arg(status);
+    }
+}
+
+// The JSON-RPC failure of a call the server could not run (its database was out of reach).
+std::string failedCall(const std::string &body, RequestContext &request, const QString &text)
+{
+    const QJsonObject call = QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
+    request.errorCode = rpc::MethodFailed;
+    return rpc::failure(call.value(QLatin1String("id")), rpc::MethodFailed, text, request.errorData()).toStdString();
+}
+
+// What the access line tells of a request beyond the request context.
+struct Access {
+    QString operatorCode;
+    QString outcome; // empty: "ok" for a 2xx status, else "http-<status>"
+};
 } // namespace
 
 struct AppServer::Private {
     ServerConfig config;
     DbTarget target;
-    Logger log;
+    ServerLog log;
     quint64 serverId = g_serverNumber.fetchAndAddRelaxed(1) + 1;
     SessionStore sessions;
+    LoginThrottle throttle;
     RpcEndpoint endpoint;
-    ListeningServer http;
+    std::unique_ptr<HttpFront> front;
     int boundPort = -1;
     std::thread thread;
+    // Unknown operators are checked against this hash, made at start like a stored one.
+    QString dummyHash;
+    std::atomic<quint64> passwordChecks{0};
+    // Request ids: a tag of this run of the server and a counter.
+    QString runTag = randomHex(3);
+    QAtomicInteger<quint64> requestCount;
+    const std::string objectPath = "/" + objectName().toStdString();
 
-    Private(ServerConfig c, Logger l)
-        : config(std::move(c)), log(l ? std::move(l) : Logger(logToStderr)),
+    Private(ServerConfig c, Logger sink)
+        : config(std::move(c)), log(std::move(sink)),
           sessions(std::chrono::seconds(static_cast<qint64>(config.sessionIdleHours * 3600.0)),
                    [this]() -> SqlExec & { return workerSql(); }),
-          endpoint(objectName(), rdmGeraPlanVooMethods(), log)
+          endpoint(objectName(), rdmGeraPlanVooMethods(),
+                   [this](const QString &line) { log.warning(lcServer(), line); })
     {
     }
 
-    // Request ids: a tag of this run of the server and a counter.
-    QString runTag = QString::number(QDateTime::currentMSecsSinceEpoch() % 0xFFFFFF, 16);
-    QAtomicInteger<quint64> requestCount;
-
     SqlExec &workerSql() { return WorkerDatabase::forThread(target, serverId); }
-    RequestContext newRequest(const httplib::Request &req)
+
+    RequestContext newRequest(const std::string &client)
     {
         RequestContext request;
         request.requestId = QStringLiteral("%1-%2").arg(runTag).arg(requestCount.fetchAndAddRelaxed(1) + 1);
-        request.clientAddress = QString::fromStdString(req.remote_addr);
+        request.clientAddress = QString::fromStdString(client);
         return request;
     }
 
-    void routes();
-    void login(const httplib::Request &req, httplib::Response &res);
-    void call(const httplib::Request &req, httplib::Response &res);
+    HttpLimits limits() const
+    {
+        HttpLimits l;
+        l.maxHeadBytes = static_cast<std::size_t>(config.maxHeadBytes);
+        l.maxBodyBytes = static_cast<std::size_t>(config.maxBodyBytes);
+        l.headTimeout = config.headTimeout;
+        l.bodyTimeout = config.bodyTimeout;
+        l.idleTimeout = config.idleTimeout;
+        l.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
+        l.maxConnections = config.maxConnections;
+        l.workers = config.workers;
+        return l;
+    }
+
+    HttpResponse serve(HttpRequest &req, const std::string &client);
+    HttpResponse route(HttpRequest &req, RequestContext &request, Access &access);
+    HttpResponse refused(const HttpRefusal &refusal);
+    HttpResponse health();
+    HttpResponse login(const HttpRequest &req, const RequestContext &request, Access &access);
+    HttpResponse call(HttpRequest &req, RequestContext &request, Access &access);
+    void logAccess(const QString &httpMethod, const QString &path, const RequestContext &request,
+                   const Access &access, int status, double milliseconds);
 };
 
 QString AppServer::objectName()
@@ -120,43 +181,21 @@ void AppServer::bind()
             throw Error(QStringLiteral("The database %1 cannot be used: %2").arg(d->target.display(), e.text()));
         }
     }
+    d->dummyHash = hashPassword(randomHex(16));
 
-    const int workers = d->config.workers;
-    d->http.new_task_queue = [workers] { return new httplib::ThreadPool(static_cast<size_t>(workers)); };
-    d->http.set_tcp_nodelay(true);
-    // The library's default also sets SO_REUSEPORT, with which a second server on the same
-    // port would start silently and take half the connections; a restart only needs
-    // SO_REUSEADDR.
-    d->http.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    // A worker serves one connection at a time. A connection hands its worker on after 100
-    // calls (busy workstations take turns) or after a second without a call (an idle one
-    // does not keep it).
-    d->http.set_keep_alive_max_count(100);
-    d->http.set_keep_alive_timeout(1);
-    d->http.set_payload_max_length(static_cast<size_t>(d->config.maxBodyBytes));
-    d->routes();
-
-    const std::string host = d->config.host.toStdString();
-    const int port = d->config.port == 0 ? d->http.bind_to_any_port(host)
-                                         : (d->http.bind_to_port(host, d->config.port) ? d->config.port : -1);
-    if (port <= 0)
-        throw Error(QStringLiteral("Cannot listen on %1:%2 (address in use or not local).")
-                        .arg(d->config.host)
-                        .arg(d->config.port));
-    d->boundPort = port;
-    if (!d->http.widenBacklog())
-        d->log(QStringLiteral("could not raise the listen backlog; keeping the default"));
-    d->log(QStringLiteral("listening on %1:%2 for %3, database %4, %5 workers, body limit %6 bytes, sessions end "
-                          "after %7 idle hours")
-               .arg(d->config.host)
-               .arg(d->boundPort)
-               .arg(objectName(), d->target.display())
-               .arg(workers)
-               .arg(d->config.maxBodyBytes)
-               .arg(d->config.sessionIdleHours));
+    d->front = std::make_unique<HttpFront>(
+        d->limits(), [this](HttpRequest &req, const std::string &client) { return d->serve(req, client); },
+        [this](const HttpRefusal &refusal) { return d->refused(refusal); });
+    d->boundPort = d->front->listen(d->config.host.toStdString(), d->config.port);
+    d->log.info(lcServer(),
+                QStringLiteral("listening on %1:%2 for %3, database %4, %5 workers, body limit %6 bytes, sessions end "
+                               "after %7 idle hours")
+                    .arg(d->config.host)
+                    .arg(d->boundPort)
+                    .arg(objectName(), d->target.display())
+                    .arg(d->config.workers)
+                    .arg(d->config.maxBodyBytes)
+                    .arg(d->config.sessionIdleHours));
 }
 
 int AppServer::port() const
@@ -166,7 +205,9 @@ int AppServer::port() const
 
 void AppServer::run()
 {
-    d->http.listen_after_bind();
+    d->front->run();
+    d->log.info(lcServer(), QStringLiteral("stopped after answering the calls under way; %1 requests served")
+                                .arg(d->front->requestsServed()));
 }
 
 void AppServer::start()
@@ -174,73 +215,111 @@ void AppServer::start()
     d->thread = std::thread([this] { run(); });
 }
 
+void AppServer::requestStop() noexcept
+{
+    if (d->front)
+        d->front->requestStop();
+}
+
 void AppServer::stop()
 {
-    if (d->boundPort > 0)
-        d->http.stop();
+    requestStop();
     if (d->thread.joinable())
         d->thread.join();
 }
 
-void AppServer::Private::routes()
+quint64 AppServer::passwordChecks() const
 {
-    http.Get("/health", [this](const httplib::Request &, httplib::Response &res) {
-        const QString problem = WorkerDatabase::databaseProblem(target, serverId);
-        if (problem.isEmpty()) {
-            res.set_content("ok", "text/plain");
-            return;
-        }
-        res.status = 503;
-        res.set_content(jsonError(problem), "application/json");
-    });
-    http.Post("/session", [this](const httplib::Request &req, httplib::Response &res) { login(req, res); });
-    const std::string objectPath =
-        "/" + QRegularExpression::escape(objectName()).toStdString();
-    http.Post(objectPath, [this](const httplib::Request &req, httplib::Response &res) { call(req, res); });
-    http.Post(".*", [](const httplib::Request &req, httplib::Response &res) {
-        res.status = 404;
-        res.set_content(jsonError(QStringLiteral("Não há objeto remoto em %1.").arg(QString::fromStdString(req.path))),
-                        "application/json");
-    });
-    http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-        if (!res.body.empty())
-            return;
-        QString text;
-        switch (res.status) {
-        case 404: text = QStringLiteral("Caminho desconhecido."); break;
-        case 413: text = QStringLiteral("A chamada excede o tamanho máximo aceito pelo servidor."); break;
-        default: text = QStringLiteral("Requisição recusada (HTTP %1).").arg(res.status); break;
-        }
-        res.set_content(jsonError(text), "application/json");
-    });
-    http.set_exception_handler([this](const httplib::Request &, httplib::Response &res, std::exception_ptr ep) {
-        QString text = QStringLiteral("unknown fault");
-        try {
-            std::rethrow_exception(ep);
-        } catch (const kiv::Error &e) {
-            text = e.text();
-        } catch (const std::exception &e) {
-            text = QString::fromLocal8Bit(e.what());
-        } catch (...) {
-        }
-        log(QStringLiteral("request failed: %1").arg(text));
-        res.status = 500;
-        res.set_content(jsonError(text), "application/json");
-    });
+    return d->passwordChecks.load();
 }
 
-void AppServer::Private::login(const httplib::Request &req, httplib::Response &res)
+HttpResponse AppServer::Private::serve(HttpRequest &req, const std::string &client)
+{
+    RequestContext request = newRequest(client);
+    Access access;
+    HttpResponse res;
+    try {
+        res = route(req, request, access);
+    } catch (const kiv::Error &e) {
+        log.warning(lcServer(), QStringLiteral("request %1 failed: %2").arg(request.requestId, e.text()));
+        res = errorAnswer(500, e.text());
+    } catch (const std::exception &e) {
+        log.warning(lcServer(), QStringLiteral("request %1 failed: %2")
+                                    .arg(request.requestId, QString::fromLocal8Bit(e.what())));
+        res = errorAnswer(500, QStringLiteral("Falha interna do servidor de aplicação."));
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - req.received).count();
+    logAccess(QString::fromStdString(req.method), ServerLog::clientText(QString::fromStdString(req.path())), request,
+              access, res.status, ms);
+    return res;
+}
+
+HttpResponse AppServer::Private::route(HttpRequest &req, RequestContext &request, Access &access)
+{
+    const std::string path = req.path();
+    if (path == "/health" && req.method == "GET")
+        return health();
+    if (path == "/session" && req.method == "POST")
+        return login(req, request, access);
+    if (path == objectPath && req.method == "POST")
+        return call(req, request, access);
+    if (req.method == "POST")
+        return errorAnswer(404, QStringLiteral("Não há objeto remoto em %1.")
+                                    .arg(ServerLog::clientText(QString::fromStdString(path))));
+    return errorAnswer(404, QStringLiteral("Caminho desconhecido."));
+}
+
+HttpResponse AppServer::Private::refused(const HttpRefusal &refusal)
+{
+    const RequestContext request = newRequest(refusal.client);
+    Access access;
+    access.outcome = QStringLiteral("refused-%1").arg(refusal.status);
+    logAccess(QString::fromStdString(refusal.method).left(16),
+              ServerLog::clientText(QString::fromStdString(refusal.path)), request, access, refusal.status, 0);
+    HttpResponse res = errorAnswer(refusal.status, refusalText(refusal.status));
+    if (refusal.status == 503)
+        res.headers.emplace_back("Retry-After", "1");
+    return res;
+}
+
+HttpResponse AppServer::Private::health()
+{
+    // Load balancers ask here: a database removed under the server must take it out of turn.
+    const QString problem = WorkerDatabase::databaseProblem(target, serverId);
+    if (!problem.isEmpty())
+        return errorAnswer(503, problem);
+    HttpResponse res;
+    res.contentType = "text/plain";
+    res.body = "ok";
+    return res;
+}
+
+HttpResponse AppServer::Private::login(const HttpRequest &req, const RequestContext &request, Access &access)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body));
     const QJsonObject body = doc.object();
     if (!doc.isObject() || !body.value(QLatin1String("operator")).isString()
-        || !body.value(QLatin1String("password")).isString()) {
-        res.status = 400;
-        res.set_content(jsonError(QStringLiteral("Informe {\"operator\": \"...\", \"password\": \"...\"}.")),
-                        "application/json");
-        return;
-    }
+        || !body.value(QLatin1String("password")).isString())
+        return errorAnswer(400, QStringLiteral("Informe {\"operator\": \"...\", \"password\": \"...\"}."));
     const QString code = Ajusta(body.value(QLatin1String("operator")).toString(), 12);
+    const QString shownCode = ServerLog::clientText(code);
+    access.operatorCode = shownCode;
+    const QString &address = request.clientAddress;
+
+    if (const auto wait = throttle.lockedFor(code, address)) {
+        access.outcome = QStringLiteral("throttled");
+        log.warning(lcLogin(), QStringLiteral("login of %1 from %2 refused without a check: locked for %3 s after "
+                                              "failed logins (request %4)")
+                                   .arg(shownCode, address)
+                                   .arg(wait->count())
+                                   .arg(request.requestId));
+        HttpResponse res = errorAnswer(
+            429, QStringLiteral("Tentativas de entrada sem sucesso demais; aguarde %1 segundo(s) e tente novamente.")
+                     .arg(wait->count()));
+        res.headers.emplace_back("Retry-After", std::to_string(wait->count()));
+        return res;
+    }
+
     const QString password = body.value(QLatin1String("password")).toString();
     std::optional<OperatorRow> op;
     try {
@@ -248,69 +327,109 @@ void AppServer::Private::login(const httplib::Request &req, httplib::Response &r
         op = store.operatorByCode(code);
     } catch (const kiv::Error &e) {
         WorkerDatabase::noteFailure();
-        log(QStringLiteral("login of %1 failed: %2").arg(code, e.text()));
-        res.status = 500;
-        res.set_content(jsonError(e.text()), "application/json");
-        return;
+        log.warning(lcLogin(), QStringLiteral("login of %1 failed (request %2): %3")
+                                   .arg(shownCode, request.requestId, e.text()));
+        return errorAnswer(500, e.text());
     }
-    if (!op || !verifyPassword(password, op->passwordHash)) {
-        log(QStringLiteral("login of %1 refused").arg(code));
-        res.status = 401;
-        res.set_content(jsonError(QStringLiteral("Operador ou senha inválidos.")), "application/json");
-        return;
+    // An unknown code costs the same check as a known one: the time of the answer does not
+    // tell which codes exist.
+    const bool passwordMatches = verifyPassword(password, op ? op->passwordHash : dummyHash);
+    passwordChecks.fetch_add(1);
+    if (!op || !passwordMatches) {
+        const auto lock = throttle.noteFailure(code, address);
+        access.outcome = QStringLiteral("refused");
+        log.warning(lcLogin(), QStringLiteral("login of %1 from %2 refused: %3%4 (request %5)")
+                                   .arg(shownCode, address,
+                                        op ? QStringLiteral("wrong password") : QStringLiteral("unknown operator"),
+                                        lock ? QStringLiteral("; locked for %1 s").arg(lock->count()) : QString(),
+                                        request.requestId));
+        return errorAnswer(401, QStringLiteral("Operador ou senha inválidos."));
     }
+    throttle.noteSuccess(code);
     QString token;
     try {
         token = sessions.open(op->cdOperador);
     } catch (const kiv::Error &e) {
         WorkerDatabase::noteFailure();
-        log(QStringLiteral("session of %1 not opened: %2").arg(code, e.text()));
-        res.status = 500;
-        res.set_content(jsonError(QStringLiteral("A sessão não pôde ser aberta; tente novamente.")), "application/json");
-        return;
+        log.warning(lcLogin(), QStringLiteral("session of %1 not opened (request %2): %3")
+                                   .arg(shownCode, request.requestId, e.text()));
+        return errorAnswer(500, QStringLiteral("A sessão não pôde ser aberta; tente novamente."));
     }
-    res.set_content(QJsonDocument(QJsonObject{{QStringLiteral("token"), token}}).toJson(QJsonDocument::Compact).toStdString(),
-                    "application/json");
+    log.info(lcLogin(), QStringLiteral("login of %1 from %2 (request %3)").arg(shownCode, address, request.requestId));
+    return jsonAnswer(200, QJsonDocument(QJsonObject{{QStringLiteral("token"), token}})
+                               .toJson(QJsonDocument::Compact)
+                               .toStdString());
 }
 
-void AppServer::Private::call(const httplib::Request &req, httplib::Response &res)
+HttpResponse AppServer::Private::call(HttpRequest &req, RequestContext &request, Access &access)
 {
-    const std::string auth = req.get_header_value("Authorization");
-    const std::string bearer = "Bearer ";
+    // "Authorization: Bearer <token>"; the scheme's name in any letter case.
+    const QString auth = QString::fromStdString(req.header("authorization")).trimmed();
+    const int space = auth.indexOf(QLatin1Char(' '));
     std::optional<SessionInfo> session;
+    QString expiredOperator;
     try {
-        if (auth.compare(0, bearer.size(), bearer) == 0)
-            session = sessions.touch(QString::fromStdString(auth.substr(bearer.size())).trimmed());
+        if (space > 0 && auth.left(space).compare(QLatin1String("bearer"), Qt::CaseInsensitive) == 0)
+            session = sessions.touch(auth.mid(space + 1).trimmed(), &expiredOperator);
     } catch (const kiv::Error &e) {
         // The sessions are in the database: a worker that lost its connection fails this one
         // call and opens a new connection for the next.
         WorkerDatabase::noteFailure();
-        log(QStringLiteral("session check failed: %1").arg(e.text()));
-        const QJsonObject call = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
-        res.set_content(rpc::failure(call.value(QLatin1String("id")), rpc::MethodFailed, e.text()).toStdString(),
-                        "application/json");
-        return;
+        log.warning(lcServer(), QStringLiteral("session check failed (request %1): %2").arg(request.requestId, e.text()));
+        return jsonAnswer(200, failedCall(req.body, request, e.text()));
     }
     if (!session) {
-        res.status = 401;
-        res.set_header("WWW-Authenticate", "Bearer");
-        res.set_content(jsonError(QStringLiteral("Sessão inexistente ou expirada: entre novamente.")),
-                        "application/json");
-        return;
+        if (!expiredOperator.isEmpty())
+            log.info(lcLogin(), QStringLiteral("session of %1 expired after %2 idle hours (request %3)")
+                                    .arg(expiredOperator)
+                                    .arg(config.sessionIdleHours)
+                                    .arg(request.requestId));
+        HttpResponse res =
+            errorAnswer(401, QStringLiteral("Sessão inexistente ou expirada: entre novamente."));
+        res.headers.emplace_back("WWW-Authenticate", "Bearer");
+        return res;
     }
+    access.operatorCode = session->cdOperador;
+    const QByteArray body = QByteArray::fromStdString(req.body);
+    req.body = std::string();
     QByteArray answer;
-    RequestContext request = newRequest(req);
     try {
         PlanStore store(workerSql());
-        answer = endpoint.handle(QByteArray::fromStdString(req.body), store, sessions, *session, request);
+        answer = endpoint.handle(body, store, sessions, *session, request);
     } catch (const kiv::Error &e) {
         // The worker could not reach the database.
         WorkerDatabase::noteFailure();
-        log(QStringLiteral("call by %1 failed: %2").arg(session->cdOperador, e.text()));
-        const QJsonObject call = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
-        answer = rpc::failure(call.value(QLatin1String("id")), rpc::MethodFailed, e.text(), request.errorData());
+        log.warning(lcServer(), QStringLiteral("call by %1 failed (request %2): %3")
+                                    .arg(session->cdOperador, request.requestId, e.text()));
+        return jsonAnswer(200, failedCall(body.toStdString(), request, e.text()));
     }
-    res.set_content(answer.toStdString(), "application/json");
+    return jsonAnswer(200, answer.toStdString());
+}
+
+void AppServer::Private::logAccess(const QString &httpMethod, const QString &path, const RequestContext &request,
+                                   const Access &access, int status, double milliseconds)
+{
+    QString outcome = access.outcome;
+    if (outcome.isEmpty()) {
+        if (request.errorCode != 0)
+            outcome = QStringLiteral("error%1").arg(request.errorCode);
+        else
+            outcome = status >= 200 && status < 300 ? QStringLiteral("ok") : QStringLiteral("http-%1").arg(status);
+    }
+    QString callId = QStringLiteral("-");
+    if (request.callId.isDouble())
+        callId = QString::number(request.callId.toDouble(), 'g', 17);
+    else if (request.callId.isString())
+        callId = ServerLog::clientText(request.callId.toString());
+    log.info(lcAccess(),
+             QStringLiteral("client=%1 operator=%2 http=\"%3 %4\" method=%5 id=%6 request=%7 status=%8 outcome=%9 "
+                            "ms=%10")
+                 .arg(request.clientAddress.isEmpty() ? QStringLiteral("-") : request.clientAddress,
+                      access.operatorCode.isEmpty() ? QStringLiteral("-") : access.operatorCode,
+                      httpMethod.isEmpty() ? QStringLiteral("-") : ServerLog::clientText(httpMethod), path,
+                      request.method.isEmpty() ? QStringLiteral("-") : ServerLog::clientText(request.method), callId,
+                      request.requestId, QString::number(status), outcome)
+                 .arg(milliseconds, 0, 'f', 2));
 }
 
 } // namespace kiv::appserver

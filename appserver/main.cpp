@@ -1,6 +1,7 @@
 // kiv-appserver --db <target> [--listen address:port] [--workers N] [--max-body BYTES]
-//               [--session-idle-hours H]   (kiv-appserver --help)
+//               [--session-idle-hours H] [--log-level L]   (kiv-appserver --help)
 #include "appserver/appserver.h"
+#include "appserver/serverlog.h"
 #include "framework/core/kiverror.h"
 
 #include <QCoreApplication>
@@ -11,10 +12,12 @@
 namespace {
 kiv::appserver::AppServer *g_server = nullptr;
 
+// SIGINT and SIGTERM: the server stops taking requests, answers the calls under way and
+// run() returns.
 void onSignal(int)
 {
     if (g_server)
-        g_server->stop();
+        g_server->requestStop();
 }
 } // namespace
 
@@ -27,6 +30,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kiv-appserver"));
     const auto config = kiv::appserver::ServerConfig::fromArguments(app.arguments());
+    kiv::appserver::ServerLog::configureProcess(config.logLevel);
     try {
         kiv::appserver::AppServer server(config);
         server.bind();

@@ -1,7 +1,15 @@
 #include "appserver/serverconfig.h"
 #include "framework/core/commandline.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace kiv::appserver {
+
+int ServerConfig::defaultWorkers()
+{
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 4, 64);
+}
 
 ServerConfig ServerConfig::fromArguments(const QStringList &arguments)
 {
@@ -17,6 +25,8 @@ ServerConfig ServerConfig::fromArguments(const QStringList &arguments)
            QStringLiteral("bytes"), QString::number(c.maxBodyBytes));
     cl.add(QStringLiteral("session-idle-hours"), QStringLiteral("Hours without a call after which a session ends."),
            QStringLiteral("H"), QString::number(c.sessionIdleHours));
+    cl.add(QStringLiteral("log-level"), QStringLiteral("Lowest level written to the log: debug, info, warning or error."),
+           QStringLiteral("level"), c.logLevel);
     cl.process(arguments);
     cl.require(QStringLiteral("db"));
 
@@ -31,6 +41,9 @@ ServerConfig ServerConfig::fromArguments(const QStringList &arguments)
     c.workers = cl.intValue(QStringLiteral("workers"), 1, 256);
     c.maxBodyBytes = cl.intValue(QStringLiteral("max-body"), 1024, 2147483647);
     c.sessionIdleHours = cl.doubleValue(QStringLiteral("session-idle-hours"), 0.001);
+    c.logLevel = cl.value(QStringLiteral("log-level"));
+    if (!QStringList{"debug", "info", "warning", "error"}.contains(c.logLevel))
+        cl.refuse(QStringLiteral("--log-level takes debug, info, warning or error, not '%1'.").arg(c.logLevel));
     return c;
 }
 

@@ -81,7 +81,7 @@ QString SessionStore::open(const QString &cdOperador)
     return token;
 }
 
-std::optional<SessionInfo> SessionStore::touch(const QString &token)
+std::optional<SessionInfo> SessionStore::touch(const QString &token, QString *expiredOperator)
 {
     if (!wellFormed(token))
         return std::nullopt;
@@ -94,6 +94,8 @@ std::optional<SessionInfo> SessionStore::touch(const QString &token)
     const qint64 t = now();
     const qint64 lastUse = rows.rows.first().at(1).toLongLong();
     if (t - lastUse > m_idleLimit.count()) {
+        if (expiredOperator)
+            *expiredOperator = rows.rows.first().at(0).toString();
         sql.exec(QStringLiteral("DELETE FROM SESSAO WHERE CDSESSAO = ?"), {hash});
         return std::nullopt;
     }

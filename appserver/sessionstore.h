@@ -32,8 +32,8 @@ public:
     // (32 random bytes as 64 hex digits).
     QString open(const QString &cdOperador);
     // The session of a token, its idle time restarted; none for an unknown, ended or expired
-    // token.
-    std::optional<SessionInfo> touch(const QString &token);
+    // token. *expiredOperator (when given) receives the operator of a session that just expired.
+    std::optional<SessionInfo> touch(const QString &token, QString *expiredOperator = nullptr);
     // Ends a session at once; true when there was one.
     bool close(const QString &token);
 

@@ -99,6 +99,29 @@ private slots:
         QCOMPARE(res->status, 401);
     }
 
+    void bearerSchemeInAnyLetterCase_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("as usually written") << "Bearer";
+        QTest::newRow("small letters") << "bearer";
+        QTest::newRow("capitals") << "BEARER";
+        QTest::newRow("mixed") << "bEaReR";
+    }
+
+    void bearerSchemeInAnyLetterCase()
+    {
+        QFETCH(QString, scheme);
+        RpcClient session(m_fixture->port());
+        QVERIFY(session.login());
+        httplib::Client http("127.0.0.1", m_fixture->port());
+        const httplib::Headers headers{{"Authorization", (scheme + QLatin1Char(' ') + session.token()).toStdString()}};
+        const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"GetParamComis","params":["01"]})";
+        auto res = http.Post("/Kiv21100.rdmGeraPlanVoo", headers, body, "application/json");
+        QVERIFY(res);
+        QCOMPARE(res->status, 200);
+        QVERIFY(QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object().contains("result"));
+    }
+
     void unknownObjectPath()
     {
         RpcClient client(m_fixture->port());
