@@ -27,6 +27,7 @@ struct ThreadConnection {
     quint64 serverId = 0;
     bool suspect = false;
     bool reopen = false;
+    quint64 failuresSeen = 0;
     std::unique_ptr<TDMDBGeral> db;
     std::unique_ptr<SqlExec> sql;
 };
@@ -121,14 +122,20 @@ std::mutex &branchLock(const QString &key)
         m = std::make_unique<std::mutex>();
     return *m;
 }
+// Database failures of any worker. When the database server restarted, every worker's
+// connection is gone, and each worker's next call would fail in turn: after a failure on one
+// worker, every worker tries its connection before its next call.
+QAtomicInteger<quint64> g_failures;
 } // namespace
 
 SqlExec &WorkerDatabase::forThread(const DbTarget &target, quint64 serverId)
 {
     ThreadConnection &c = t_connection;
-    if (c.db && (c.suspect || c.reopen)) {
+    const quint64 failures = g_failures.loadRelaxed();
+    if (c.db && (c.suspect || c.reopen || c.failuresSeen != failures)) {
         const bool reopen = c.reopen;
         c.suspect = c.reopen = false;
+        c.failuresSeen = failures;
         if (reopen || c.db->inTransaction() || !answers(*c.sql)) {
             c.sql.reset();
             c.db.reset();
@@ -149,6 +156,7 @@ SqlExec &WorkerDatabase::forThread(const DbTarget &target, quint64 serverId)
         c.db = TDMDBGeral::open(target, name);
         c.sql = std::make_unique<SqlExec>(c.db.get());
         c.serverId = serverId;
+        c.failuresSeen = failures;
     }
     return *c.sql;
 }
@@ -156,6 +164,7 @@ SqlExec &WorkerDatabase::forThread(const DbTarget &target, quint64 serverId)
 void WorkerDatabase::noteFailure(const QString &engineText)
 {
     t_connection.suspect = true;
+    g_failures.fetchAndAddRelaxed(1);
     // A connection that cannot write, or lost its file, is not worth trying again.
     for (const char *t : {"readonly", "read-only", "disk I/O error", "no such table"})
         if (engineText.contains(QLatin1String(t), Qt::CaseInsensitive))
