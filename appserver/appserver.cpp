@@ -326,7 +326,7 @@ HttpResponse AppServer::Private::login(const HttpRequest &req, const RequestCont
         PlanStore store(workerSql());
         op = store.operatorByCode(code);
     } catch (const kiv::Error &e) {
-        WorkerDatabase::noteFailure();
+        WorkerDatabase::noteFailure(e.text());
         log.warning(lcLogin(), QStringLiteral("login of %1 failed (request %2): %3")
                                    .arg(shownCode, request.requestId, e.text()));
         return errorAnswer(500, e.text());
@@ -350,7 +350,7 @@ HttpResponse AppServer::Private::login(const HttpRequest &req, const RequestCont
     try {
         token = sessions.open(op->cdOperador);
     } catch (const kiv::Error &e) {
-        WorkerDatabase::noteFailure();
+        WorkerDatabase::noteFailure(e.text());
         log.warning(lcLogin(), QStringLiteral("session of %1 not opened (request %2): %3")
                                    .arg(shownCode, request.requestId, e.text()));
         return errorAnswer(500, QStringLiteral("A sessão não pôde ser aberta; tente novamente."));
@@ -374,7 +374,7 @@ HttpResponse AppServer::Private::call(HttpRequest &req, RequestContext &request,
     } catch (const kiv::Error &e) {
         // The sessions are in the database: a worker that lost its connection fails this one
         // call and opens a new connection for the next.
-        WorkerDatabase::noteFailure();
+        WorkerDatabase::noteFailure(e.text());
         log.warning(lcServer(), QStringLiteral("session check failed (request %1): %2").arg(request.requestId, e.text()));
         return jsonAnswer(200, failedCall(req.body, request, e.text()));
     }
@@ -398,7 +398,7 @@ HttpResponse AppServer::Private::call(HttpRequest &req, RequestContext &request,
         answer = endpoint.handle(body, store, sessions, *session, request);
     } catch (const kiv::Error &e) {
         // The worker could not reach the database.
-        WorkerDatabase::noteFailure();
+        WorkerDatabase::noteFailure(e.text());
         log.warning(lcServer(), QStringLiteral("call by %1 failed (request %2): %3")
                                     .arg(session->cdOperador, request.requestId, e.text()));
         return jsonAnswer(200, failedCall(body.toStdString(), request, e.text()));
