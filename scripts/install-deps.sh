@@ -11,6 +11,10 @@ PACKAGES=(
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   postgresql-15 postgresql-15-orafce
   python3 curl haproxy
+  # The tests on a real X server: Xvfb, Qt's xcb platform and XTEST to send key presses
+  xvfb xserver-common x11-xkb-utils xkb-data libqt6gui6 libxcb-cursor0 libxkbcommon-x11-0 libxcb-xtest0-dev
+  # Qt's own texts in Portuguese (context menus, standard dialogs)
+  qt6-translations-l10n
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStyle>
 
 namespace kiv {
@@ -133,32 +134,48 @@ void TfrmRotiGeral::FormKeyDown(QKeyEvent *event)
         sbtHelpClick();
 }
 
+namespace {
+// A key press the key preview took out of Qt's delivery, on its way to the control after the
+// form's handler ran. Every form's preview lets it pass.
+class PreviewedKey final : public QKeyEvent {
+public:
+    explicit PreviewedKey(const QKeyEvent &original) : QKeyEvent(original) {}
+};
+
+QList<const QEvent *> &previewedInFlight()
+{
+    static QList<const QEvent *> keys;
+    return keys;
+}
+} // namespace
+
 bool TfrmRotiGeral::eventFilter(QObject *watched, QEvent *event)
 {
-    // Key preview: one look at every key pressed inside the form, before the control gets it.
-    // The same key event can reach this filter more than once: on its way to the parents of
-    // its receiver, and again at the same receiver when a form created while the key is being
-    // delivered installs its own filter. A key press is a new key once the form has seen
-    // another key event (every press is followed by its release).
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+    // Key preview: the form's handler sees every key pressed inside the form before the
+    // control does. The handler may open a modal window, process pending events (the key's
+    // release among them) or destroy the focused control (a grid's cell editor), so it does
+    // not run inside Qt's delivery of the key: the press is taken out of it here, where it
+    // first meets a widget of the form, and once the handler has run a copy is delivered to
+    // the control if it still exists. The press goes no further, so no other filter and no
+    // parent sees it again, whatever happened meanwhile.
+    if (event->type() != QEvent::KeyPress || previewedInFlight().contains(event))
         return QDialog::eventFilter(watched, event);
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w || !(w == this || isAncestorOf(w)) || w->window() != window())
         return QDialog::eventFilter(watched, event);
-    if (type != QEvent::KeyPress) {
-        m_lastKey = nullptr;
-        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    PreviewedKey copy(*key);
+    QPointer<QWidget> receiver(w);
+    if (!key->isAutoRepeat())
+        runHandler(this, [this, &copy] { FormKeyDown(&copy); });
+    if (receiver) {
+        copy.setAccepted(true);
+        previewedInFlight().append(&copy);
+        QCoreApplication::sendEvent(receiver, &copy);
+        previewedInFlight().removeOne(&copy);
     }
-    const bool seen = event == m_lastKey && m_lastReceiver
-                      && (w == m_lastReceiver || w->isAncestorOf(m_lastReceiver));
-    if (!seen) {
-        m_lastKey = event;
-        m_lastReceiver = w;
-        auto *key = static_cast<QKeyEvent *>(event);
-        runHandler(this, [this, key] { FormKeyDown(key); });
-    }
-    return QDialog::eventFilter(watched, event);
+    key->accept();
+    return true;
 }
 
 void TfrmRotiGeral::showEvent(QShowEvent *event)

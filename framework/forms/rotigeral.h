@@ -6,7 +6,6 @@
 #include "framework/forms/messages.h"
 
 #include <QDialog>
-#include <QPointer>
 
 class QFrame;
 class QGroupBox;
@@ -56,7 +55,8 @@ public slots:
     virtual void sbtConfirmaClick();
 
 protected:
-    // Keys reach the form before the focused control; the key is not consumed.
+    // Keys reach the form before the focused control; the key is not consumed. Runs once per
+    // physical press (auto-repeats of a held key do not run it again).
     virtual void FormKeyDown(QKeyEvent *event);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,8 +68,6 @@ private:
     QVBoxLayout *m_menuButtons = nullptr;
     bool m_shown = false;
     bool m_closing = false;
-    const QEvent *m_lastKey = nullptr;
-    QPointer<QWidget> m_lastReceiver;
 };
 
 } // namespace kiv

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -353,8 +354,10 @@ bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
         return QTableView::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     bool consumed = false;
+    QPointer<QObject> editor(watched);
     run([&] { consumed = OnKeyDown(key); });
-    if (consumed)
+    // A modal window opened by the hook takes the focus and closes the editor.
+    if (consumed || !editor)
         return true;
     // The editor gets the key here, and a key it leaves goes on to the grid as it would by
     // itself, but without a second call of the hook.

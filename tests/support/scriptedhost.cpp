@@ -2,6 +2,9 @@
 #include "framework/forms/rotigeral.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
 
 namespace kivtest {
 
@@ -49,11 +52,38 @@ void ScriptedHost::addChildWindow(kiv::TfrmRotiGeral *form)
     form->notifyActivated();
 }
 
-void ScriptedHost::errorBox(const QString &text) { shown.append({QStringLiteral("error"), text}); }
+void ScriptedHost::showModal(const QString &text)
+{
+    if (!modalBoxes)
+        return;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Teste"), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("frmMensagem"));
+    QElapsedTimer up;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+        if (!box.isVisible())
+            return;
+        if (!up.isValid())
+            up.start();
+        // The focus moved to the box (the window system's activation), or it never will.
+        if ((box.isActiveWindow() && up.elapsed() >= 30) || up.elapsed() >= 1000)
+            box.done(QMessageBox::Ok);
+    });
+    poll.start();
+    box.exec();
+}
+
+void ScriptedHost::errorBox(const QString &text)
+{
+    shown.append({QStringLiteral("error"), text});
+    showModal(text);
+}
 
 int ScriptedHost::messageBox(const QString &text, kiv::MsgType, kiv::MsgButtons, int)
 {
     shown.append({QStringLiteral("message"), text});
+    showModal(text);
     return messageAnswers.isEmpty() ? kiv::mrNo : messageAnswers.dequeue();
 }
 
@@ -98,6 +128,7 @@ void ScriptedHost::loadBPL(const QString &module, const QVariant &params) { load
 void ScriptedHost::openHelp(const QString &file, int context)
 {
     shown.append({QStringLiteral("help"), file + QLatin1Char('#') + QString::number(context)});
+    showModal(file);
 }
 
 } // namespace kivtest

@@ -32,6 +32,9 @@ public:
     QSet<QString> boundModules;   // moduFili
     QSet<QString> access;         // "OPERATOR|MODULE" pairs allowed
     QHash<QString, QString> generalMessages;
+    // Boxes (error, message, help) are real modal windows that take the focus, as the shell's
+    // are; each is answered once it holds the focus.
+    bool modalBoxes = false;
 
     // Observations
     QList<ShownBox> shown;
@@ -65,6 +68,7 @@ public:
     void openHelp(const QString &file, int context) override;
 
 private:
+    void showModal(const QString &text);
     std::unique_ptr<QWidget> m_main;
 };
 
