@@ -15,6 +15,9 @@ PACKAGES=(
   xvfb xserver-common x11-xkb-utils xkb-data libqt6gui6 libxcb-cursor0 libxkbcommon-x11-0 libxcb-xtest0-dev
   # Qt's own texts in Portuguese (context menus, standard dialogs)
   qt6-translations-l10n
+  # The second compiler and its tools: sanitizer and fuzzing runtimes, the symbolizer for
+  # readable sanitizer reports, the formatter and the static analyser.
+  clang libclang-rt-dev llvm clang-format clang-tidy
 )
 
 missing=()

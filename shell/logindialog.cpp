@@ -13,8 +13,8 @@
 
 namespace kiv::shell {
 
-LoginDialog::LoginDialog(ShellData &data, SessionOpener openSession, const QString &lastBranch, QWidget *parent)
-    : QDialog(parent), m_data(data), m_openSession(std::move(openSession))
+LoginDialog::LoginDialog(ShellData &shellData, SessionOpener openSession, const QString &lastBranch, QWidget *parent)
+    : QDialog(parent), m_data(shellData), m_openSession(std::move(openSession))
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(tr("KIV - Operações: entrada"));

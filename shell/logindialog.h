@@ -22,7 +22,7 @@ public:
     using SessionOpener = std::function<SessionResult(const QString &operador, const QString &password)>;
 
     // data is not owned; branches come from it, and the last branch used is preselected.
-    LoginDialog(ShellData &data, SessionOpener openSession, const QString &lastBranch, QWidget *parent = nullptr);
+    LoginDialog(ShellData &shellData, SessionOpener openSession, const QString &lastBranch, QWidget *parent = nullptr);
 
     void setOperator(const QString &code);
     void setPassword(const QString &password);

@@ -130,12 +130,12 @@ void MainWindow::rebuildModulesMenu()
 void MainWindow::chooseBranch()
 {
     runReporting([this] {
-        ShellData *data = m_host.data();
-        if (!data) {
+        ShellData *shellData = m_host.data();
+        if (!shellData) {
             m_host.errorBox(m_host.msgG(QStringLiteral("BD_N_Conf")));
             return;
         }
-        const QList<BranchRow> branches = data->branches();
+        const QList<BranchRow> branches = shellData->branches();
         QList<QStringList> rows;
         for (const BranchRow &b : branches)
             rows << QStringList{b.code, b.name};

@@ -641,11 +641,11 @@ void TClientDataSet::Post()
             const QVector<QVariant> stored = m_store.row(idx);
             if (!sameData(stored, m_buffer)) {
                 row.original = stored;
-                row.status = Row::Modified;
+                row.status = Row::Changed;
                 ++m_changeCount;
                 logChange(idx);
             }
-        } else if (row.status == Row::Modified && sameData(row.original, m_buffer)) {
+        } else if (row.status == Row::Changed && sameData(row.original, m_buffer)) {
             row.original.clear();
             row.status = Row::Unchanged;
             --m_changeCount;
@@ -759,7 +759,7 @@ DeltaPacket TClientDataSet::Delta() const
         const Row &row = m_rows[size_t(idx)];
         DeltaChange c;
         switch (row.status) {
-        case Row::Modified:
+        case Row::Changed:
             c.kind = DeltaChange::Modify;
             c.original = pick(row.original);
             c.current = pick(m_store.row(idx));
@@ -808,7 +808,7 @@ void TClientDataSet::CancelUpdates()
         const Row &row = m_rows[size_t(idx)];
         if (row.status == Row::Inserted || row.status == Row::Dropped)
             continue;
-        if (row.status == Row::Modified || row.status == Row::Deleted)
+        if (row.status == Row::Changed || row.status == Row::Deleted)
             restored.append(int(keptRows.size()));
         keptRows.append(idx);
     }

@@ -133,7 +133,7 @@ private:
     // The change state of a stored row; its values are in m_store at the same index.
     struct Row {
         QVector<QVariant> original; // values as last merged, kept from the first change on
-        enum Status : unsigned char { Unchanged, Modified, Inserted, Deleted, Dropped } status = Unchanged;
+        enum Status : unsigned char { Unchanged, Changed, Inserted, Deleted, Dropped } status = Unchanged;
         bool logged = false;        // already listed in m_log
     };
 
