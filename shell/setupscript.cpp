@@ -312,8 +312,8 @@ bool SetupScript::step(const QString &line)
             editor = QApplication::focusWidget();
         if (!editor || editor == view)
             return fail(QStringLiteral("the cell %1, %2 of %3 cannot be edited").arg(args[0], args[1], name));
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->selectAll();
+        if (auto *lineEdit = qobject_cast<QLineEdit *>(editor))
+            lineEdit->selectAll();
         for (const QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
             QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));

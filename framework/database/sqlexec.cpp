@@ -94,7 +94,7 @@ void SqlExec::read(const QString &sql, const QVariantList &params, const std::fu
     finishRead(q);
 }
 
-SqlReader::SqlReader(QSqlQuery &query, Dialect dialect) : m_query(query), m_dialect(dialect)
+SqlReader::SqlReader(QSqlQuery &query, Dialect dialect) : m_query(query)
 {
     const QSqlRecord rec = query.record();
     for (int i = 0; i < rec.count(); ++i)

@@ -43,9 +43,7 @@ private:
     friend class SqlExec;
     SqlReader(QSqlQuery &query, Dialect dialect);
     QSqlQuery &m_query;
-    Dialect m_dialect;
     QVector<bool> m_padded;
-    int m_rows = 0;
 };
 
 class SqlExec {
