@@ -135,8 +135,8 @@ bool XKeyboard::settle(KeyWatch &watch, int timeoutMs)
     // A release that reaches a window blocked by a modal one (opened by the press) is dropped
     // by Qt: then the press is done once no modal window is left.
     sync();
-    QTest::qWaitFor([&] { return watch.released || (watch.pressed && !QApplication::activeModalWidget()); },
-                    timeoutMs);
+    (void)QTest::qWaitFor([&] { return watch.released || (watch.pressed && !QApplication::activeModalWidget()); },
+                          timeoutMs);
     // What the keys set off (focus moves, posted events) settles before the test looks.
     QTest::qWait(20);
     QCoreApplication::sendPostedEvents();
