@@ -77,6 +77,26 @@ std::string failedCall(const std::string &body, RequestContext &request, const Q
     return rpc::failure(call.value(QLatin1String("id")), rpc::MethodFailed, text, request.errorData()).toStdString();
 }
 
+// The token of "Authorization: Bearer <token>", the scheme's name in any letter case; empty
+// without one.
+QString bearerToken(const HttpRequest &req)
+{
+    const QString auth = QString::fromStdString(req.header("authorization")).trimmed();
+    const int space = auth.indexOf(QLatin1Char(' '));
+    if (space > 0 && auth.left(space).compare(QLatin1String("bearer"), Qt::CaseInsensitive) == 0)
+        return auth.mid(space + 1).trimmed();
+    return QString();
+}
+
+// What the caller reads when the database failed outside a method: the engine's text may quote
+// statements and values, so it goes to the log only.
+QString databaseFailureText(const RequestContext &request)
+{
+    return QStringLiteral("O banco de dados não respondeu; nada foi feito. A causa está no registro do servidor "
+                          "(requisição '%1').")
+        .arg(request.requestId);
+}
+
 // What the access line tells of a request beyond the request context.
 struct Access {
     QString operatorCode;
@@ -142,6 +162,7 @@ struct AppServer::Private {
     HttpResponse health();
     HttpResponse login(const HttpRequest &req, const RequestContext &request, Access &access);
     HttpResponse call(HttpRequest &req, RequestContext &request, Access &access);
+    HttpResponse logout(const HttpRequest &req, const RequestContext &request, Access &access);
     void logAccess(const QString &httpMethod, const QString &path, const RequestContext &request,
                    const Access &access, int status, double milliseconds);
 };
@@ -261,6 +282,8 @@ HttpResponse AppServer::Private::route(HttpRequest &req, RequestContext &request
         return health();
     if (path == "/session" && req.method == "POST")
         return login(req, request, access);
+    if (path == "/session" && req.method == "DELETE")
+        return logout(req, request, access);
     if (path == objectPath && req.method == "POST")
         return call(req, request, access);
     if (req.method == "POST")
@@ -329,7 +352,7 @@ HttpResponse AppServer::Private::login(const HttpRequest &req, const RequestCont
         WorkerDatabase::noteFailure(e.text());
         log.warning(lcLogin(), QStringLiteral("login of %1 failed (request %2): %3")
                                    .arg(shownCode, request.requestId, e.text()));
-        return errorAnswer(500, e.text());
+        return errorAnswer(500, databaseFailureText(request));
     }
     // An unknown code costs the same check as a known one: the time of the answer does not
     // tell which codes exist.
@@ -363,20 +386,18 @@ HttpResponse AppServer::Private::login(const HttpRequest &req, const RequestCont
 
 HttpResponse AppServer::Private::call(HttpRequest &req, RequestContext &request, Access &access)
 {
-    // "Authorization: Bearer <token>"; the scheme's name in any letter case.
-    const QString auth = QString::fromStdString(req.header("authorization")).trimmed();
-    const int space = auth.indexOf(QLatin1Char(' '));
+    const QString token = bearerToken(req);
     std::optional<SessionInfo> session;
     QString expiredOperator;
     try {
-        if (space > 0 && auth.left(space).compare(QLatin1String("bearer"), Qt::CaseInsensitive) == 0)
-            session = sessions.touch(auth.mid(space + 1).trimmed(), &expiredOperator);
+        if (!token.isEmpty())
+            session = sessions.touch(token, &expiredOperator);
     } catch (const kiv::Error &e) {
         // The sessions are in the database: a worker that lost its connection fails this one
         // call and opens a new connection for the next.
         WorkerDatabase::noteFailure(e.text());
         log.warning(lcServer(), QStringLiteral("session check failed (request %1): %2").arg(request.requestId, e.text()));
-        return jsonAnswer(200, failedCall(req.body, request, e.text()));
+        return jsonAnswer(200, failedCall(req.body, request, databaseFailureText(request)));
     }
     if (!session) {
         if (!expiredOperator.isEmpty())
@@ -401,9 +422,34 @@ HttpResponse AppServer::Private::call(HttpRequest &req, RequestContext &request,
         WorkerDatabase::noteFailure(e.text());
         log.warning(lcServer(), QStringLiteral("call by %1 failed (request %2): %3")
                                     .arg(session->cdOperador, request.requestId, e.text()));
-        return jsonAnswer(200, failedCall(body.toStdString(), request, e.text()));
+        return jsonAnswer(200, failedCall(body.toStdString(), request, databaseFailureText(request)));
     }
     return jsonAnswer(200, answer.toStdString());
+}
+
+HttpResponse AppServer::Private::logout(const HttpRequest &req, const RequestContext &request, Access &access)
+{
+    // The session ends on every server at once: they all read it from the database.
+    const QString token = bearerToken(req);
+    bool ended = false;
+    try {
+        const std::optional<SessionInfo> session = token.isEmpty() ? std::nullopt : sessions.touch(token);
+        if (session) {
+            access.operatorCode = session->cdOperador;
+            ended = sessions.close(token);
+        }
+    } catch (const kiv::Error &e) {
+        WorkerDatabase::noteFailure(e.text());
+        log.warning(lcLogin(), QStringLiteral("logout failed (request %1): %2").arg(request.requestId, e.text()));
+        return errorAnswer(500, databaseFailureText(request));
+    }
+    if (!ended) {
+        HttpResponse res = errorAnswer(401, QStringLiteral("Sessão inexistente ou expirada: entre novamente."));
+        res.headers.emplace_back("WWW-Authenticate", "Bearer");
+        return res;
+    }
+    log.info(lcLogin(), QStringLiteral("logout of %1 (request %2)").arg(access.operatorCode, request.requestId));
+    return jsonAnswer(200, "{\"ended\":true}");
 }
 
 void AppServer::Private::logAccess(const QString &httpMethod, const QString &path, const RequestContext &request,
