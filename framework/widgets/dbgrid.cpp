@@ -441,6 +441,24 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         break;
     }
     QTableView::keyPressEvent(event);
+    markCurrentCell();
+}
+
+void TDBGrid::mousePressEvent(QMouseEvent *event)
+{
+    QTableView::mousePressEvent(event);
+    markCurrentCell();
+}
+
+void TDBGrid::markCurrentCell()
+{
+    // The view selects the cell a key or a click went to even when the set refused to move
+    // there (a post that did not pass) and the current cell went back: the mark follows it.
+    const QModelIndex current = currentIndex();
+    if (m_multiSelect || !current.isValid() || selectionModel()->isSelected(current))
+        return;
+    selectionModel()->select(current, QItemSelectionModel::ClearAndSelect
+                                          | (m_rowSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
 }
 
 } // namespace kiv

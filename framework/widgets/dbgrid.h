@@ -68,6 +68,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -76,6 +77,7 @@ private:
     friend class DBGridDelegate;
     TClientDataSet *linkedSet() const; // the set while the link is on and open
     void followSet();
+    void markCurrentCell();
     void applyWidths();
     void flushEditor();
     void beginCellEdit(const QModelIndex &index); // throws

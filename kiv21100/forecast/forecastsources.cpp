@@ -3,6 +3,7 @@
 #include "kiv21100/contracts/rdmgeraplanvoo.h"
 #include "kiv21100/data/ciavootrecho.h"
 #include "kiv21100/forecast/forecastsend.h"
+#include "kiv21100/forecast/spinedit.h"
 #include "kiv21100/module/frmgeraplanvoo.h"
 #include "kiv21100/module/trataerroservidor.h"
 #include "kiv21100/selection/flightlistbox.h"
@@ -13,7 +14,6 @@
 #include "framework/widgets/dbgrid.h"
 
 #include <QLineEdit>
-#include <QSpinBox>
 #include <functional>
 
 namespace kiv21100 {

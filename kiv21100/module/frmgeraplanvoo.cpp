@@ -3,8 +3,10 @@
 #include "kiv21100/contracts/rdmgeraplanvoo.h"
 #include "kiv21100/data/querytexts.h"
 #include "kiv21100/data/recordsetlayouts.h"
+#include "kiv21100/forecast/spinedit.h"
 #include "kiv21100/module/messagetable.h"
 #include "kiv21100/module/modulevars.h"
+#include "kiv21100/module/operatorfocus.h"
 #include "kiv21100/selection/flightlistbox.h"
 
 #include "framework/database/adoibquery.h"
@@ -25,7 +27,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -168,7 +169,8 @@ TfrmGeraPlanVoo::TfrmGeraPlanVoo(QWidget *parent) : kiv::TfrmRotiGeral(QStringLi
 TfrmGeraPlanVoo::~TfrmGeraPlanVoo()
 {
     // Hiding while destroyed moves the focus; this screen must not hear of it any more.
-    disconnect(qApp, nullptr, this, nullptr);
+    delete m_operatorFocus;
+    m_operatorFocus = nullptr;
     // A screen destroyed without being closed (its window torn down by the host) must not
     // leave the module believing it still exists.
     if (frmGeraPlanVoo == this) {
@@ -362,10 +364,7 @@ void TfrmGeraPlanVoo::buildLayout()
     sbtPrevMax->Tag = 3;
     btfMedia = sourceButton("btfMedia", QStringLiteral("-  Mé&dia"), QString());
     auto *days = new QHBoxLayout;
-    speNrDias = new QSpinBox(sources);
-    speNrDias->setObjectName(QStringLiteral("speNrDias"));
-    speNrDias->setRange(-99999, 99999); // no limits of its own
-    speNrDias->setValue(0);
+    speNrDias = new TSpinEdit(QStringLiteral("speNrDias"), sources); // no limits of its own, starts at 0
     lblDias = label(QStringLiteral("lblDias"), QStringLiteral("dias"), sources);
     days->addWidget(speNrDias);
     days->addWidget(lblDias);

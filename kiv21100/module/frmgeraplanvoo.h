@@ -16,7 +16,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QSpinBox;
 class QTimer;
 
 namespace kiv {
@@ -32,9 +31,11 @@ class ILookupSource;
 
 namespace kiv21100 {
 
+class OperatorFocus;
 class RdmGeraPlanVoo;
 class TCiaVooTrecho;
 class TFlightListBox;
+class TSpinEdit;
 
 class TfrmGeraPlanVoo : public kiv::TfrmRotiGeral {
     Q_OBJECT
@@ -87,7 +88,7 @@ public:
     kiv::TButtonFlat *sbtPrevHist = nullptr;
     kiv::TButtonFlat *sbtPrevMax = nullptr;
     kiv::TButtonFlat *btfMedia = nullptr;
-    QSpinBox *speNrDias = nullptr;
+    TSpinEdit *speNrDias = nullptr;
     QLabel *lblDias = nullptr;
     kiv::TButtonFlat *sbtExcluir = nullptr;
     QGroupBox *grbTrocaEquip = nullptr;
@@ -256,9 +257,13 @@ private:
     int numberOfDays() const;
     void enableForecastButtons();
     void positionOnCaller();
+    void switchTimer(bool on);
+    void setTimerInterval(int milliseconds);
     QDateTime planDate() const;
 
     std::unique_ptr<RdmGeraPlanVoo> m_server;
+    OperatorFocus *m_operatorFocus = nullptr; // child of the form
+    bool m_timerOn = false;                   // the automatic selection is switched on
     std::unique_ptr<kiv::ILookupSource> m_filialLookup;
 public:
     // Lookup sources of the equipment and prefix buttons (set up by the forecast bindings).

@@ -1,6 +1,7 @@
 // Creation, showing, activation and closing of the screen; the connection; event wiring.
 #include "kiv21100/module/frmgeraplanvoo.h"
 #include "kiv21100/module/modulevars.h"
+#include "kiv21100/module/operatorfocus.h"
 #include "kiv21100/selection/flightlistbox.h"
 
 #include "framework/database/adoibquery.h"
@@ -49,7 +50,7 @@ void TfrmGeraPlanVoo::bindEvents()
     btpFilial->AfterPesq = [this] { btpFilialAfterPesq(); };
     cdsParamComis->AfterOpen = [this](kiv::TClientDataSet &) { cdsParamComisAfterOpen(); };
     cdsParamComis->AfterClose = [this](kiv::TClientDataSet &) { cdsParamComisAfterClose(); };
-    connect(qApp, &QApplication::focusChanged, this, &TfrmGeraPlanVoo::onFocusChanged);
+    m_operatorFocus = new OperatorFocus(this, [this](QWidget *from, QWidget *to) { onFocusChanged(from, to); });
 
     // Refresh
     bindHandler(sbtVerificar, &QToolButton::clicked, this, &TfrmGeraPlanVoo::sbtVerificarClick);

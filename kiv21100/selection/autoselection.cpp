@@ -8,8 +8,26 @@
 #include "framework/host/services.h"
 
 #include <QTime>
+#include <QTimer>
 
 namespace kiv21100 {
+
+// The timer is on or off as the filter panel says, and ticks only with an interval above 0:
+// an interval of 0 never fires.
+void TfrmGeraPlanVoo::switchTimer(bool on)
+{
+    m_timerOn = on;
+    if (m_timerOn && timPlanoVoo->interval() > 0)
+        timPlanoVoo->start();
+    else
+        timPlanoVoo->stop();
+}
+
+void TfrmGeraPlanVoo::setTimerInterval(int milliseconds)
+{
+    timPlanoVoo->setInterval(milliseconds);
+    switchTimer(m_timerOn);
+}
 
 void TfrmGeraPlanVoo::timPlanoVooTimer()
 {

@@ -29,11 +29,6 @@ bool TfrmGeraPlanVoo::inFilterPanel(const QWidget *w) const { return w && (w == 
 
 void TfrmGeraPlanVoo::onFocusChanged(QWidget *old, QWidget *now)
 {
-    // Only moves between two controls of this screen count: switching windows or showing a
-    // message box is neither an exit nor an entry.
-    auto inScreen = [this](const QWidget *w) { return w && isAncestorOf(w); };
-    if (!inScreen(old) || !inScreen(now))
-        return;
     const bool wasIn = inFilterPanel(old);
     const bool isIn = inFilterPanel(now);
     kiv::runHandler(this, [&] {
@@ -143,7 +138,7 @@ void TfrmGeraPlanVoo::cdsParamComisAfterOpen()
         }
         cbbTipoData->setEnabled(true);
     }
-    timPlanoVoo->setInterval(cdsParamComis->FieldByName(QStringLiteral("QTMININTBD"))->AsInteger());
+    setTimerInterval(cdsParamComis->FieldByName(QStringLiteral("QTMININTBD"))->AsInteger());
 }
 
 void TfrmGeraPlanVoo::panFiltroEnter()
@@ -161,7 +156,7 @@ void TfrmGeraPlanVoo::panFiltroEnter()
     dbeEquip->clear();
     dbeDsEquip->clear();
     dbePrefixo->clear();
-    timPlanoVoo->stop();
+    switchTimer(false);
 }
 
 void TfrmGeraPlanVoo::panFiltroExit()
@@ -188,7 +183,7 @@ void TfrmGeraPlanVoo::panFiltroExit()
     }
     if (cdsParamComis->Active()
         && cdsParamComis->FieldByName(QStringLiteral("IDINTKIVPCP"))->AsString() == QLatin1String("2")) {
-        timPlanoVoo->start();
+        switchTimer(true);
         timPlanoVooTimer();
     }
 }

@@ -3,6 +3,7 @@
 // and the forecast of the focused selected flight.
 #include "kiv21100/contracts/rdmgeraplanvoo.h"
 #include "kiv21100/data/ciavootrecho.h"
+#include "kiv21100/forecast/spinedit.h"
 #include "kiv21100/module/frmgeraplanvoo.h"
 #include "kiv21100/module/trataerroservidor.h"
 #include "kiv21100/selection/flightlistbox.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QSpinBox>
 #include <QStyleOptionFocusRect>
 #include <QToolTip>
 
@@ -71,7 +71,7 @@ void drawEntry(QListWidget *list, QPainter *painter, const QRect &rect, int inde
 int TfrmGeraPlanVoo::numberOfDays() const
 {
     bool ok = false;
-    const QString text = speNrDias->cleanText();
+    const QString text = speNrDias->text(); // as typed: an empty box does not convert
     const int days = text.trimmed().toInt(&ok);
     if (!ok)
         throw kiv::ConversionError(QStringLiteral("'%1' não é um valor inteiro válido.").arg(text));

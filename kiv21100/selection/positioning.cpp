@@ -2,6 +2,7 @@
 // caller's flight in the available list, else in the selected list.
 #include "kiv21100/module/frmgeraplanvoo.h"
 #include "kiv21100/module/modulevars.h"
+#include "kiv21100/module/operatorfocus.h"
 #include "kiv21100/selection/flightlistbox.h"
 
 #include "framework/core/kiverror.h"
@@ -39,11 +40,14 @@ void TfrmGeraPlanVoo::positionOnCaller()
                            pending->FieldByName(QStringLiteral("NRVOO"))->AsString(),
                            pending->FieldByName(QStringLiteral("CDTRECHO"))->AsString()};
     const QString fields = QStringLiteral("CDCIA;NRVOO;CDTRECHO");
-    if (cdsVooDisp->Active() && cdsVooDisp->Locate(fields, leg, true)) {
-        focusEntry(lstDisp, cdsVooDisp->FieldByName(QStringLiteral("CIAVOOTRECHO"))->AsString());
-    } else if (cdsVooSelec->Active() && cdsVooSelec->Locate(fields, leg, true)) {
-        focusEntry(lstSelec, cdsVooSelec->FieldByName(QStringLiteral("CIAVOOTRECHO"))->AsString());
-    }
+    // The panel's exit has just run: putting the focus on the flight is no second exit.
+    m_operatorFocus->placeWithout([&] {
+        if (cdsVooDisp->Active() && cdsVooDisp->Locate(fields, leg, true)) {
+            focusEntry(lstDisp, cdsVooDisp->FieldByName(QStringLiteral("CIAVOOTRECHO"))->AsString());
+        } else if (cdsVooSelec->Active() && cdsVooSelec->Locate(fields, leg, true)) {
+            focusEntry(lstSelec, cdsVooSelec->FieldByName(QStringLiteral("CIAVOOTRECHO"))->AsString());
+        }
+    });
 }
 
 } // namespace kiv21100

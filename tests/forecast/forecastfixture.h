@@ -12,7 +12,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLocale>
-#include <QSpinBox>
+#include "kiv21100/forecast/spinedit.h"
 #include <QtTest>
 
 namespace kivtest {

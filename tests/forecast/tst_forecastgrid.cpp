@@ -122,6 +122,27 @@ private slots:
         QVERIFY(buttons(s) == QList<bool>(4, true));
     }
 
+    void refusedCapacityKeepsTheMarkOnTheRefusedRow()
+    {
+        ForecastScreen s;
+        s.configVoo("100", "Y", 100, 0);
+        s.showOneFlight();
+        s.focusGrid();
+        kiv::TDBGrid *grid = s.form->dbgPrevPaxTemp;
+        const int pax = grid->ColumnOfField(QStringLiteral("QTTOTPAXATPPT"));
+        grid->SetSelectedIndex(pax);
+        QTest::keyClick(grid, Qt::Key_9);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("99"));
+        QTest::keyClick(editor, Qt::Key_Down); // the question is answered Não
+        QCOMPARE(s.messages(), QStringList{s.question("Qtde_Maior_Suportada")});
+        QCOMPARE(s.forecast().RecNo(), 1);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(grid->selectionModel()->selectedIndexes(), QModelIndexList{grid->model()->index(0, pax)});
+        QVERIFY(s.remote.callsOf("SetPrevPaxTemp").isEmpty());
+    }
+
     void ctrlEnterPostsTheRow()
     {
         ForecastScreen s;

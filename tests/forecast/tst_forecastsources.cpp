@@ -4,7 +4,6 @@
 
 #include "framework/widgets/buttonflat.h"
 
-#include <QSpinBox>
 #include <QtTest>
 
 using namespace kivtest;
@@ -193,6 +192,40 @@ private slots:
         QCOMPARE(s.forecast().RecordCount(), 3);
         QCOMPARE(s.host.busyDepth, 0);
         QVERIFY(!s.host.busyUnderflow);
+    }
+
+    void daysAreReadAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");  // "" none
+        QTest::addColumn<QVariant>("sent");  // days sent, null: nothing sent
+        QTest::newRow("emptied box") << "" << "'' não é um valor inteiro válido." << QVariant();
+        QTest::newRow("00") << "00" << "" << QVariant(0);
+        QTest::newRow("negative") << "-3" << "" << QVariant(-3);
+    }
+    void daysAreReadAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        QFETCH(QVariant, sent);
+        ForecastScreen s;
+        s.showOneFlight();
+        setDaysText(s, QStringLiteral("7"));
+        auto *edit = s.form->speNrDias->findChild<QLineEdit *>();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_VERIFY(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+        // A press elsewhere (the label beside the box) changes nothing of what was typed.
+        QTest::mouseClick(s.form->lblDias, Qt::LeftButton);
+        QTest::mouseClick(s.form->btfMedia, Qt::LeftButton);
+        QCOMPARE(s.form->speNrDias->text(), typed);
+        QCOMPARE(s.host.errors(), error.isEmpty() ? QStringList() : QStringList{error});
+        const auto builds = s.remote.callsOf("GeraPrevPax");
+        QCOMPARE(builds.size(), sent.isNull() ? 0 : 1);
+        if (!builds.isEmpty())
+            QCOMPARE(builds.first().params.at(9).toInt(), sent.toInt());
     }
 
     void failingReloadKeepsTheEarlierForecast()

@@ -31,9 +31,13 @@ inline Leg leg(const char *sg, const char *cia, const char *voo, const char *tre
     return l;
 }
 
+enum class Hosting { OwnWindow, MdiArea };
+
 struct ScreenFixture {
-    ScreenFixture()
+    explicit ScreenFixture(Hosting hosting = Hosting::OwnWindow)
     {
+        if (hosting == Hosting::MdiArea)
+            host.useMdiArea();
         Initialize();
         remote.answerPacket(QStringLiteral("GetParamComis"), paramComisPacket(QStringLiteral("1")));
         remote.answerPacket(QStringLiteral("GetVooProd"), vooProdPacket({}));

@@ -151,9 +151,15 @@ private slots:
     {
         ScreenFixture s;
         s.remote.answerPacket(QStringLiteral("GetParamComis"), paramComisPacket(QStringLiteral("2"), QVariant()));
+        QSignalSpy ticks(s.form->timPlanoVoo, &QTimer::timeout);
         QVERIFY(s.run("panFiltroExit"));
         QCOMPARE(s.form->timPlanoVoo->interval(), 0);
-        QVERIFY(s.form->timPlanoVoo->isActive());
+        QTest::qWait(50); // a timer of interval 0 would have fired on every pass of the loop
+        QCOMPARE(ticks.count(), 0);
+        // a refresh while switched on that brings an interval makes it tick
+        s.remote.answerPacket(QStringLiteral("GetParamComis"), paramComisPacket(QStringLiteral("2"), 5.0));
+        QVERIFY(s.run("sbtVerificarClick"));
+        QTRY_VERIFY(ticks.count() > 0);
     }
 
     void selectedLegsLeaveTheAvailableList()

@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -45,11 +47,33 @@ void ScriptedHost::clearLog()
     busyShows = busyHides = 0;
 }
 
+void ScriptedHost::useMdiArea()
+{
+    auto mdi = std::make_unique<QMdiArea>();
+    mdi->setObjectName(m_main->objectName());
+    mdi->resize(m_main->size());
+    m_mdi = mdi.get();
+    m_main = std::move(mdi);
+    QObject::connect(m_mdi, &QMdiArea::subWindowActivated, m_mdi, [](QMdiSubWindow *sub) {
+        if (auto *form = sub ? qobject_cast<kiv::TfrmRotiGeral *>(sub->widget()) : nullptr)
+            form->notifyActivated();
+    });
+    m_main->show();
+    m_main->activateWindow();
+}
+
 void ScriptedHost::addChildWindow(kiv::TfrmRotiGeral *form)
 {
     childWindows.append(form);
-    form->show();
-    form->notifyActivated();
+    if (!m_mdi) {
+        form->show();
+        form->notifyActivated();
+        return;
+    }
+    QMdiSubWindow *sub = m_mdi->addSubWindow(form);
+    sub->show();
+    if (m_mdi->activeSubWindow() != sub)
+        m_mdi->setActiveSubWindow(sub);
 }
 
 void ScriptedHost::showModal(const QString &text)

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <memory>
 
+class QMdiArea;
+
 namespace kivtest {
 
 struct ShownBox {
@@ -22,6 +24,10 @@ class ScriptedHost final : public kiv::IHost {
 public:
     ScriptedHost();
     ~ScriptedHost() override;
+
+    // Child windows go into a multi-document area as in the shell (by default each is a
+    // window of its own); call before the first window is added.
+    void useMdiArea();
 
     // Scripting
     kiv::CurrentUser currentUser;
@@ -70,6 +76,7 @@ public:
 private:
     void showModal(const QString &text);
     std::unique_ptr<QWidget> m_main;
+    QMdiArea *m_mdi = nullptr;
 };
 
 } // namespace kivtest
