@@ -33,7 +33,14 @@ void TfrmGeraPlanVoo::bindForecastEvents()
     QPalette palette = dbgPrevPaxTemp->palette();
     palette.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
     dbgPrevPaxTemp->setPalette(palette);
-    dbgPrevPaxTemp->horizontalHeader()->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    // The titles' face, MS Sans Serif 8, is a narrow one; at 10 pixels the faces that stand in
+    // for it keep every title inside its 52-pixel column.
+    QFont titles(QStringLiteral("MS Sans Serif"));
+    titles.setStyleHint(QFont::SansSerif);
+    titles.setPixelSize(10);
+    dbgPrevPaxTemp->horizontalHeader()->setFont(titles);
+    // Titles stay in the title font: a bold title of the current column no longer fits its width.
+    dbgPrevPaxTemp->horizontalHeader()->setHighlightSections(false);
     dbgPrevPaxTemp->OnKeyDown = [this](QKeyEvent *event) {
         bool consumed = false;
         if (!runHandler(this, [&] { consumed = dbgPrevPaxTempKeyDown(event); }))

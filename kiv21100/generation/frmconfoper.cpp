@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <algorithm>
 
 extern "C" {
@@ -24,6 +25,21 @@ KIV_MODULE_VARIABLE QString stFilial;
 }
 
 namespace kiv21100 {
+
+namespace {
+// The system's convention for a password being typed: one "*" per character.
+class PasswordStars final : public QProxyStyle {
+public:
+    explicit PasswordStars(QObject *owner) : QProxyStyle(QApplication::style()->name()) { setParent(owner); }
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+} // namespace
 
 namespace {
 constexpr int kTypedCodeLength = 4;
@@ -84,6 +100,7 @@ TfrmConfOper::TfrmConfOper(QWidget *parent) : kiv::TfrmRotiGeral(QStringLiteral(
     lblSenha = label(QStringLiteral("lblSenha"), QStringLiteral("Senha"), grbDadosRel);
     edtSenha = edit(QStringLiteral("edtSenha"), grbDadosRel);
     edtSenha->setEchoMode(QLineEdit::Password);
+    edtSenha->setStyle(new PasswordStars(edtSenha)); // owned by the edit
     edtSenha->setFixedWidth(90);
     grid->addWidget(lblOperador, 0, 0);
     grid->addWidget(medCdOperador, 0, 1);

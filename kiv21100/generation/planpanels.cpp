@@ -19,7 +19,7 @@ const QColor kTransparentOlive(128, 128, 0);
 kiv::TField *cellField(const kiv::TDBGrid &grid, int column) { return grid.Model()->ColumnField(column); }
 
 void drawPanelCell(kiv::TDBGrid &grid, QPainter *painter, const QRect &rect, int column, bool selected, bool focused,
-                   const QColor &selectionColour)
+                   const QColor &selectionColour, const QPixmap &picture = QPixmap())
 {
     painter->fillRect(rect, QToolTip::palette().color(QPalette::ToolTipBase));
     if (selected) {
@@ -29,7 +29,9 @@ void drawPanelCell(kiv::TDBGrid &grid, QPainter *painter, const QRect &rect, int
         painter->setPen(grid.palette().color(QPalette::Text));
     }
     painter->setFont(grid.font());
-    if (const kiv::TField *field = cellField(grid, column))
+    if (!picture.isNull())
+        painter->drawPixmap(QPoint(rect.left() + 4, rect.top()), picture); // in place of the text
+    else if (const kiv::TField *field = cellField(grid, column))
         painter->drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, field->Text());
     if (focused) {
         QStyleOptionFocusRect option;
@@ -63,18 +65,17 @@ void TfrmGeraPlanVoo::dbgVooProdDrawColumnCell(QPainter *painter, const QRect &r
 void TfrmGeraPlanVoo::dbgVoo_AtendidosDrawColumnCell(QPainter *painter, const QRect &rect, int column,
                                                       bool selected, bool focused)
 {
-    drawPanelCell(*dbgVoo_Atendidos, painter, rect, column, selected, focused, QColor(128, 128, 128));
-
     // The delivery state as a padlock: "4" closed, "1" open; other values stay as text.
+    QPixmap padlock;
     const kiv::TField *field = cellField(*dbgVoo_Atendidos, column);
-    if (!field || field->FieldName() != QLatin1String("IDSITDEL"))
-        return;
-    const QString state = field->Text();
-    if (state.isEmpty())
-        return;
-    const QLabel *holder = state == QLatin1String("4") ? imgFechado : state == QLatin1String("1") ? imgVazio : nullptr;
-    if (holder)
-        painter->drawPixmap(QPoint(rect.left() + 4, rect.top()), withoutOlive(holder));
+    if (field && field->FieldName() == QLatin1String("IDSITDEL")) {
+        const QString state = field->Text();
+        if (state == QLatin1String("4"))
+            padlock = withoutOlive(imgFechado);
+        else if (state == QLatin1String("1"))
+            padlock = withoutOlive(imgVazio);
+    }
+    drawPanelCell(*dbgVoo_Atendidos, painter, rect, column, selected, focused, QColor(128, 128, 128), padlock);
 }
 
 } // namespace kiv21100

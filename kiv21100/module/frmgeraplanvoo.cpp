@@ -327,6 +327,7 @@ void TfrmGeraPlanVoo::buildLayout()
 
     // Lower band (142)
     auto *lower = new QHBoxLayout;
+    lower->setContentsMargins(0, 0, 0, 0); // the band's whole height goes to its controls
     lower->setSpacing(2);
     dbgPrevPaxTemp = new kiv::TDBGrid(QStringLiteral("dbgPrevPaxTemp"), frame);
     dbgPrevPaxTemp->SetDataSource(dtsPrevPaxTemp);
@@ -373,12 +374,12 @@ void TfrmGeraPlanVoo::buildLayout()
     lower->addWidget(sources);
 
     auto *equipment = new QVBoxLayout;
+    equipment->setSpacing(2);
     grbTrocaEquip = new QGroupBox(QStringLiteral("Troca de Equipamento"), frame);
     grbTrocaEquip->setObjectName(QStringLiteral("grbTrocaEquip"));
     grbTrocaEquip->setFixedWidth(213);
     auto *eq = new QGridLayout(grbTrocaEquip);
-    eq->setContentsMargins(4, 2, 4, 2);
-    eq->setSpacing(2);
+    eq->setHorizontalSpacing(2);
     lblEquip = label(QStringLiteral("lblEquip"), QStringLiteral("Equipamento"), grbTrocaEquip);
     dbeEquip = new kiv::TDBEdit(QStringLiteral("dbeEquip"), dtsPrevPaxTemp, QStringLiteral("SGEQUIP"), grbTrocaEquip);
     dbeEquip->setReadOnly(true);
@@ -399,10 +400,14 @@ void TfrmGeraPlanVoo::buildLayout()
         e->setMinimumHeight(20);
         QPalette p = e->palette();
         p.setColor(QPalette::Base, QColor(192, 192, 192));
+        // The description is disabled but must be read: the text keeps its normal colour.
+        p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
         e->setPalette(p);
     }
-    eq->setVerticalSpacing(1);
-    eq->setContentsMargins(4, 0, 4, 2);
+    // A description longer than the edit shows its start.
+    connect(dbeDsEquip, &QLineEdit::textChanged, dbeDsEquip, [edit = dbeDsEquip] { edit->setCursorPosition(0); });
+    eq->setVerticalSpacing(2);
+    eq->setContentsMargins(4, 0, 4, 1);
     lblEquip->setFixedHeight(14);
     lblPrefixo->setFixedHeight(14);
     eq->setColumnStretch(0, 2);

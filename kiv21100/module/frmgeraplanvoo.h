@@ -250,6 +250,8 @@ private:
     void rebuildList(TFlightListBox *list, kiv::TClientDataSet &ds);
     void removeSelectedLegsFromAvailable();
     void loadForecastOfFocused();
+    void postEditedForecast();
+    void focusShownFlight();
     void loadForecast(const TCiaVooTrecho &key);
     // The focused entry of lstSelec, its first one when none carries the focus mark.
     int focusedSelectedIndex() const;

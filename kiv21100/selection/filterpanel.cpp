@@ -178,8 +178,13 @@ void TfrmGeraPlanVoo::panFiltroExit()
     edtNmSemana->setText(kiv::NomeSemana(depProxData->Date()));
     if (lstSelec->count() > 0) {
         loadForecastOfFocused();
-    } else if (!cdsPrevPaxTemp->Active()) {
+    } else {
+        // No selected flight behind it (a generation may just have planned the last one): the
+        // grid and the caption show nothing of an earlier flight.
+        cdsPrevPaxTemp->Close();
         cdsPrevPaxTemp->CreateDataSet();
+        lblCiaVooTrecho->clear();
+        enableForecastButtons();
     }
     if (cdsParamComis->Active()
         && cdsParamComis->FieldByName(QStringLiteral("IDINTKIVPCP"))->AsString() == QLatin1String("2")) {

@@ -3,6 +3,7 @@
 // and the forecast of the focused selected flight.
 #include "kiv21100/contracts/rdmgeraplanvoo.h"
 #include "kiv21100/data/ciavootrecho.h"
+#include "kiv21100/forecast/forecastsend.h"
 #include "kiv21100/forecast/spinedit.h"
 #include "kiv21100/module/frmgeraplanvoo.h"
 #include "kiv21100/module/trataerroservidor.h"
@@ -169,8 +170,43 @@ void TfrmGeraPlanVoo::sbtTodosEsqClick()
     busy.hide();
 }
 
+// A quantity still being edited is posted (the capacity check included) and sent before
+// another flight's forecast replaces it; when it does not go through, the list goes back to
+// the flight on display and the click ends there.
+void TfrmGeraPlanVoo::postEditedForecast()
+{
+    const auto state = cdsPrevPaxTemp->State();
+    if (state != kiv::TClientDataSet::dsEdit && state != kiv::TClientDataSet::dsInsert)
+        return;
+    try {
+        cdsPrevPaxTemp->Post();
+        if (cdsPrevPaxTemp->ChangeCount() > 0)
+            sendForecastChanges(*this);
+    } catch (...) {
+        focusShownFlight();
+        throw;
+    }
+}
+
+void TfrmGeraPlanVoo::focusShownFlight()
+{
+    const QString cia = cdsPrevPaxTemp->FieldByName(QStringLiteral("CDCIAPPT"))->AsString();
+    const QString voo = cdsPrevPaxTemp->FieldByName(QStringLiteral("NRVOOPPT"))->AsString();
+    const QString trecho = cdsPrevPaxTemp->FieldByName(QStringLiteral("CDTRECHOPPT"))->AsString();
+    for (int i = 0; i < lstSelec->count(); ++i) {
+        const TCiaVooTrecho &key = lstSelec->entry(i)->key();
+        if (key.CDCIA == cia && key.NRVOO == voo && key.CDTRECHO == trecho) {
+            lstSelec->clearSelection();
+            lstSelec->setSelected(i, true);
+            lstSelec->setItemIndex(i);
+            return;
+        }
+    }
+}
+
 void TfrmGeraPlanVoo::lstSelecClick()
 {
+    postEditedForecast();
     if (!qryEquipCia->Active())
         qryEquipCia->Open();
     if (!qryPrefixo->Active())

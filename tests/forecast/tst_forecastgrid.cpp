@@ -143,6 +143,47 @@ private slots:
         QVERIFY(s.remote.callsOf("SetPrevPaxTemp").isEmpty());
     }
 
+    void typedQuantityIsPostedBeforeAnotherFlight_data()
+    {
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<bool>("movesOn");
+        QTest::newRow("within the capacity: sent, then the other flight") << 500 << true;
+        QTest::newRow("refused question: the click does not move on") << 100 << false;
+    }
+    void typedQuantityIsPostedBeforeAnotherFlight()
+    {
+        QFETCH(int, capacity);
+        QFETCH(bool, movesOn);
+        ForecastScreen s;
+        s.configVoo("100", "Y", capacity, 0);
+        s.showSelected(threeFlights, {0}, 0);
+        s.focusGrid();
+        kiv::TDBGrid *grid = s.form->dbgPrevPaxTemp;
+        grid->SetSelectedIndex(grid->ColumnOfField(QStringLiteral("QTTOTPAXATPPT")));
+        QTest::keyClick(grid, Qt::Key_1);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("23"));
+
+        // The operator clicks the second flight while the typed 123 is still in the cell.
+        kiv21100::TFlightListBox *list = s.form->lstSelec;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QCOMPARE(s.host.errors(), QStringList());
+        const auto sends = s.remote.callsOf("SetPrevPaxTemp");
+        QCOMPARE(sends.size(), movesOn ? 1 : 0);
+        if (movesOn)
+            QCOMPARE(s.sentValue(s.sentChanges().first(), "QTTOTPAXATPPT").toDouble(), 123.0);
+        QCOMPARE(s.messages().size(), movesOn ? 0 : 1);
+        const auto loads = s.remote.callsOf("GetPrevPaxTemp");
+        QCOMPARE(loads.size(), movesOn ? 1 : 0);
+        QCOMPARE(list->itemIndex(), movesOn ? 1 : 0);
+        QCOMPARE(list->selectedCount(), 1);
+        QCOMPARE(s.text("NRVOOPPT"), movesOn ? QStringLiteral("200") : QStringLiteral("100"));
+        QCOMPARE(s.forecast().State(), kiv::TClientDataSet::dsBrowse);
+        if (!movesOn)
+            QCOMPARE(s.text("QTTOTPAXATPPT"), QStringLiteral("90")); // the refused value is gone
+    }
+
     void ctrlEnterPostsTheRow()
     {
         ForecastScreen s;

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLabel>
 #include <QtTest>
 
 using namespace kivtest;
@@ -90,6 +91,26 @@ private slots:
         QCOMPARE(s.host.busyDepth, 0);
         QVERIFY(!s.host.busyUnderflow);
         QVERIFY(!s.form->boGeraCancelado);
+    }
+
+    void generationThatEmptiesTheSelectionEmptiesTheGrid()
+    {
+        ScreenFixture s;
+        refreshWith(s, {leg("AA", "AA", "1", "01")});
+        s.form->lstSelec->setSelected(0, true);
+        s.form->lstSelec->setItemIndex(0);
+        QVERIFY(s.run("lstSelecClick"));
+        QCOMPARE(s.form->cdsPrevPaxTemp->RecordCount(), 2);
+        QVERIFY(s.form->sbtExcluir->isEnabled());
+        // The server plans the flight: it is no longer among the selected ones.
+        s.remote.answerPacket(QStringLiteral("GetVooSelec"), vooSelecPacket({}));
+        QVERIFY(s.run("sbtGeraPlanoClick"));
+        QCOMPARE(s.host.errors(), QStringList());
+        QCOMPARE(s.form->lstSelec->count(), 0);
+        QVERIFY(s.form->cdsPrevPaxTemp->Active());
+        QCOMPARE(s.form->cdsPrevPaxTemp->RecordCount(), 0);
+        QCOMPARE(s.form->lblCiaVooTrecho->text(), QString());
+        QVERIFY(!s.form->sbtExcluir->isEnabled());
     }
 
     void cancelledGenerationAsksFirst_data()
@@ -440,6 +461,7 @@ private slots:
                 lookupHeaders = d.dtsOperador->lookupHeaders();
             }
             QTest::keyClicks(d.edtSenha, password);
+            QCOMPARE(d.edtSenha->displayText(), QString(password.size(), QLatin1Char('*')));
             if (action == QLatin1String("confirm"))
                 d.sbtConfirma->click();
             else if (action == QLatin1String("cancel"))

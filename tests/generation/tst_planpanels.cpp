@@ -154,8 +154,13 @@ private slots:
         QCOMPARE(countOf(cell, kOlive), 0);      // olive is the transparent colour
         QCOMPARE(countOf(cell, kSilver) > 0, picture == QLatin1String("open"));
         // the picture stands 4 pixels from the left edge, at the top
-        if (padlock)
+        if (padlock) {
             QCOMPARE(cell.pixelColor(3, 12).rgb(), tipColour().rgb());
+            // nothing of the state digit shows beside the picture
+            for (int x = 0; x < 4; ++x)
+                for (int y = 0; y < cell.height(); ++y)
+                    QCOMPARE(cell.pixelColor(x, y).rgb(), tipColour().rgb());
+        }
         if (picture == QLatin1String("open"))
             QCOMPARE(cell.pixelColor(4, 12).rgb(), kSilver.rgb());
         if (picture == QLatin1String("closed"))
