@@ -60,7 +60,13 @@ void TfrmGeraPlanVoo::bindEvents()
     bindHandler(sbtTodos, &QToolButton::clicked, this, &TfrmGeraPlanVoo::sbtTodosClick);
     bindHandler(sbtEsquerda, &QToolButton::clicked, this, &TfrmGeraPlanVoo::sbtEsquerdaClick);
     bindHandler(sbtTodosEsq, &QToolButton::clicked, this, &TfrmGeraPlanVoo::sbtTodosEsqClick);
-    lstSelec->OnClick = [this] { runHandler(this, [this] { lstSelecClick(); }); };
+    // A click on another flight saves the quantity being typed first.
+    lstSelec->OnClick = [this] {
+        runHandler(this, [this] {
+            postEditedForecast();
+            lstSelecClick();
+        });
+    };
     lstDisp->OnDblClick = [this] { runHandler(this, [this] { lstDispDblClick(); }); };
     lstSelec->OnDblClick = [this] { runHandler(this, [this] { lstSelecDblClick(); }); };
     lstDisp->OnKeyPress = [this](QChar c) { runHandler(this, [this, c] { lstDispKeyPress(c); }); };

@@ -206,7 +206,6 @@ void TfrmGeraPlanVoo::focusShownFlight()
 
 void TfrmGeraPlanVoo::lstSelecClick()
 {
-    postEditedForecast();
     if (!qryEquipCia->Active())
         qryEquipCia->Open();
     if (!qryPrefixo->Active())
