@@ -89,9 +89,12 @@ QString bearerToken(const HttpRequest &req)
 }
 
 // What the caller reads when the database failed outside a method: the engine's text may quote
-// statements and values, so it goes to the log only.
-QString databaseFailureText(const RequestContext &request)
+// statements and values, so it goes to the log only; the server's own sentences (a database
+// file removed under it, say) are written for the caller.
+QString databaseFailureText(const kiv::Error &e, const RequestContext &request)
 {
+    if (!dynamic_cast<const kiv::DatabaseError *>(&e))
+        return e.text();
     return QStringLiteral("O banco de dados não respondeu; nada foi feito. A causa está no registro do servidor "
                           "(requisição '%1').")
         .arg(request.requestId);
@@ -352,7 +355,7 @@ HttpResponse AppServer::Private::login(const HttpRequest &req, const RequestCont
         WorkerDatabase::noteFailure(e.text());
         log.warning(lcLogin(), QStringLiteral("login of %1 failed (request %2): %3")
                                    .arg(shownCode, request.requestId, e.text()));
-        return errorAnswer(500, databaseFailureText(request));
+        return errorAnswer(500, databaseFailureText(e, request));
     }
     // An unknown code costs the same check as a known one: the time of the answer does not
     // tell which codes exist.
@@ -397,7 +400,7 @@ HttpResponse AppServer::Private::call(HttpRequest &req, RequestContext &request,
         // call and opens a new connection for the next.
         WorkerDatabase::noteFailure(e.text());
         log.warning(lcServer(), QStringLiteral("session check failed (request %1): %2").arg(request.requestId, e.text()));
-        return jsonAnswer(200, failedCall(req.body, request, databaseFailureText(request)));
+        return jsonAnswer(200, failedCall(req.body, request, databaseFailureText(e, request)));
     }
     if (!session) {
         if (!expiredOperator.isEmpty())
@@ -422,7 +425,7 @@ HttpResponse AppServer::Private::call(HttpRequest &req, RequestContext &request,
         WorkerDatabase::noteFailure(e.text());
         log.warning(lcServer(), QStringLiteral("call by %1 failed (request %2): %3")
                                     .arg(session->cdOperador, request.requestId, e.text()));
-        return jsonAnswer(200, failedCall(body.toStdString(), request, databaseFailureText(request)));
+        return jsonAnswer(200, failedCall(body.toStdString(), request, databaseFailureText(e, request)));
     }
     return jsonAnswer(200, answer.toStdString());
 }
@@ -441,7 +444,7 @@ HttpResponse AppServer::Private::logout(const HttpRequest &req, const RequestCon
     } catch (const kiv::Error &e) {
         WorkerDatabase::noteFailure(e.text());
         log.warning(lcLogin(), QStringLiteral("logout failed (request %1): %2").arg(request.requestId, e.text()));
-        return errorAnswer(500, databaseFailureText(request));
+        return errorAnswer(500, databaseFailureText(e, request));
     }
     if (!ended) {
         HttpResponse res = errorAnswer(401, QStringLiteral("Sessão inexistente ou expirada: entre novamente."));
