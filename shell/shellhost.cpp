@@ -1,4 +1,5 @@
 #include "shell/shellhost.h"
+#include "shell/helpwindow.h"
 #include "shell/lookupdialog.h"
 #include "shell/moduleloader.h"
 #include "shell/msgg.h"
@@ -269,7 +270,11 @@ QString ShellHost::msgG(const QString &key) { return shell::msgG(key); }
 
 void ShellHost::openHelp(const QString &file, int context)
 {
-    messageBox(shell::msgG(QStringLiteral("Ajuda")).arg(file).arg(context), MsgType::Information, mbOK, 0);
+    // The pages are the product's own, named by context; the screens' file name is not needed.
+    Q_UNUSED(file);
+    const HelpWindow *window = showHelp(m_main, context);
+    if (!m_interactive)
+        log(QStringLiteral("ajuda: contexto %1, página %2").arg(context).arg(window->currentPage()));
 }
 
 } // namespace kiv::shell

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -54,7 +55,13 @@ void ShellSettings::saveBranch(QSettings &s, const QString &branch)
 
 QString ShellSettings::defaultModulesDir()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../modules"));
+    // Installed: <prefix>/bin/kiv-shell and <prefix>/lib/kiv/modules; in the build tree:
+    // <build>/bin and <build>/modules.
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString installed = QDir::cleanPath(bin + QStringLiteral("/../lib/kiv/modules"));
+    if (QFileInfo(installed).isDir())
+        return installed;
+    return QDir::cleanPath(bin + QStringLiteral("/../modules"));
 }
 
 QString ShellSettings::effectiveModulesDir() const

@@ -17,7 +17,7 @@ struct ShellSettings {
     QString serverHost = QStringLiteral("127.0.0.1");
     int serverPort = 8211;
     QString database;        // a database target text; empty: none configured
-    QString modulesDir;      // empty: the default, <program folder>/../modules
+    QString modulesDir;      // empty: the default, <program folder>/../lib/kiv/modules or ../modules
     QString branch;          // the branch used last
     bool controlaAcesso = true;
 

@@ -46,7 +46,7 @@ void TstScreenshot::run_data()
         << QStringList{"--modules", fixtures, "--open", "KIVFIX01", "--db", m_db, "--screen", "800x600",
                        "--setup-script", m_script}
         << QSize(800, 600)
-        << QStringList{QString::fromUtf8("Ajuda: arquivo fixture.hlp, contexto 77.")};
+        << QStringList{QString::fromUtf8("ajuda: contexto 77, página index.html")};
     QTest::newRow("no database, unknown module")
         << QStringList{"--modules", fixtures, "--open", "KIVZZZZZ"} << QSize(1024, 768)
         << QStringList{QString::fromUtf8("Nenhum banco de dados configurado"),

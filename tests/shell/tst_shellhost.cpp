@@ -339,11 +339,15 @@ void TstShellHost::screenSize()
 
 void TstShellHost::help()
 {
+    // The host's help service opens the shell's help window on the context's page, no box
+    // (the pages and contexts: tst_helpwindow).
     Shell shell;
     kiv::host().openHelp("Zazedez.hlp", 10121100);
-    QCOMPARE(shell.host.boxLog(),
-             QStringList{QString::fromUtf8("informação [OK -> OK]: Ajuda: arquivo Zazedez.hlp, contexto 10121100. "
-                                           "Não há visualizador de ajuda instalado.")});
+    QVERIFY(shell.host.boxLog().isEmpty());
+    auto *window = shell.window->findChild<QWidget *>("frmAjuda");
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->windowTitle().contains(QString::fromUtf8("Geração do Plano de Vôo")));
 }
 
 void TstShellHost::setupScript()
@@ -362,7 +366,8 @@ void TstShellHost::setupScript()
     });
     QVERIFY(!ok);
     QCOMPARE(shelltest::fixtureCalls().mid(0, 2), (QStringList{"Initialize", "IniProc(PROGRAMA,0)"}));
-    QVERIFY(shell.host.boxLog().last().contains("fixture.hlp"));
+    auto *help = shell.window->findChild<QWidget *>("frmAjuda");
+    QVERIFY(help && help->isVisible());
     // The first step that cannot be carried out ends the script (each refusal: tst_setupscript).
     QCOMPARE(script.errors(), (QStringList{
                                   "setup script line 5 (click lblFixture): lblFixture is not a button",
