@@ -3,6 +3,7 @@
 #   dbservers.sh start   initialise and start both on free ports under $KIV_VAR_DIR (default ./var),
 #                        create a test database on each with the schema, and print the lines
 #                        to eval:  export KIV_TEST_FIREBIRD=... / export KIV_TEST_POSTGRES=...
+#                        (and KIV_TEST_POSTGRES_ADMIN=..., the server's superuser)
 #   dbservers.sh stop    stop both (and forget their folders)
 # Run as root, each server runs as its package's system user (PostgreSQL refuses root).
 # Any default instance the packages started is left alone: other ports, sockets and locks.
@@ -135,6 +136,8 @@ SQL
   PGPASSWORD="$kivpw" "${psql[@]}" -U kiv -d kivtest -f "$ROOT/schema/postgresql.sql" >&2
   log "PostgreSQL on 127.0.0.1:$port ($dir)"
   echo "export KIV_TEST_POSTGRES='postgresql://kiv:$kivpw@127.0.0.1:$port/kivtest'"
+  # the superuser, for the tests that set up a role and a database as docs/databases.md says
+  echo "export KIV_TEST_POSTGRES_ADMIN='postgresql://postgres:$pw@127.0.0.1:$port/postgres'"
 }
 
 stop_all() {

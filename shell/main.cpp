@@ -35,7 +35,7 @@ bool hasQtOptions(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    kiv::CommandLine cl(QStringLiteral("kiv-shell"), QStringLiteral("KIV - Operações: the suite's host shell."));
+    kiv::CommandLine cl(QStringLiteral("kiv-shell"), kiv::shell::ShellOptions::programDescription());
     kiv::shell::ShellOptions::define(cl);
 
     // Help, version and refusals need no display: answered before Qt looks for one, unless

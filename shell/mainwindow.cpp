@@ -1,4 +1,5 @@
 #include "shell/mainwindow.h"
+#include "framework/core/version.h"
 #include "shell/moduleinfodialog.h"
 #include "shell/moduleloader.h"
 #include "shell/shelldata.h"
@@ -18,7 +19,7 @@ MainWindow::MainWindow(ShellHost &host, ModuleLoader &loader, QWidget *parent)
     : QMainWindow(parent), m_host(host), m_loader(loader)
 {
     setObjectName(QStringLiteral("frmPrincipal"));
-    setWindowTitle(QStringLiteral("KIV - Operações"));
+    setWindowTitle(QStringLiteral("KIV - Operações %1").arg(QStringLiteral(KIV_VERSION)));
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiPrincipal"));

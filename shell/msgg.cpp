@@ -19,7 +19,6 @@ const std::pair<const char *, const char *> kTable[] = {
     {"Sem_Sessao", "Não há sessão aberta no servidor de aplicação."},
     {"BD_N_Abre", "O banco de dados %1 não pôde ser aberto: %2"},
     {"BD_N_Conf", "Nenhum banco de dados configurado (opção --db ou Configurações)."},
-    {"Ajuda", "Ajuda: arquivo %1, contexto %2. Não há visualizador de ajuda instalado."},
     {"Conf_Reini", "As alterações de banco de dados e pasta de módulos valem a partir da próxima "
                    "abertura do sistema."},
 };

@@ -96,6 +96,8 @@ QSize parseScreenSize(const QString &text)
     return size.width() > 0 && size.height() > 0 ? size : QSize();
 }
 
+QString ShellOptions::programDescription() { return QStringLiteral("KIV - Operações: the suite's host shell."); }
+
 void ShellOptions::define(CommandLine &cl)
 {
     cl.add(QStringLiteral("db"), QStringLiteral("Database target (file, firebird://..., postgresql://...). Default: the saved setting."),
@@ -152,7 +154,7 @@ bool ShellOptions::read(const CommandLine &cl, ShellOptions *out, QString *error
 
 bool ShellOptions::parse(const QStringList &arguments, ShellOptions *out, QString *error)
 {
-    CommandLine cl(QStringLiteral("kiv-shell"), QStringLiteral("KIV - Operações: the suite's host shell."));
+    CommandLine cl(QStringLiteral("kiv-shell"), programDescription());
     define(cl);
     if (cl.parse(arguments, error) != CommandLine::Outcome::Run)
         return false;

@@ -46,6 +46,7 @@ struct ShellOptions {
 
     // The shell's options, for kiv::CommandLine.
     static void define(CommandLine &cl);
+    static QString programDescription();
     // The values of a parsed command line; false with the refusal line on a bad value.
     static bool read(const CommandLine &cl, ShellOptions *out, QString *error);
     // Both of the above (argv[0] first); false with the help text or the refusal line otherwise.

@@ -52,6 +52,7 @@ private slots:
     void seedRefusesDataWithoutReset();
     void seedMakesTheFolderOfAnEmbeddedTarget_data();
     void seedMakesTheFolderOfAnEmbeddedTarget();
+    void shellRefusesAnEmbeddedFirebirdFile();
 
 private:
     QTemporaryDir m_dir;
@@ -246,6 +247,28 @@ void TstEntryPoints::seedMakesTheFolderOfAnEmbeddedTarget()
                              m_env, 300000);
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(QFileInfo(file).isFile());
+}
+
+void TstEntryPoints::shellRefusesAnEmbeddedFirebirdFile()
+{
+    // A real database: the refusal is about sharing the file, not about a missing one.
+    const QString file = m_dir.filePath(QStringLiteral("shared.fdb"));
+    const QString target = QStringLiteral("firebird://") + file;
+    const Run seeded = runProgram(QStringLiteral("kiv-seed"), {QStringLiteral("--db"), target, QStringLiteral("--flights"),
+                                                               QStringLiteral("3"), QStringLiteral("--days"), QStringLiteral("1")},
+                                  m_env, 300000);
+    QVERIFY2(seeded.status == 0, qPrintable(seeded.err));
+    const Run r = runProgram(QStringLiteral("kiv-shell"),
+                             {QStringLiteral("--db"), target, QStringLiteral("--operator"), QStringLiteral("DEMO"),
+                              QStringLiteral("--password"), QStringLiteral("demo"), QStringLiteral("--server"),
+                              QStringLiteral("127.0.0.1:1"), QStringLiteral("--screenshot"),
+                              m_dir.filePath(QStringLiteral("shared.png"))},
+                             m_env);
+    QVERIFY2(r.err.contains(QString::fromUtf8("O arquivo Firebird embutido %1 não pode ser compartilhado pelo shell e pelo "
+                                              "servidor de aplicação").arg(target)),
+             qPrintable(r.err));
+    // refused before the login: the password was never checked against the file
+    QVERIFY2(!r.err.contains(QString::fromUtf8("Operador ou senha")), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TstEntryPoints)
