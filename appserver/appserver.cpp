@@ -10,6 +10,7 @@
 #include "framework/core/kiverror.h"
 #include "framework/core/password.h"
 #include "framework/core/texthelpers.h"
+#include "framework/core/version.h"
 #include "framework/database/dmdbgeral.h"
 #include "framework/database/existingdatabase.h"
 #include "framework/protocol/jsonrpc.h"
@@ -317,6 +318,7 @@ HttpResponse AppServer::Private::health()
     HttpResponse res;
     res.contentType = "text/plain";
     res.body = "ok";
+    res.headers.emplace_back("X-Kiv-Version", KIV_VERSION);
     return res;
 }
 

@@ -55,6 +55,12 @@ health() {
   return 1
 }
 check "installed kiv-appserver answers /health" health
+version_in_health() {
+  local version
+  version=$("$P/bin/kiv-appserver" --version | cut -d' ' -f2)
+  curl -fsSi --max-time 2 "http://127.0.0.1:$PORT/health" | tr -d '\r' | grep -qix "X-Kiv-Version: $version"
+}
+check "/health names the version kiv-appserver --version shows" version_in_health
 
 cat > "$P/shot.setup" <<STEPS
 set depProxData $(date +%d/%m/%Y)
