@@ -7,6 +7,7 @@
 set -uo pipefail
 BUILD=$(cd "$1" && pwd)
 BIN="$BUILD/bin"
+. "$(dirname "$0")/testlib.sh"
 if [ -z "${KIV_TEST_POSTGRES_ADMIN:-}" ] && [ -z "${KIV_TEST_FIREBIRD:-}" ]; then
   echo "SKIP the database servers are not running (scripts/dbservers.sh start)"; exit 77
 fi
@@ -20,31 +21,18 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-failures=0
-check() { # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@" >"$WORK/last.log" 2>&1; then echo "PASS $what"; else echo "FAIL $what"; cat "$WORK/last.log"; failures=$((failures + 1)); fi
-}
 url() { python3 -c 'import sys, urllib.parse as u; p = u.urlsplit(sys.argv[1]); print(getattr(p, sys.argv[2]) or "")' "$1" "$2"; }
 unquote() { python3 -c 'import sys, urllib.parse as u; print(u.unquote(sys.argv[1]))' "$1"; }
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 export XDG_CONFIG_HOME="$WORK/config" QT_QPA_PLATFORM=offscreen
 
 # use_target NAME TARGET: seed it, serve it, open a session, take a screenshot on it.
 use_target() {
-  local name=$1 target=$2 port i
+  local name=$1 target=$2 port
   check "$name: kiv-seed fills the new database" "$BIN/kiv-seed" --db "$target" --flights 10 --days 1
   port=$(free_port)
   "$BIN/kiv-appserver" --db "$target" --listen "127.0.0.1:$port" 2>"$WORK/$name-server.log" &
   SERVER=$!
-  up() {
-    for i in $(seq 100); do
-      curl -fsS --max-time 1 "http://127.0.0.1:$port/health" >/dev/null 2>&1 && return 0
-      kill -0 "$SERVER" 2>/dev/null || { cat "$WORK/$name-server.log"; return 1; }
-      sleep 0.1
-    done
-    return 1
-  }
+  up() { wait_health "$port" "$SERVER" || { cat "$WORK/$name-server.log"; return 1; }; }
   check "$name: kiv-appserver answers /health" up
   check "$name: a session opens" bash -c "curl -fsS -X POST -H 'Content-Type: application/json' \
     -d '{\"operator\":\"DEMO\",\"password\":\"demo\"}' http://127.0.0.1:$port/session | grep -q token"

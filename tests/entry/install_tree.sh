@@ -10,11 +10,7 @@ BUILD=$(cd "$2" && pwd)
 P="$(mktemp -d)"
 SERVER=""
 trap '[ -n "$SERVER" ] && kill "$SERVER" 2>/dev/null; rm -rf "$P"' EXIT
-failures=0
-check() { # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "PASS $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/testlib.sh"
 
 "$CMAKE" --install "$BUILD" --prefix "$P" >"$P.log" 2>&1 || { cat "$P.log"; echo "FAIL cmake --install"; exit 1; }
 rm -f "$P.log"
@@ -39,22 +35,13 @@ no_build_paths() {
 }
 check "no installed file looks into the build folder" no_build_paths
 
-PORT="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+PORT="$(free_port)"
 export XDG_CONFIG_HOME="$P/config" QT_QPA_PLATFORM=offscreen
 unset LD_LIBRARY_PATH
 check "installed kiv-seed makes a demo database" "$P/bin/kiv-seed" --db "$P/var/kiv.db" --flights 20 --days 3
 "$P/bin/kiv-appserver" --db "$P/var/kiv.db" --listen "127.0.0.1:$PORT" 2>"$P/server.log" &
 SERVER=$!
-health() {
-  local i
-  for i in $(seq 100); do
-    curl -fsS --max-time 1 "http://127.0.0.1:$PORT/health" >"$P/health" 2>/dev/null && return 0
-    kill -0 "$SERVER" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-check "installed kiv-appserver answers /health" health
+check "installed kiv-appserver answers /health" wait_health "$PORT" "$SERVER"
 version_in_health() {
   local version
   version=$("$P/bin/kiv-appserver" --version | cut -d' ' -f2)
@@ -73,7 +60,7 @@ LD_DEBUG=libs "$P/bin/kiv-shell" --screenshot "$P/shot.png" --db "$P/var/kiv.db"
   --operator DEMO --password demo --branch 0001 --setup-script "$P/shot.setup" >"$P/shell.out" 2>"$P/shell.log"
 rc=$?
 check "installed kiv-shell takes the screenshot (status $rc)" test "$rc" = 0
-check "the screenshot is a PNG" test "$(head -c 4 "$P/shot.png" 2>/dev/null | tail -c 3)" = PNG
+check "the screenshot is a PNG" is_png "$P/shot.png"
 check "the installed shell loads nothing from the build folder" bash -c "! grep 'calling init:' '$P/shell.log' | grep -q '$BUILD'"
 check "the installed shell loads the installed module" grep -q "calling init: $P/lib/kiv/modules/libkiv21100.so" "$P/shell.log"
 check "the installed shell shows the installed help" grep -q "ajuda: contexto 10121100, página kiv21100.html" "$P/shell.log"

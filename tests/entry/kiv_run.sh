@@ -11,9 +11,8 @@ BUILD=$(cd "$2" && pwd)
 WORK="$(mktemp -d)"
 OTHER=""
 trap '[ -n "$OTHER" ] && kill "$OTHER" 2>/dev/null; rm -rf "$WORK"' EXIT
-failures=0
+. "$(dirname "$0")/testlib.sh"
 fail() { echo "FAIL $1"; [ -f "$WORK/run.log" ] && cat "$WORK/run.log"; failures=$((failures + 1)); }
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 listening() { curl -fsS --max-time 1 "http://127.0.0.1:$1/health" >/dev/null 2>&1; }
 gone() { ! kill -0 "$1" 2>/dev/null; }
 

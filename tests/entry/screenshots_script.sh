@@ -7,7 +7,7 @@ SRC=$1
 BUILD=$2
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
-failures=0
+. "$(dirname "$0")/testlib.sh"
 
 # fake_build NAME PROGRAM: a build folder like BUILD whose PROGRAM only fails.
 fake_build() {
@@ -20,8 +20,6 @@ fake_build() {
   chmod +x "$dir/bin/$2"
   echo "$dir"
 }
-
-is_png() { [ "$(head -c 4 "$1" | tail -c 3)" = PNG ]; }
 
 # expect NAME STATUS BUILD: runs the script into a folder holding an earlier picture.
 expect() {
