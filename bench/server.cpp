@@ -1,5 +1,6 @@
 // kiv-bench server [--legs N] [--clients C] [--seconds S] [--think MS] [--workers W]: the
 // application server on loopback over a day of N legs (default 1,000).
+//  - Refused logins of a known and of unknown operator codes, against each other.
 //  - Refresh throughput (the screen's five calls GetParamComis, GetVooProd, GetVooAtendidos,
 //    GetVooDisp, GetVooSelec): one client, then C concurrent clients (default 16), each
 //    phase on connections of its own that are closed before the next one starts; the same
@@ -153,14 +154,20 @@ class ServerProcess {
 public:
     ServerProcess(const QString &file, int workers)
     {
-        m_process.setReadChannel(QProcess::StandardError);
         QStringList args{"--db", file, "--listen", "127.0.0.1:0"};
         if (workers > 0)
             args << "--workers" << QString::number(workers);
+        // The server logs a line per request: into a file, so that no pipe fills and stalls it.
+        m_process.setStandardErrorFile(m_logDir.filePath(QStringLiteral("server.log")));
         m_process.start(QCoreApplication::applicationDirPath() + "/kiv-appserver", args);
         QByteArray banner;
-        while (m_port == 0 && m_process.waitForReadyRead(20000)) {
-            banner += m_process.readAllStandardError();
+        QElapsedTimer waited;
+        waited.start();
+        while (m_port == 0 && waited.elapsed() < 20000 && m_process.state() != QProcess::NotRunning) {
+            m_process.waitForFinished(50);
+            QFile log(m_logDir.filePath(QStringLiteral("server.log")));
+            if (log.open(QIODevice::ReadOnly))
+                banner = log.read(4096);
             const QRegularExpressionMatch m =
                 QRegularExpression("listening on 127\\.0\\.0\\.1:(\\d+)").match(QString::fromLocal8Bit(banner));
             if (m.hasMatch())
@@ -169,8 +176,6 @@ public:
         if (m_port == 0 || !httplib::Client("127.0.0.1", m_port).Get("/health"))
             throw kiv::Error(QStringLiteral("kiv-appserver did not start: %1 %2")
                                  .arg(m_process.errorString(), QString::fromLocal8Bit(banner)));
-        // its later lines are not read: a full pipe must not stall it
-        m_process.setStandardErrorFile(QProcess::nullDevice());
     }
     ~ServerProcess()
     {
@@ -190,6 +195,7 @@ public:
     }
 
 private:
+    QTemporaryDir m_logDir;
     QProcess m_process;
     int m_port = 0;
 };
@@ -452,6 +458,35 @@ void measureWrites(QTextStream &out, int legs, int rounds, int &nextLeg, Client 
     out.flush();
 }
 
+// Refused logins of the known code DEMO and of unknown codes, against each other: the answer's
+// time must not tell which codes exist. A right login after every few refusals keeps DEMO below
+// the server's lock, and each unknown code is tried once.
+void measureLogins(QTextStream &out, int port)
+{
+    httplib::Client http("127.0.0.1", port);
+    http.set_keep_alive(true);
+    const auto timedLogin = [&http](const QString &op, const QString &password) {
+        const std::string body =
+            QJsonDocument(QJsonObject{{"operator", op}, {"password", password}}).toJson(QJsonDocument::Compact).toStdString();
+        QElapsedTimer t;
+        t.start();
+        http.Post("/session", body, "application/json");
+        return double(t.nsecsElapsed()) / 1e6;
+    };
+    Sample known, unknown;
+    for (int i = 0; i < 8; ++i) {
+        known.add(timedLogin(QStringLiteral("DEMO"), QStringLiteral("wrong")));
+        unknown.add(timedLogin(QStringLiteral("NOBODY%1").arg(i), QStringLiteral("wrong")));
+        if (i % 4 == 3)
+            timedLogin(QStringLiteral("DEMO"), QStringLiteral("demo"));
+    }
+    out << QStringLiteral("refused logins: known code %1 ms, unknown code %2 ms: %3 of the known code's time\n")
+               .arg(known.median(), 0, 'f', 1)
+               .arg(unknown.median(), 0, 'f', 1)
+               .arg(kivbench::ratioText(unknown.median(), known.median()));
+    out.flush();
+}
+
 } // namespace
 
 KIV_BENCH_OPTIONS(server, "The application server under concurrent clients: refreshes and generations.")
@@ -487,6 +522,7 @@ KIV_BENCH(server)
             << " (filled in " << t.elapsed() << " ms), " << QThread::idealThreadCount() << " cores\n";
         {
             ServerProcess server(file, workers);
+            measureLogins(out, server.port());
             out << QStringLiteral("refresh phases of %1 s:\n").arg(seconds);
             const PhaseResult one = runPhase(server, 1, seconds, 0);
             printPhase(out, QStringLiteral("1 client"), one, one);
