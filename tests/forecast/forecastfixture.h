@@ -55,7 +55,7 @@ struct ForecastScreen : ScreenFixture {
         // forecast is worked on; later focus moves stay outside it.
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        form->lstSelec->setFocus();
+        widget<kiv21100::TFlightListBox>(form, "lstSelec")->setFocus();
         remote.clearCalls();
         host.clearLog();
     }
@@ -67,8 +67,8 @@ struct ForecastScreen : ScreenFixture {
         remote.answerPacket(QStringLiteral("GetVooSelec"), vooSelecPacket(legs));
         QVERIFY(run("sbtVerificarClick"));
         for (int i : highlighted)
-            form->lstSelec->setSelected(i, true);
-        form->lstSelec->setItemIndex(focused);
+            widget<kiv21100::TFlightListBox>(form, "lstSelec")->setSelected(i, true);
+        widget<kiv21100::TFlightListBox>(form, "lstSelec")->setItemIndex(focused);
         QVERIFY(run("lstSelecClick"));
         QCOMPARE(host.errors(), QStringList());
         remote.clearCalls();
@@ -82,12 +82,12 @@ struct ForecastScreen : ScreenFixture {
     {
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        form->dbgPrevPaxTemp->setFocus();
-        QCOMPARE(form->focusWidget(), static_cast<QWidget *>(form->dbgPrevPaxTemp));
+        widget<kiv::TDBGrid>(form, "dbgPrevPaxTemp")->setFocus();
+        QCOMPARE(form->focusWidget(), static_cast<QWidget *>(widget<kiv::TDBGrid>(form, "dbgPrevPaxTemp")));
     }
 
-    kiv::TClientDataSet &forecast() { return *form->cdsPrevPaxTemp; }
-    kiv::TField *field(const char *name) { return form->cdsPrevPaxTemp->FieldByName(QString::fromLatin1(name)); }
+    kiv::TClientDataSet &forecast() { return *widget<kiv::TClientDataSet>(form, "cdsPrevPaxTemp"); }
+    kiv::TField *field(const char *name) { return widget<kiv::TClientDataSet>(form, "cdsPrevPaxTemp")->FieldByName(QString::fromLatin1(name)); }
     QString text(const char *name) { return field(name)->AsString(); }
     void gotoClass(const char *cdClasse)
     {

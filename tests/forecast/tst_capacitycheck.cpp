@@ -221,7 +221,7 @@ private slots:
         s.showOneFlight();
         s.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(s.form));
-        s.form->speNrDias->setFocus();
+        widget<kiv21100::TSpinEdit>(s.form, "speNrDias")->setFocus();
         s.gotoClass("Y");
         s.typeAndPost(QStringLiteral("95"), QStringLiteral("4"));
         QVERIFY(s.remote.callsOf("SetPrevPaxTemp").isEmpty());
@@ -301,7 +301,7 @@ private slots:
             s.gotoClass("C");
         s.host.messageAnswers.enqueue(answer);
         // Ctrl+Delete in the grid runs the screen's deletion, never the grid's own
-        QTest::keyClick(s.form->dbgPrevPaxTemp, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp"), Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(s.host.errors(), errors);
         QCOMPARE(s.messages(), empty ? QStringList() : QStringList{QStringLiteral("Confirma exclusão da classe EXE !")});
         QCOMPARE(s.forecast().RecordCount(), rowsAfter);

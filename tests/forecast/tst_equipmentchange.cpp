@@ -65,7 +65,7 @@ private slots:
         s.showOneFlight();
         QVERIFY(s.run(lookup.toLatin1().constData())); // nothing picked
         const bool equipment = lookup == QLatin1String("btpEquipClick");
-        const kiv::TADOIBQuery &query = equipment ? *s.form->qryEquipCia : *s.form->qryPrefixo;
+        const kiv::TADOIBQuery &query = equipment ? *widget<kiv::TADOIBQuery>(s.form, "qryEquipCia") : *widget<kiv::TADOIBQuery>(s.form, "qryPrefixo");
         QCOMPARE(query.RecordCount(), rows);
         if (rows == 0) {
             QCOMPARE(s.host.errors(), QStringList{empty});
@@ -169,9 +169,9 @@ private slots:
         s.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(s.form));
         if (gridActive)
-            s.form->dbgPrevPaxTemp->setFocus();
+            widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp")->setFocus();
         else
-            s.form->lstSelec->setFocus();
+            widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setFocus();
         s.host.pickAnswers.enqueue(1); // 737
         s.host.messageAnswers.enqueue(kiv::mrNo);
         QVERIFY(s.run("btpEquipClick"));
@@ -204,7 +204,7 @@ private slots:
         s.showOneFlight();
         s.host.pickAnswers.enqueue(1); // PR-ABD
         s.host.messageAnswers.enqueue(kiv::mrNo);
-        QSignalSpy repaints(s.form->cdsPrevPaxTemp, &kiv::TClientDataSet::dataChanged);
+        QSignalSpy repaints(widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp"), &kiv::TClientDataSet::dataChanged);
         QVERIFY(s.run("btpPrefixoClick"));
         QCOMPARE(s.host.errors(), QStringList());
         // the bound controls heard of the walk once, at its end
@@ -239,9 +239,9 @@ private slots:
         s.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(s.form));
         if (gridActive)
-            s.form->dbgPrevPaxTemp->setFocus();
+            widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp")->setFocus();
         else
-            s.form->lstSelec->setFocus();
+            widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setFocus();
         s.host.pickAnswers.enqueue(1);
         s.host.messageAnswers.enqueue(kiv::mrNo); // keep the classes
         s.host.messageAnswers.enqueue(kiv::mrNo); // refuse the capacity
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(s.remote.callsOf("SetPrevPaxTemp").size(), sends);
         QCOMPARE(s.forecast().ChangeCount(), 0);
         QCOMPARE(s.forecast().State(), kiv::TClientDataSet::dsBrowse);
-        QVERIFY(!s.form->cdsPrevPaxTemp->ControlsDisabled());
+        QVERIFY(!widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")->ControlsDisabled());
     }
 
     void failingSendOfTheWalkUndoesIt()
@@ -272,11 +272,11 @@ private slots:
         QCOMPARE(s.forecast().ChangeCount(), 0);
         QCOMPARE(s.host.busyDepth, 0);
         QVERIFY(!s.host.busyUnderflow);
-        QVERIFY(!s.form->cdsPrevPaxTemp->ControlsDisabled());
+        QVERIFY(!widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")->ControlsDisabled());
     }
 
 private:
-    static void setDays(ForecastScreen &s, int days) { s.form->speNrDias->setValue(days); }
+    static void setDays(ForecastScreen &s, int days) { widget<kiv21100::TSpinEdit>(s.form, "speNrDias")->setValue(days); }
 };
 
 QTEST_MAIN(TstEquipmentChange)

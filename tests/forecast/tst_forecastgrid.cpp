@@ -15,8 +15,8 @@ const QList<Leg> threeFlights{abLeg("100"), abLeg("200"), abLeg("300")};
 
 QList<bool> buttons(const ForecastScreen &s)
 {
-    return {s.form->sbtExcluir->isEnabled(), s.form->sbtPrevHist->isEnabled(), s.form->sbtPrevMax->isEnabled(),
-            s.form->btfMedia->isEnabled()};
+    return {widget<kiv::TButtonFlat>(s.form, "sbtExcluir")->isEnabled(), widget<kiv::TButtonFlat>(s.form, "sbtPrevHist")->isEnabled(), widget<kiv::TButtonFlat>(s.form, "sbtPrevMax")->isEnabled(),
+            widget<kiv::TButtonFlat>(s.form, "btfMedia")->isEnabled()};
 }
 } // namespace
 
@@ -44,17 +44,17 @@ private slots:
         ForecastScreen s;
         s.showSelected(threeFlights, {focused}, focused);
         s.focusGrid();
-        QTest::keyClick(s.form->dbgPrevPaxTemp, Qt::Key(key));
+        QTest::keyClick(widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp"), Qt::Key(key));
         QCOMPARE(s.host.errors(), QStringList());
-        QCOMPARE(s.form->lstSelec->itemIndex(), after);
-        QCOMPARE(s.form->lstSelec->selectedCount(), 1);
-        QVERIFY(s.form->lstSelec->isSelected(after));
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->itemIndex(), after);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->selectedCount(), 1);
+        QVERIFY(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->isSelected(after));
         const auto loads = s.remote.callsOf("GetPrevPaxTemp");
         QCOMPARE(loads.size(), loaded.isEmpty() ? 0 : 1);
         if (!loaded.isEmpty()) {
             QCOMPARE(loads.first().params.at(2).toString(), loaded);
             QCOMPARE(s.text("NRVOOPPT"), loaded);
-            QCOMPARE(s.form->lblCiaVooTrecho->text(), s.form->lstSelec->entry(after)->text());
+            QCOMPARE(widget<QLabel>(s.form, "lblCiaVooTrecho")->text(), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(after)->text());
         }
     }
 
@@ -72,7 +72,7 @@ private slots:
         s.showOneFlight();
         s.focusGrid();
         s.forecast().Last();
-        QTest::keyClick(s.form->dbgPrevPaxTemp, Qt::Key(key));
+        QTest::keyClick(widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp"), Qt::Key(key));
         QCOMPARE(s.host.shown.size(), 0);
         QCOMPARE(s.forecast().State(), kiv::TClientDataSet::dsBrowse);
         QCOMPARE(s.forecast().DisplayRowCount(), 3);
@@ -82,7 +82,7 @@ private slots:
     void zeroQuantitySetRefusesNewRecords()
     {
         ForecastScreen s;
-        kiv::TClientDataSet &zeros = *s.form->cdsPrevPaxTempZerada;
+        kiv::TClientDataSet &zeros = *widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada");
         zeros.CreateDataSet();
         bool refused = false;
         try {
@@ -103,7 +103,7 @@ private slots:
         s.configVoo("100", "Y", 500, 0);
         s.showOneFlight();
         s.focusGrid();
-        kiv::TDBGrid *grid = s.form->dbgPrevPaxTemp;
+        kiv::TDBGrid *grid = widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp");
         grid->SetSelectedIndex(grid->ColumnOfField(QStringLiteral("QTTOTPAXATPPT")));
         QTest::keyClick(grid, Qt::Key_1);
         auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
@@ -128,7 +128,7 @@ private slots:
         s.configVoo("100", "Y", 100, 0);
         s.showOneFlight();
         s.focusGrid();
-        kiv::TDBGrid *grid = s.form->dbgPrevPaxTemp;
+        kiv::TDBGrid *grid = widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp");
         const int pax = grid->ColumnOfField(QStringLiteral("QTTOTPAXATPPT"));
         grid->SetSelectedIndex(pax);
         QTest::keyClick(grid, Qt::Key_9);
@@ -158,7 +158,7 @@ private slots:
         s.configVoo("100", "Y", capacity, 0);
         s.showSelected(threeFlights, {0}, 0);
         s.focusGrid();
-        kiv::TDBGrid *grid = s.form->dbgPrevPaxTemp;
+        kiv::TDBGrid *grid = widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp");
         grid->SetSelectedIndex(grid->ColumnOfField(QStringLiteral("QTTOTPAXATPPT")));
         QTest::keyClick(grid, Qt::Key_1);
         auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
@@ -166,7 +166,7 @@ private slots:
         QTest::keyClicks(editor, QStringLiteral("23"));
 
         // The operator clicks the second flight while the typed 123 is still in the cell.
-        kiv21100::TFlightListBox *list = s.form->lstSelec;
+        kiv21100::TFlightListBox *list = widget<kiv21100::TFlightListBox>(s.form, "lstSelec");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
         QCOMPARE(s.host.errors(), QStringList());
         const auto sends = s.remote.callsOf("SetPrevPaxTemp");
@@ -192,7 +192,7 @@ private slots:
         s.forecast().Edit();
         s.field("QTPAXSBYPPT")->SetText(QStringLiteral("0"));
         s.field("QTTOTPAXATPPT")->SetText(QStringLiteral("0"));
-        QTest::keyClick(s.form->dbgPrevPaxTemp, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp"), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(s.host.errors(), QStringList());
         QCOMPARE(s.forecast().State(), kiv::TClientDataSet::dsBrowse);
         QCOMPARE(s.remote.callsOf("SetPrevPaxTemp").size(), 1);
@@ -222,7 +222,7 @@ private slots:
         if (situation == QLatin1String("cancelled"))
             s.forecast().Cancel();
         if (situation == QLatin1String("link off"))
-            s.form->dtsPrevPaxTemp->SetEnabled(false);
+            widget<kiv::TDataSource>(s.form, "dtsPrevPaxTemp")->SetEnabled(false);
         if (situation == QLatin1String("closed"))
             s.forecast().Close();
         QVERIFY(buttons(s) == QList<bool>(4, enabled));
@@ -252,7 +252,7 @@ private slots:
         const QColor fill = background.isValid() ? background : QToolTip::palette().color(QPalette::ToolTipBase);
         QCOMPARE(image.pixelColor(50, 9), fill); // right of the text "90"
         QCOMPARE(image.pixelColor(1, 1), fill);  // the text starts 2 pixels in
-        const QColor ink = selected ? QColor(Qt::white) : s.form->dbgPrevPaxTemp->palette().color(QPalette::Text);
+        const QColor ink = selected ? QColor(Qt::white) : widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp")->palette().color(QPalette::Text);
         bool inked = false;
         for (int x = 2; x < 30 && !inked; ++x)
             for (int y = 2; y < 18 && !inked; ++y)

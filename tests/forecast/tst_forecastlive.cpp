@@ -4,6 +4,7 @@
 #include "kiv21100/module/modulevars.h"
 #include "kiv21100/selection/flightlistbox.h"
 #include "tests/support/liveserver.h"
+#include "tests/support/findwidget.h"
 #include "tests/support/scriptedhost.h"
 
 #include "framework/database/dmdbgeral.h"
@@ -47,25 +48,25 @@ private slots:
             QPointer<kiv21100::TfrmGeraPlanVoo> &f;
             ~Close() { delete f; }
         } close{form};
-        form->depProxData->SetDate(QDate::currentDate());
+        widget<kiv::TDateEditPlus>(form, "depProxData")->SetDate(QDate::currentDate());
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        form->lstSelec->setFocus(); // leaving the filter panel refreshes the screen
+        widget<kiv21100::TFlightListBox>(form, "lstSelec")->setFocus(); // leaving the filter panel refreshes the screen
         QCOMPARE(host.errors(), QStringList());
 
         // a flight with a forecast, alone in the selected list's highlight
-        if (form->lstSelec->count() == 0) {
-            QVERIFY(form->lstDisp->count() > 0);
-            form->lstDisp->setSelected(0, true);
+        if (widget<kiv21100::TFlightListBox>(form, "lstSelec")->count() == 0) {
+            QVERIFY(widget<kiv21100::TFlightListBox>(form, "lstDisp")->count() > 0);
+            widget<kiv21100::TFlightListBox>(form, "lstDisp")->setSelected(0, true);
             QVERIFY(kiv::invokeHandler(form, "sbtDireitaClick"));
         }
-        QVERIFY(form->lstSelec->count() > 0);
-        form->lstSelec->clearSelection();
-        form->lstSelec->setSelected(0, true);
-        form->lstSelec->setItemIndex(0);
+        QVERIFY(widget<kiv21100::TFlightListBox>(form, "lstSelec")->count() > 0);
+        widget<kiv21100::TFlightListBox>(form, "lstSelec")->clearSelection();
+        widget<kiv21100::TFlightListBox>(form, "lstSelec")->setSelected(0, true);
+        widget<kiv21100::TFlightListBox>(form, "lstSelec")->setItemIndex(0);
         QVERIFY(kiv::invokeHandler(form, "lstSelecClick"));
         QCOMPARE(host.errors(), QStringList());
-        kiv::TClientDataSet &forecast = *form->cdsPrevPaxTemp;
+        kiv::TClientDataSet &forecast = *widget<kiv::TClientDataSet>(form, "cdsPrevPaxTemp");
         QVERIFY(forecast.RecordCount() > 0);
         const QString classe = forecast.FieldByName(QStringLiteral("CDCLASSEPPT"))->AsString();
         const int before = forecast.FieldByName(QStringLiteral("QTTOTPAXATPPT"))->AsInteger();
@@ -73,7 +74,7 @@ private slots:
 
         // typed into the cell and posted by moving down, as the operator does (Ctrl+Enter
         // would also generate the plans; Down on the last row posts and adds nothing)
-        kiv::TDBGrid *grid = form->dbgPrevPaxTemp;
+        kiv::TDBGrid *grid = widget<kiv::TDBGrid>(form, "dbgPrevPaxTemp");
         grid->setFocus();
         grid->SetSelectedIndex(grid->ColumnOfField(QStringLiteral("QTTOTPAXATPPT")));
         host.messageAnswers.enqueue(kiv::mrYes); // should the demo configuration be smaller

@@ -16,20 +16,20 @@ const QList<Leg> threeFlights{abLeg("100"), abLeg("200"), abLeg("300")};
 
 void setDaysText(ForecastScreen &s, const QString &text)
 {
-    auto *edit = s.form->speNrDias->findChild<QLineEdit *>();
+    auto *edit = widget<kiv21100::TSpinEdit>(s.form, "speNrDias")->findChild<QLineEdit *>();
     QVERIFY(edit);
     edit->setText(text);
-    QCOMPARE(s.form->speNrDias->text(), text);
+    QCOMPARE(widget<kiv21100::TSpinEdit>(s.form, "speNrDias")->text(), text);
 }
 
 void press(ForecastScreen &s, const QString &button)
 {
     if (button == QStringLiteral("Histórico"))
-        s.form->sbtPrevHist->click();
+        widget<kiv::TButtonFlat>(s.form, "sbtPrevHist")->click();
     else if (button == QStringLiteral("Máxima"))
-        s.form->sbtPrevMax->click();
+        widget<kiv::TButtonFlat>(s.form, "sbtPrevMax")->click();
     else
-        s.form->btfMedia->click();
+        widget<kiv::TButtonFlat>(s.form, "btfMedia")->click();
 }
 } // namespace
 
@@ -87,8 +87,8 @@ private slots:
         QCOMPARE(a.at(8).toString(), QStringLiteral("P"));
         QCOMPARE(a.at(9).toInt(), sentDays);
         // the current flight's forecast is reloaded
-        QCOMPARE(s.remote.calls.at(1).params.at(2).toString(), s.form->lstSelec->entry(focused)->key().NRVOO);
-        QCOMPARE(s.text("NRVOOPPT"), s.form->lstSelec->entry(focused)->key().NRVOO);
+        QCOMPARE(s.remote.calls.at(1).params.at(2).toString(), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(focused)->key().NRVOO);
+        QCOMPARE(s.text("NRVOOPPT"), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(focused)->key().NRVOO);
         QCOMPARE(s.host.busyKinds, (QList<int>{1, 6}));
         QCOMPARE(s.host.busyDepth, 0);
     }
@@ -109,15 +109,15 @@ private slots:
         s.showSelected(threeFlights, highlighted, 1);
         s.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(s.form));
-        s.form->lstSelec->setFocus();
-        s.form->sbtPrevHist->click();
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setFocus();
+        widget<kiv::TButtonFlat>(s.form, "sbtPrevHist")->click();
         QCOMPARE(s.host.errors(), QStringList());
-        kiv::TDBGrid *grid = s.form->dbgPrevPaxTemp;
+        kiv::TDBGrid *grid = widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp");
         if (inGrid) {
             QCOMPARE(s.form->focusWidget(), static_cast<QWidget *>(grid));
             QCOMPARE(grid->SelectedIndex(), grid->ColumnOfField(QStringLiteral("QTTOTPAXATPPT")));
         } else {
-            QCOMPARE(s.form->focusWidget(), static_cast<QWidget *>(s.form->lstSelec));
+            QCOMPARE(s.form->focusWidget(), static_cast<QWidget *>(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")));
         }
     }
 
@@ -125,9 +125,9 @@ private slots:
     {
         ForecastScreen s;
         s.showSelected(threeFlights, {0}, 0);
-        s.form->lstSelec->setSelected(0, false);
-        s.form->lstSelec->setItemIndex(2);
-        s.form->sbtPrevMax->click();
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(0, false);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setItemIndex(2);
+        widget<kiv::TButtonFlat>(s.form, "sbtPrevMax")->click();
         QCOMPARE(s.host.errors(), QStringList());
         QCOMPARE(s.remote.methods(), QStringList{"GetPrevPaxTemp"});
         QCOMPARE(s.text("NRVOOPPT"), QStringLiteral("300"));
@@ -157,13 +157,13 @@ private slots:
         s.showSelected(flights ? QList<Leg>{abLeg("100")} : QList<Leg>{}, {}, flights ? 0 : -1);
         s.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(s.form));
-        s.form->lstSelec->setFocus();
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setFocus();
         setDaysText(s, days);
         // the buttons may be off; the handlers run as their shortcuts would run them
         QVERIFY(s.run(button == QStringLiteral("Média") ? "btfMediaClick" : "sbtPrevHistClick"));
         QCOMPARE(s.host.errors(), QStringList{error});
         QVERIFY(s.remote.calls.isEmpty());
-        QCOMPARE(s.form->focusWidget() == s.form->speNrDias, daysFocused);
+        QCOMPARE(s.form->focusWidget() == widget<kiv21100::TSpinEdit>(s.form, "speNrDias"), daysFocused);
     }
 
     void failuresOfTheBuild_data()
@@ -186,7 +186,7 @@ private slots:
         setDaysText(s, days);
         if (!failure.isEmpty())
             s.remote.answerFailure(QStringLiteral("GeraPrevPax"), failure);
-        s.form->sbtPrevHist->click();
+        widget<kiv::TButtonFlat>(s.form, "sbtPrevHist")->click();
         QCOMPARE(s.host.errors(), QStringList{shown});
         QVERIFY(s.remote.callsOf("GetPrevPaxTemp").isEmpty()); // nothing reloaded
         QCOMPARE(s.forecast().RecordCount(), 3);
@@ -211,16 +211,16 @@ private slots:
         ForecastScreen s;
         s.showOneFlight();
         setDaysText(s, QStringLiteral("7"));
-        auto *edit = s.form->speNrDias->findChild<QLineEdit *>();
+        auto *edit = widget<kiv21100::TSpinEdit>(s.form, "speNrDias")->findChild<QLineEdit *>();
         QTest::mouseClick(edit, Qt::LeftButton);
         QTRY_VERIFY(edit->hasFocus());
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, typed);
         // A press elsewhere (the label beside the box) changes nothing of what was typed.
-        QTest::mouseClick(s.form->lblDias, Qt::LeftButton);
-        QTest::mouseClick(s.form->btfMedia, Qt::LeftButton);
-        QCOMPARE(s.form->speNrDias->text(), typed);
+        QTest::mouseClick(widget<QLabel>(s.form, "lblDias"), Qt::LeftButton);
+        QTest::mouseClick(widget<kiv::TButtonFlat>(s.form, "btfMedia"), Qt::LeftButton);
+        QCOMPARE(widget<kiv21100::TSpinEdit>(s.form, "speNrDias")->text(), typed);
         QCOMPARE(s.host.errors(), error.isEmpty() ? QStringList() : QStringList{error});
         const auto builds = s.remote.callsOf("GeraPrevPax");
         QCOMPARE(builds.size(), sent.isNull() ? 0 : 1);
@@ -234,7 +234,7 @@ private slots:
         s.showOneFlight();
         s.remote.queueFailure(QStringLiteral("GetPrevPaxTemp"), QStringLiteral("#Hist_N_Exi*"));
         s.classes = {{"Y", "ECO", 1, 1}};
-        s.form->sbtPrevMax->click();
+        widget<kiv::TButtonFlat>(s.form, "sbtPrevMax")->click();
         QCOMPARE(s.host.errors(), QStringList{"#Hist_N_Exi*"}); // outside the translated stretch
         QCOMPARE(s.forecast().RecordCount(), 3);
         QCOMPARE(s.host.busyDepth, 0);

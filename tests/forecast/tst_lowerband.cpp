@@ -33,7 +33,7 @@ private slots:
     {
         ForecastScreen s;
         s.showOneFlight();
-        QGroupBox *group = s.form->grbTrocaEquip;
+        QGroupBox *group = widget<QGroupBox>(s.form, "grbTrocaEquip");
         const QRect inside = groupContents(group);
         for (QWidget *w : group->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (!w->isVisible())
@@ -44,14 +44,14 @@ private slots:
                 QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(w->objectName()));
         }
         // the prefix label stands clear of the equipment row above it
-        QVERIFY(s.form->lblPrefixo->geometry().top() > s.form->dbeEquip->geometry().bottom() + 1);
+        QVERIFY(widget<QLabel>(s.form, "lblPrefixo")->geometry().top() > widget<kiv::TDBEdit>(s.form, "dbeEquip")->geometry().bottom() + 1);
     }
 
     void equipmentDescriptionIsReadableFromItsStart()
     {
         ForecastScreen s;
         s.showOneFlight();
-        kiv::TDBEdit *description = s.form->dbeDsEquip;
+        kiv::TDBEdit *description = widget<kiv::TDBEdit>(s.form, "dbeDsEquip");
         QCOMPARE(description->text(), QStringLiteral("Airbus A320"));
         QCOMPARE(description->cursorPosition(), 0);
         const QPalette::ColorGroup group = description->isEnabled() ? QPalette::Active : QPalette::Disabled;
@@ -65,10 +65,10 @@ private slots:
         ForecastScreen s;
         s.showOneFlight();
         s.focusGrid();
-        QHeaderView *header = s.form->dbgPrevPaxTemp->horizontalHeader();
+        QHeaderView *header = widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp")->horizontalHeader();
         const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
         for (int column = 0; column < header->count(); ++column) {
-            s.form->dbgPrevPaxTemp->SetSelectedIndex(column); // the current column's title as drawn
+            widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp")->SetSelectedIndex(column); // the current column's title as drawn
             QFont font = header->font();
             if (header->highlightSections())
                 font.setBold(true);

@@ -6,6 +6,7 @@
 #include "kiv21100/module/modulevars.h"
 #include "kiv21100/selection/flightlistbox.h"
 #include "tests/support/liveserver.h"
+#include "tests/support/findwidget.h"
 #include "tests/support/scriptedhost.h"
 
 #include "framework/database/dmdbgeral.h"
@@ -61,7 +62,7 @@ private slots:
         IniProc(nullptr);
         auto *form = frmGeraPlanVoo;
         QVERIFY(form);
-        form->depProxData->SetDate(QDate::currentDate().addDays(-daysAgo));
+        widget<kiv::TDateEditPlus>(form, "depProxData")->SetDate(QDate::currentDate().addDays(-daysAgo));
         QVERIFY(kiv::invokeHandler(form, "panFiltroExit"));
         QCOMPARE(host.errors(), QStringList());
 
@@ -69,39 +70,39 @@ private slots:
         // cycle frequencies)
         kiv::SqlExec sql(&m_demo.db());
         int chosen = -1;
-        for (int i = 0; i < form->lstDisp->count() && chosen < 0; ++i) {
+        for (int i = 0; i < widget<kiv21100::TFlightListBox>(form, "lstDisp")->count() && chosen < 0; ++i) {
             const QVariant cycles = sql.scalar(QStringLiteral("SELECT COUNT(*) FROM CICLOFREQ WHERE CDFILIAL = ? AND CDCIA = ?"),
-                                               {m_demo.branch(), form->lstDisp->entry(i)->key().CDCIA});
+                                               {m_demo.branch(), widget<kiv21100::TFlightListBox>(form, "lstDisp")->entry(i)->key().CDCIA});
             if (cycles.toInt() > 0)
                 chosen = i;
         }
         QVERIFY(chosen >= 0);
-        const kiv21100::TCiaVooTrecho key = form->lstDisp->entry(chosen)->key();
-        const int plansBefore = form->cdsVooProd->RecordCount();
-        form->lstDisp->setSelected(chosen, true);
+        const kiv21100::TCiaVooTrecho key = widget<kiv21100::TFlightListBox>(form, "lstDisp")->entry(chosen)->key();
+        const int plansBefore = widget<kiv::TClientDataSet>(form, "cdsVooProd")->RecordCount();
+        widget<kiv21100::TFlightListBox>(form, "lstDisp")->setSelected(chosen, true);
         QVERIFY(kiv::invokeHandler(form, "sbtDireitaClick"));
         QCOMPARE(host.errors(), QStringList());
 
         // only that flight highlighted among the selected ones
         int at = -1;
-        for (int i = 0; i < form->lstSelec->count(); ++i) {
-            const bool ours = form->lstSelec->entry(i)->key().sameLeg(key);
-            form->lstSelec->setSelected(i, ours);
+        for (int i = 0; i < widget<kiv21100::TFlightListBox>(form, "lstSelec")->count(); ++i) {
+            const bool ours = widget<kiv21100::TFlightListBox>(form, "lstSelec")->entry(i)->key().sameLeg(key);
+            widget<kiv21100::TFlightListBox>(form, "lstSelec")->setSelected(i, ours);
             if (ours)
                 at = i;
         }
         QVERIFY(at >= 0);
         // a flight without passengers is not generated: one class gets some in the forecast grid
         // when the forecast has none (a post made in the grid goes to the server at once)
-        form->lstSelec->setItemIndex(at);
+        widget<kiv21100::TFlightListBox>(form, "lstSelec")->setItemIndex(at);
         QVERIFY(kiv::invokeHandler(form, "lstSelecClick"));
-        kiv::TClientDataSet &forecast = *form->cdsPrevPaxTemp;
+        kiv::TClientDataSet &forecast = *widget<kiv::TClientDataSet>(form, "cdsPrevPaxTemp");
         QVERIFY(forecast.RecordCount() > 0);
         double passengers = 0;
         for (forecast.First(); !forecast.Eof(); forecast.Next())
             passengers += forecast.FieldByName(QStringLiteral("QTTOTPAXATPPT"))->AsFloat();
         if (passengers == 0) {
-            form->dbgPrevPaxTemp->setFocus();
+            widget<kiv::TDBGrid>(form, "dbgPrevPaxTemp")->setFocus();
             forecast.First();
             forecast.Edit();
             forecast.FieldByName(QStringLiteral("QTTOTPAXATPPT"))->SetValue(10.0);
@@ -129,10 +130,10 @@ private slots:
         QCOMPARE(shown, dialogs);
         QCOMPARE(host.busyDepth, 0);
 
-        QCOMPARE(form->cdsVooProd->RecordCount(), plansBefore + 1);
-        QVERIFY(form->cdsVooProd->Locate(QStringLiteral("CDCIA;NRVOO;CDTRECHO"), {key.CDCIA, key.NRVOO, key.CDTRECHO}));
-        for (int i = 0; i < form->lstSelec->count(); ++i) // its forecast became the plan
-            QVERIFY(!form->lstSelec->entry(i)->key().sameLeg(key));
+        QCOMPARE(widget<kiv::TClientDataSet>(form, "cdsVooProd")->RecordCount(), plansBefore + 1);
+        QVERIFY(widget<kiv::TClientDataSet>(form, "cdsVooProd")->Locate(QStringLiteral("CDCIA;NRVOO;CDTRECHO"), {key.CDCIA, key.NRVOO, key.CDTRECHO}));
+        for (int i = 0; i < widget<kiv21100::TFlightListBox>(form, "lstSelec")->count(); ++i) // its forecast became the plan
+            QVERIFY(!widget<kiv21100::TFlightListBox>(form, "lstSelec")->entry(i)->key().sameLeg(key));
         delete form;
     }
 

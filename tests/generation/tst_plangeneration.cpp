@@ -68,9 +68,9 @@ private slots:
         QFETCH(QString, flightList);
         ScreenFixture s;
         refreshWith(s, emptyList ? QList<Leg>{} : sixLegs());
-        QCOMPARE(s.flights(s.form->lstSelec).size(), emptyList ? 0 : 6);
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")).size(), emptyList ? 0 : 6);
         for (int i : highlighted)
-            s.form->lstSelec->setSelected(i, true);
+            widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(i, true);
         QVERIFY(s.run("sbtGeraPlanoClick"));
 
         if (flightList.isEmpty()) {
@@ -97,20 +97,20 @@ private slots:
     {
         ScreenFixture s;
         refreshWith(s, {leg("AA", "AA", "1", "01")});
-        s.form->lstSelec->setSelected(0, true);
-        s.form->lstSelec->setItemIndex(0);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(0, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setItemIndex(0);
         QVERIFY(s.run("lstSelecClick"));
-        QCOMPARE(s.form->cdsPrevPaxTemp->RecordCount(), 2);
-        QVERIFY(s.form->sbtExcluir->isEnabled());
+        QCOMPARE(widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")->RecordCount(), 2);
+        QVERIFY(widget<kiv::TButtonFlat>(s.form, "sbtExcluir")->isEnabled());
         // The server plans the flight: it is no longer among the selected ones.
         s.remote.answerPacket(QStringLiteral("GetVooSelec"), vooSelecPacket({}));
         QVERIFY(s.run("sbtGeraPlanoClick"));
         QCOMPARE(s.host.errors(), QStringList());
-        QCOMPARE(s.form->lstSelec->count(), 0);
-        QVERIFY(s.form->cdsPrevPaxTemp->Active());
-        QCOMPARE(s.form->cdsPrevPaxTemp->RecordCount(), 0);
-        QCOMPARE(s.form->lblCiaVooTrecho->text(), QString());
-        QVERIFY(!s.form->sbtExcluir->isEnabled());
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->count(), 0);
+        QVERIFY(widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")->Active());
+        QCOMPARE(widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")->RecordCount(), 0);
+        QCOMPARE(widget<QLabel>(s.form, "lblCiaVooTrecho")->text(), QString());
+        QVERIFY(!widget<kiv::TButtonFlat>(s.form, "sbtExcluir")->isEnabled());
     }
 
     void cancelledGenerationAsksFirst_data()
@@ -126,7 +126,7 @@ private slots:
         QFETCH(int, cancelledCalls);
         ScreenFixture s;
         refreshWith(s, sixLegs());
-        s.form->lstSelec->setSelected(1, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(1, true);
         s.host.messageAnswers.enqueue(answer);
         QVERIFY(s.run("GerPlanCancelClick"));
         QCOMPARE(s.host.shown.first().text, QStringLiteral("Este vôo será gerado já cancelado. Confirma operação."));
@@ -140,7 +140,7 @@ private slots:
         // a later normal generation asks nothing and is not cancelled
         s.remote.clearCalls();
         s.host.clearLog();
-        s.form->lstSelec->setSelected(1, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(1, true);
         QVERIFY(s.run("sbtGeraPlanoClick"));
         QVERIFY(s.host.shown.isEmpty());
         QCOMPARE(generations(s).size(), 1);
@@ -151,7 +151,7 @@ private slots:
     {
         ScreenFixture s;
         refreshWith(s, sixLegs());
-        s.form->lstSelec->setSelected(0, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(0, true);
         s.host.messageAnswers.enqueue(kiv::mrYes);
         s.remote.answerFailure(QStringLiteral("GeraPlanoVoo"), QStringLiteral("the server is down"));
         QVERIFY(s.run("GerPlanCancelClick"));
@@ -172,19 +172,19 @@ private slots:
         QFETCH(bool, refused);
         ScreenFixture s;
         refreshWith(s, sixLegs());
-        s.form->lstSelec->setItemIndex(0);
-        s.form->lstSelec->setSelected(0, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setItemIndex(0);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(0, true);
         QVERIFY(s.run("lstSelecClick"));
         // The capacity check belongs to the forecast grid; here it only refuses or accepts.
         int posts = 0;
-        s.form->cdsPrevPaxTemp->BeforePost = [&](kiv::TClientDataSet &) {
+        widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")->BeforePost = [&](kiv::TClientDataSet &) {
             ++posts;
             if (refused)
                 throw kiv::Abort();
         };
-        s.form->cdsPrevPaxTemp->AfterPost = nullptr;
-        s.form->cdsPrevPaxTemp->Edit();
-        s.form->cdsPrevPaxTemp->FieldByName(QStringLiteral("QTTOTPAXATPPT"))->SetValue(500.0);
+        widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")->AfterPost = nullptr;
+        widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")->Edit();
+        widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")->FieldByName(QStringLiteral("QTTOTPAXATPPT"))->SetValue(500.0);
         s.remote.clearCalls();
         s.host.clearLog();
 
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(s.host.errors(), QStringList());
         if (refused) {
             QVERIFY(s.remote.calls.isEmpty());
-            QCOMPARE(s.form->cdsPrevPaxTemp->State(), kiv::TClientDataSet::dsEdit);
+            QCOMPARE(widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")->State(), kiv::TClientDataSet::dsEdit);
         } else {
             QCOMPARE(generations(s).size(), 1);
             QCOMPARE(s.remote.methods().first(), QStringLiteral("getParamComis"));
@@ -228,9 +228,9 @@ private slots:
         QFETCH(QString, shown);
         ScreenFixture s;
         refreshWith(s, sixLegs());
-        const QStringList selectedBefore = s.flights(s.form->lstSelec);
-        const QStringList availableBefore = s.flights(s.form->lstDisp);
-        s.form->lstSelec->setSelected(4, true);
+        const QStringList selectedBefore = s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec"));
+        const QStringList availableBefore = s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp"));
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(4, true);
         s.remote.answerFailure(method, failure);
         QVERIFY(s.run("sbtGeraPlanoClick"));
         QCOMPARE(s.host.errors(), QStringList{shown});
@@ -239,9 +239,9 @@ private slots:
         if (method == QLatin1String("GeraPlanoVoo")) {
             // nothing refreshed
             QCOMPARE(s.remote.methods(), (QStringList{"getParamComis", "GeraPlanoVoo"}));
-            QCOMPARE(s.flights(s.form->lstSelec), selectedBefore);
-            QCOMPARE(s.flights(s.form->lstDisp), availableBefore);
-            QVERIFY(s.form->lstSelec->isSelected(4));
+            QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")), selectedBefore);
+            QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")), availableBefore);
+            QVERIFY(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->isSelected(4));
         } else {
             QCOMPARE(s.remote.methods().mid(0, 5),
                      (QStringList{"getParamComis", "GeraPlanoVoo", "GetParamComis", "GetVooProd", "GetVooAtendidos"}));
@@ -277,9 +277,9 @@ private slots:
         QFETCH(QString, effect);
         ScreenFixture s;
         refreshWith(s, sixLegs());
-        s.form->lstSelec->setSelected(0, true);
-        s.form->sbtVerificar->setEnabled(false);
-        QVERIFY(!s.form->sbtExcluir->isEnabled());
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(0, true);
+        widget<kiv::TButtonFlat>(s.form, "sbtVerificar")->setEnabled(false);
+        QVERIFY(!widget<kiv::TButtonFlat>(s.form, "sbtExcluir")->isEnabled());
         s.remote.answerPacket(QStringLiteral("GetPrevPaxTempZerada"), zeroRowsPacket({}));
         auto *recorder = new KeyRecorder(s.form->grbDadosRel);
         recorder->setFocus();
@@ -301,7 +301,7 @@ private slots:
             QCOMPARE(methods, QStringList());
             QCOMPARE(review.shown, 0);
         }
-        QCOMPARE(s.form->focusWidget() == s.form->dbgPrevPaxTemp, effect == QLatin1String("grid"));
+        QCOMPARE(s.form->focusWidget() == widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp"), effect == QLatin1String("grid"));
         const bool help = !s.host.shown.isEmpty() && s.host.shown.first().kind == QLatin1String("help");
         QCOMPARE(help, effect == QLatin1String("help"));
         if (help)
@@ -339,7 +339,7 @@ private slots:
         addOperators(s.database);
         refreshWith(s, sixLegs());
         s.remote.answerPacket(QStringLiteral("getParamComis"), lockedParams(lockDate, group));
-        s.form->lstSelec->setSelected(0, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(0, true);
         OnModal<TfrmConfOper> dialog([](TfrmConfOper &d) { d.sbtCancel->click(); });
         QVERIFY(s.run("sbtGeraPlanoClick"));
         QCOMPARE(s.host.errors(), errors);
@@ -348,7 +348,7 @@ private slots:
         const auto check = s.remote.callsOf("getParamComis");
         QVERIFY(!check.isEmpty());
         QCOMPARE(check.first().params, QJsonArray{"0001"});
-        QCOMPARE(s.form->cdsParamComisAux->FieldByName(QStringLiteral("CDGRUPOPALTDEL"))->AsString(), group);
+        QCOMPARE(widget<kiv::TClientDataSet>(s.form, "cdsParamComisAux")->FieldByName(QStringLiteral("CDGRUPOPALTDEL"))->AsString(), group);
         QCOMPARE(s.host.busyKinds.first(), 6);
         QCOMPARE(s.host.busyDepth, 0);
     }
@@ -361,12 +361,12 @@ private slots:
         refreshWith(s, sixLegs());
         s.remote.answerPacket(QStringLiteral("getParamComis"),
                               lockedParams(QDateTime(QDate(2026, 12, 31), QTime(0, 0)), QStringLiteral("02")));
-        s.form->lstSelec->setSelected(0, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(0, true);
         OnModal<TfrmConfOper> script([](TfrmConfOper &d) {
             QTest::keyClicks(d.edtSenha, QStringLiteral("demo"));
             d.sbtConfirma->click();
         });
-        QTest::keyClick(s.form->lstSelec, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(widget<kiv21100::TFlightListBox>(s.form, "lstSelec"), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(s.host.errors(), QStringList());
         QCOMPARE(script.shown, 1);
         QCOMPARE(s.remote.methods().count(QStringLiteral("getParamComis")), 1); // the refresh asks GetParamComis
@@ -377,7 +377,7 @@ private slots:
     {
         ScreenFixture s;
         refreshWith(s, sixLegs());
-        s.form->lstSelec->setSelected(0, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(0, true);
         s.remote.answerFailure(QStringLiteral("getParamComis"), QStringLiteral("#Qtde_Zerad     *"));
         QVERIFY(s.run("sbtGeraPlanoClick"));
         QCOMPARE(s.host.errors(), QStringList{"#Qtde_Zerad     *"}); // not translated on this path
@@ -440,7 +440,7 @@ private slots:
         refreshWith(s, sixLegs());
         s.remote.answerPacket(QStringLiteral("getParamComis"),
                               lockedParams(QDateTime(QDate(2026, 12, 31), QTime(0, 0)), group));
-        s.form->lstSelec->setSelected(0, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(0, true);
         if (pick >= 0)
             s.host.pickAnswers.enqueue(pick);
 
@@ -556,7 +556,7 @@ private slots:
         refreshWith(s, sixLegs());
         s.remote.answerPacket(QStringLiteral("getParamComis"),
                               lockedParams(QDateTime(QDate(2026, 12, 31), QTime(0, 0)), QStringLiteral("02")));
-        s.form->lstSelec->setSelected(0, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(0, true);
         QPointer<TfrmConfOper> first;
         {
             OnModal<TfrmConfOper> cancel([&](TfrmConfOper &d) {

@@ -70,7 +70,7 @@ QImage drawnCell(kiv21100::TfrmGeraPlanVoo *form, kiv::TDBGrid *grid, const QStr
     image.fill(Qt::magenta);
     QPainter painter(&image);
     const int column = grid->ColumnOfField(field);
-    if (grid == form->dbgVooProd)
+    if (grid == widget<kiv::TDBGrid>(form, "dbgVooProd"))
         form->dbgVooProdDrawColumnCell(&painter, image.rect(), column, selected, false);
     else
         form->dbgVoo_AtendidosDrawColumnCell(&painter, image.rect(), column, selected, false);
@@ -107,12 +107,12 @@ private slots:
         QFETCH(QList<int>, moves);
         QFETCH(QList<bool>, enabled);
         ScreenFixture s;
-        s.form->sbtEmiteDelivery->setEnabled(!enabled.first());
+        widget<kiv::TButtonFlat>(s.form, "sbtEmiteDelivery")->setEnabled(!enabled.first());
         load(s, plans(s, situations), served(s, {}));
-        QList<bool> states{s.form->sbtEmiteDelivery->isEnabled()};
+        QList<bool> states{widget<kiv::TButtonFlat>(s.form, "sbtEmiteDelivery")->isEnabled()};
         for (int recNo : moves) {
-            s.form->cdsVooProd->SetRecNo(recNo);
-            states << s.form->sbtEmiteDelivery->isEnabled();
+            widget<kiv::TClientDataSet>(s.form, "cdsVooProd")->SetRecNo(recNo);
+            states << widget<kiv::TButtonFlat>(s.form, "sbtEmiteDelivery")->isEnabled();
         }
         QCOMPARE(states, enabled);
     }
@@ -127,9 +127,9 @@ private slots:
     {
         QFETCH(bool, before);
         ScreenFixture s;
-        s.form->sbtEmiteDelivery->setEnabled(before);
+        widget<kiv::TButtonFlat>(s.form, "sbtEmiteDelivery")->setEnabled(before);
         load(s, plans(s, {}), served(s, {}));
-        QCOMPARE(s.form->sbtEmiteDelivery->isEnabled(), before);
+        QCOMPARE(widget<kiv::TButtonFlat>(s.form, "sbtEmiteDelivery")->isEnabled(), before);
     }
 
     void servedStateIsDrawn_data()
@@ -147,7 +147,7 @@ private slots:
         QFETCH(QString, picture);
         ScreenFixture s;
         load(s, plans(s, {}), served(s, {delivery}));
-        const QImage cell = drawnCell(s.form, s.form->dbgVoo_Atendidos, QStringLiteral("IDSITDEL"), false);
+        const QImage cell = drawnCell(s.form, widget<kiv::TDBGrid>(s.form, "dbgVoo_Atendidos"), QStringLiteral("IDSITDEL"), false);
         QCOMPARE(countOf(cell, Qt::magenta), 0); // the whole cell is painted
         const bool padlock = picture == QLatin1String("closed") || picture == QLatin1String("open");
         QCOMPARE(countOf(cell, kGold) > 0, padlock);
@@ -189,7 +189,7 @@ private slots:
         QFETCH(QColor, background);
         ScreenFixture s;
         load(s, plans(s, {"1"}), served(s, {"2"}));
-        auto *g = grid == QLatin1String("dbgVooProd") ? s.form->dbgVooProd : s.form->dbgVoo_Atendidos;
+        auto *g = grid == QLatin1String("dbgVooProd") ? widget<kiv::TDBGrid>(s.form, "dbgVooProd") : widget<kiv::TDBGrid>(s.form, "dbgVoo_Atendidos");
         const QImage cell = drawnCell(s.form, g, QStringLiteral("SGCIA"), selected);
         QCOMPARE(cell.pixelColor(cell.width() - 1, cell.height() - 1).rgb(), background.rgb());
         QCOMPARE(lighterThan(cell, background) > 0, selected); // "AB" in white
@@ -200,8 +200,8 @@ private slots:
     {
         ScreenFixture s;
         load(s, plans(s, {"1"}), served(s, {"4"}));
-        const QImage plansShown = s.form->dbgVooProd->grab().toImage();
-        const QImage servedShown = s.form->dbgVoo_Atendidos->grab().toImage();
+        const QImage plansShown = widget<kiv::TDBGrid>(s.form, "dbgVooProd")->grab().toImage();
+        const QImage servedShown = widget<kiv::TDBGrid>(s.form, "dbgVoo_Atendidos")->grab().toImage();
         QVERIFY(countOf(plansShown, QColor(0, 0, 255)) > 0);    // the current plan's row
         QVERIFY(countOf(servedShown, QColor(128, 128, 128)) > 0);
         QVERIFY(countOf(servedShown, kGold) > 0);               // the padlock
@@ -259,7 +259,7 @@ private slots:
         s.form->findChild<QWidget *>(focus)->setFocus();
 
         if (action.endsWith(QLatin1String("double click"))) {
-            kiv::TDBGrid *grid = action.startsWith(QLatin1String("plans")) ? s.form->dbgVooProd : s.form->dbgVoo_Atendidos;
+            kiv::TDBGrid *grid = action.startsWith(QLatin1String("plans")) ? widget<kiv::TDBGrid>(s.form, "dbgVooProd") : widget<kiv::TDBGrid>(s.form, "dbgVoo_Atendidos");
             doubleClick(grid, grid->visualRect(grid->Model()->index(0, 1)).center());
         } else {
             QVERIFY(s.run(action.toLatin1().constData()));
@@ -285,7 +285,7 @@ private slots:
         boManutDelClick = false;
         s.host.access.insert(QStringLiteral("DEMO|KIV25200"));
         load(s, plans(s, {}), served(s, {}));
-        doubleClick(s.form->dbgVoo_Atendidos, QPoint(20, 20));
+        doubleClick(widget<kiv::TDBGrid>(s.form, "dbgVoo_Atendidos"), QPoint(20, 20));
         QVERIFY(s.host.loadedModules.isEmpty());
         QVERIFY(boManutDelClick);
         QVERIFY(s.remote.calls.isEmpty());

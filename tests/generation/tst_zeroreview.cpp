@@ -87,7 +87,7 @@ private slots:
             QTest::keyClicks(d.nbeQtSby, QStringLiteral("4"));
             QVERIFY(kiv::invokeHandler(&d, "sbtConfirmaClick"));
             stayedOpen = d.isVisible();
-            pendingAfter = s.form->cdsPrevPaxTempZerada->ChangeCount();
+            pendingAfter = widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->ChangeCount();
         });
         QVERIFY(s.run("revisaVoosZerados"));
         QCOMPARE(script.shown, 1);
@@ -123,9 +123,9 @@ private slots:
             auto *editor = grid->viewport()->findChild<QLineEdit *>();
             QVERIFY(editor);
             QTest::keyClick(editor, Qt::Key_0);
-            QCOMPARE(s.form->cdsPrevPaxTempZerada->State(), kiv::TClientDataSet::dsEdit);
+            QCOMPARE(widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->State(), kiv::TClientDataSet::dsEdit);
             QVERIFY(kiv::invokeHandler(&d, "sbtConfirmaClick"));
-            QCOMPARE(s.form->cdsPrevPaxTempZerada->State(), kiv::TClientDataSet::dsBrowse);
+            QCOMPARE(widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->State(), kiv::TClientDataSet::dsBrowse);
         });
         QVERIFY(s.run("revisaVoosZerados"));
         QCOMPARE(s.host.errors(), QStringList());
@@ -170,11 +170,11 @@ private slots:
         OnModal<TfrmVoosZerados> script([&](TfrmVoosZerados &d) {
             for (int r : marked)
                 d.dbgPrevPaxTemp->SetRowSelected(r, true);
-            s.form->cdsPrevPaxTempZerada->SetRecNo(marked.isEmpty() ? 3 : marked.first());
+            widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->SetRecNo(marked.isEmpty() ? 3 : marked.first());
             after = quantityControlsEnabled(d);
             d.dbgPrevPaxTemp->ClearSelectedRows();
             d.dbgPrevPaxTemp->SetRowSelected(1, true);
-            s.form->cdsPrevPaxTempZerada->SetRecNo(1);
+            widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->SetRecNo(1);
             afterUnmarking = quantityControlsEnabled(d);
         });
         QVERIFY(s.run("revisaVoosZerados"));
@@ -192,7 +192,7 @@ private slots:
             d.dbgPrevPaxTemp->setFocus();
             d.dbgPrevPaxTemp->setCurrentIndex(d.dbgPrevPaxTemp->Model()->index(3, 5));
             QTest::keyClick(d.dbgPrevPaxTemp, Qt::Key_Down);
-            rows = s.form->cdsPrevPaxTempZerada->RecordCount();
+            rows = widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->RecordCount();
         });
         QVERIFY(s.run("revisaVoosZerados"));
         QCOMPARE(rows, 4);
@@ -207,7 +207,7 @@ private slots:
         int pending = -1;
         bool open = false;
         OnModal<TfrmVoosZerados> script([&](TfrmVoosZerados &d) {
-            kiv::TClientDataSet &zeros = *s.form->cdsPrevPaxTempZerada;
+            kiv::TClientDataSet &zeros = *widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada");
             zeros.SetRecNo(4);
             zeros.Edit();
             zeros.FieldByName(QStringLiteral("QTTOTPAXATPPT"))->SetAsInteger(33);
@@ -222,7 +222,7 @@ private slots:
         QVERIFY(open);
         QCOMPARE(s.remote.callsOf("SetPrevPaxTempZerada").size(), 2);
         QCOMPARE(changeText(sentDelta(s, 1), 0), QStringLiteral("EE/5/Y 33+0"));
-        QCOMPARE(s.form->cdsPrevPaxTempZerada->ChangeCount(), 0);
+        QCOMPARE(widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->ChangeCount(), 0);
         QVERIFY(s.remote.callsOf("GetPrevPaxTemp").isEmpty()); // the failed confirmation gave no OK
         QCOMPARE(s.host.busyDepth, 0);
         QVERIFY(!s.host.busyUnderflow);
@@ -257,30 +257,30 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, flight);
         ScreenFixture s;
-        s.form->cbbOrdena->setCurrentIndex(ordering);
+        widget<QComboBox>(s.form, "cbbOrdena")->setCurrentIndex(ordering);
         refreshWith(s, sixLegs());
         QList<ZeroRow> zeros = fourZeroRows();
         zeros.append({leg("ZZ", "ZZ", "9", "01"), "Y", "ECO"});
         s.remote.answerPacket(QStringLiteral("GetPrevPaxTempZerada"), zeroRowsPacket(zeros));
-        const int bb = s.flights(s.form->lstSelec).indexOf(QStringLiteral("BB/2"));
-        s.form->lstSelec->setItemIndex(bb);
-        s.form->lstSelec->setSelected(bb, true);
+        const int bb = s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")).indexOf(QStringLiteral("BB/2"));
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setItemIndex(bb);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(bb, true);
         OnModal<TfrmVoosZerados> script([&](TfrmVoosZerados &d) {
-            s.form->cdsPrevPaxTempZerada->SetRecNo(row);
+            widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->SetRecNo(row);
             d.sbtConfirma->click();
         });
         QVERIFY(s.run("revisaVoosZerados"));
         QCOMPARE(s.host.errors(), QStringList());
         QVERIFY(!script.leftOpen); // the confirm button ended it
-        const int at = s.flights(s.form->lstSelec).indexOf(flight);
-        QCOMPARE(s.form->lstSelec->itemIndex(), at);
-        QCOMPARE(s.form->lstSelec->selectedCount(), 1); // highlighting unchanged
-        QVERIFY(s.form->lstSelec->isSelected(bb));
+        const int at = s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")).indexOf(flight);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->itemIndex(), at);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->selectedCount(), 1); // highlighting unchanged
+        QVERIFY(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->isSelected(bb));
         // saved first, then the forecast of the new current flight
         QCOMPARE(s.remote.methods(), (QStringList{"GetPrevPaxTempZerada", "SetPrevPaxTempZerada", "GetPrevPaxTemp"}));
         QCOMPARE(s.remote.calls.last().params.at(2).toString(), flight.section('/', 1));
-        QCOMPARE(s.form->lblCiaVooTrecho->text(), s.form->lstSelec->entry(at)->text());
-        kiv::TDBGrid *grid = s.form->dbgPrevPaxTemp;
+        QCOMPARE(widget<QLabel>(s.form, "lblCiaVooTrecho")->text(), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(at)->text());
+        kiv::TDBGrid *grid = widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp");
         QVERIFY(grid->EditorMode());
         QCOMPARE(grid->SelectedField()->FieldName(), QStringLiteral("QTTOTPAXATPPT"));
         QCOMPARE(s.host.busyDepth, 0);
@@ -291,16 +291,16 @@ private slots:
         ScreenFixture s;
         refreshWith(s, sixLegs());
         s.remote.answerPacket(QStringLiteral("GetPrevPaxTempZerada"), zeroRowsPacket(fourZeroRows()));
-        s.form->lstSelec->setItemIndex(1);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setItemIndex(1);
         OnModal<TfrmVoosZerados> script([&](TfrmVoosZerados &d) {
-            s.form->cdsPrevPaxTempZerada->SetRecNo(4);
+            widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->SetRecNo(4);
             d.sbtCancel->click();
         });
         QVERIFY(s.run("revisaVoosZerados"));
         QCOMPARE(script.shown, 1);
         QCOMPARE(s.remote.methods(), QStringList{"GetPrevPaxTempZerada"});
-        QCOMPARE(s.form->lstSelec->itemIndex(), 1);
-        QVERIFY(!s.form->dbgPrevPaxTemp->EditorMode());
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->itemIndex(), 1);
+        QVERIFY(!widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp")->EditorMode());
     }
 
     void doubleClickSavesAndStaysOpen()

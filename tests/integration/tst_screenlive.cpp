@@ -4,6 +4,7 @@
 #include "kiv21100/module/modulevars.h"
 #include "kiv21100/selection/flightlistbox.h"
 #include "tests/support/liveserver.h"
+#include "tests/support/findwidget.h"
 #include "tests/support/scriptedhost.h"
 
 #include "framework/database/dmdbgeral.h"
@@ -38,7 +39,7 @@ private slots:
         IniProc(nullptr);
         QVERIFY(frmGeraPlanVoo);
         QCOMPARE(m_host->errors(), QStringList());
-        frmGeraPlanVoo->depProxData->SetDate(QDate::currentDate());
+        widget<kiv::TDateEditPlus>(frmGeraPlanVoo, "depProxData")->SetDate(QDate::currentDate());
     }
 
     void cleanup()
@@ -51,10 +52,10 @@ private slots:
     {
         QVERIFY(kiv::invokeHandler(frmGeraPlanVoo, "panFiltroExit"));
         QCOMPARE(m_host->errors(), QStringList());
-        QVERIFY(frmGeraPlanVoo->lstDisp->count() > 0);
-        QVERIFY(frmGeraPlanVoo->cdsVooProd->RecordCount() > 0);
-        QVERIFY(frmGeraPlanVoo->cdsVooAtendidos->RecordCount() > 0);
-        QVERIFY(!frmGeraPlanVoo->edtFilial->text().isEmpty());
+        QVERIFY(widget<kiv21100::TFlightListBox>(frmGeraPlanVoo, "lstDisp")->count() > 0);
+        QVERIFY(widget<kiv::TClientDataSet>(frmGeraPlanVoo, "cdsVooProd")->RecordCount() > 0);
+        QVERIFY(widget<kiv::TClientDataSet>(frmGeraPlanVoo, "cdsVooAtendidos")->RecordCount() > 0);
+        QVERIFY(!widget<QLineEdit>(frmGeraPlanVoo, "edtFilial")->text().isEmpty());
         QCOMPARE(m_host->busyDepth, 0);
     }
 
@@ -62,33 +63,33 @@ private slots:
     {
         auto *form = frmGeraPlanVoo;
         QVERIFY(kiv::invokeHandler(form, "panFiltroExit"));
-        const int available = form->lstDisp->count();
-        const int selected = form->lstSelec->count();
+        const int available = widget<kiv21100::TFlightListBox>(form, "lstDisp")->count();
+        const int selected = widget<kiv21100::TFlightListBox>(form, "lstSelec")->count();
         QVERIFY(available > 0);
-        const QString flight = form->lstDisp->entry(0)->text();
+        const QString flight = widget<kiv21100::TFlightListBox>(form, "lstDisp")->entry(0)->text();
 
-        form->lstDisp->setSelected(0, true);
+        widget<kiv21100::TFlightListBox>(form, "lstDisp")->setSelected(0, true);
         QVERIFY(kiv::invokeHandler(form, "sbtDireitaClick"));
         QCOMPARE(m_host->errors(), QStringList());
-        QCOMPARE(form->lstSelec->count(), selected + 1);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(form, "lstSelec")->count(), selected + 1);
 
         // the server holds the forecast: a fresh refresh lists the flight as selected
         QVERIFY(kiv::invokeHandler(form, "sbtVerificarClick"));
         int at = -1;
-        for (int i = 0; i < form->lstSelec->count(); ++i)
-            if (form->lstSelec->entry(i)->text() == flight)
+        for (int i = 0; i < widget<kiv21100::TFlightListBox>(form, "lstSelec")->count(); ++i)
+            if (widget<kiv21100::TFlightListBox>(form, "lstSelec")->entry(i)->text() == flight)
                 at = i;
         QVERIFY(at >= 0);
-        form->lstSelec->setItemIndex(at);
-        form->lstSelec->setSelected(at, true);
+        widget<kiv21100::TFlightListBox>(form, "lstSelec")->setItemIndex(at);
+        widget<kiv21100::TFlightListBox>(form, "lstSelec")->setSelected(at, true);
         QVERIFY(kiv::invokeHandler(form, "lstSelecClick"));
-        QVERIFY(form->cdsPrevPaxTemp->RecordCount() > 0);
+        QVERIFY(widget<kiv::TClientDataSet>(form, "cdsPrevPaxTemp")->RecordCount() > 0);
 
         QVERIFY(kiv::invokeHandler(form, "sbtEsquerdaClick"));
         QCOMPARE(m_host->errors(), QStringList());
         QVERIFY(kiv::invokeHandler(form, "sbtVerificarClick"));
-        QCOMPARE(form->lstDisp->count(), available);
-        QCOMPARE(form->lstSelec->count(), selected);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(form, "lstDisp")->count(), available);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(form, "lstSelec")->count(), selected);
         QCOMPARE(m_host->busyDepth, 0);
     }
 

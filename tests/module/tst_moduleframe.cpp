@@ -2,6 +2,7 @@
 // message table and the exported symbols.
 #include "kiv21100/module/frmgeraplanvoo.h"
 #include "kiv21100/module/modulevars.h"
+#include "tests/support/findwidget.h"
 #include "tests/support/scriptedhost.h"
 #include "tests/support/scriptedremote.h"
 
@@ -22,6 +23,7 @@ KIV_MODULE_EXPORT void Initialize();
 KIV_MODULE_EXPORT void Finalize();
 
 using namespace kiv21100;
+using kivtest::widget;
 
 class TstModuleFrame : public QObject {
     Q_OBJECT
@@ -51,15 +53,15 @@ private slots:
         QVERIFY(frmOrig.isNull());
         QCOMPARE(frmGeraPlanVoo->windowTitle(), QStringLiteral("Geração do Plano de Vôo"));
         QCOMPARE(frmGeraPlanVoo->lblCodTela->text(), QStringLiteral("KIV21100"));
-        QCOMPARE(frmGeraPlanVoo->cbbOrdena->currentText(), QStringLiteral("Cia"));
-        QCOMPARE(frmGeraPlanVoo->medFilial->text(), QStringLiteral("0001"));
-        QCOMPARE(frmGeraPlanVoo->edtFilial->text(), QStringLiteral("Filial de teste"));
-        QVERIFY(frmGeraPlanVoo->medFilial->isEnabled());
+        QCOMPARE(widget<QComboBox>(frmGeraPlanVoo, "cbbOrdena")->currentText(), QStringLiteral("Cia"));
+        QCOMPARE(widget<QLineEdit>(frmGeraPlanVoo, "medFilial")->text(), QStringLiteral("0001"));
+        QCOMPARE(widget<QLineEdit>(frmGeraPlanVoo, "edtFilial")->text(), QStringLiteral("Filial de teste"));
+        QVERIFY(widget<QLineEdit>(frmGeraPlanVoo, "medFilial")->isEnabled());
         QVERIFY(frmGeraPlanVoo->sbtConfirma->isHidden());
         QCOMPARE(m_remote->opens, 1);
         // the connection asked the host for the server's address
-        QCOMPARE(frmGeraPlanVoo->netGeraPlanVoo->Host, QStringLiteral("127.0.0.1"));
-        QCOMPARE(frmGeraPlanVoo->netGeraPlanVoo->Port, 8211);
+        QCOMPARE(widget<kiv::TNetConnection>(frmGeraPlanVoo, "netGeraPlanVoo")->Host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(widget<kiv::TNetConnection>(frmGeraPlanVoo, "netGeraPlanVoo")->Port, 8211);
         QCOMPARE(m_host->busyKinds, QList<int>{0});
         QCOMPARE(m_host->busyDepth, 0);
     }
@@ -168,8 +170,8 @@ private slots:
     {
         m_host->boundModules.insert(QStringLiteral("KIV21100"));
         IniProc(nullptr);
-        QVERIFY(!frmGeraPlanVoo->medFilial->isEnabled());
-        QVERIFY(!frmGeraPlanVoo->lblFilial->isEnabled());
+        QVERIFY(!widget<QLineEdit>(frmGeraPlanVoo, "medFilial")->isEnabled());
+        QVERIFY(!widget<QLabel>(frmGeraPlanVoo, "lblFilial")->isEnabled());
     }
 
     void messageTableHoldsItsEntries()

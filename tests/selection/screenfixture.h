@@ -4,6 +4,7 @@
 #include "kiv21100/module/frmgeraplanvoo.h"
 #include "kiv21100/module/modulevars.h"
 #include "kiv21100/selection/flightlistbox.h"
+#include "tests/support/findwidget.h"
 #include "tests/support/fixturedb.h"
 #include "tests/support/packets.h"
 #include "tests/support/scriptedhost.h"
@@ -54,7 +55,7 @@ struct ScreenFixture {
         });
         IniProc(nullptr);
         form = frmGeraPlanVoo;
-        form->depProxData->SetDate(QDate(2026, 12, 18));
+        widget<kiv::TDateEditPlus>(form, "depProxData")->SetDate(QDate(2026, 12, 18));
         remote.clearCalls();
         host.clearLog();
     }

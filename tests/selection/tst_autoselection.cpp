@@ -34,9 +34,9 @@ void prepare(ScreenFixture &s, const QString &mode, const QVariant &window = 30.
 QStringList selectedFlights(const ScreenFixture &s)
 {
     QStringList f;
-    for (int i = 0; i < s.form->lstDisp->count(); ++i)
-        if (s.form->lstDisp->isSelected(i))
-            f << s.form->lstDisp->entry(i)->key().NRVOO;
+    for (int i = 0; i < widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(); ++i)
+        if (widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->isSelected(i))
+            f << widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->entry(i)->key().NRVOO;
     return f;
 }
 } // namespace
@@ -62,14 +62,14 @@ private slots:
     {
         ScreenFixture s;
         prepare(s, QStringLiteral("2"));
-        s.form->lstDisp->setSelected(0, true); // chosen by hand, outside the window
+        widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->setSelected(0, true); // chosen by hand, outside the window
         s.host.alertAnswers.enqueue(10);
         QVERIFY(s.run("timPlanoVooTimer"));
         const auto calls = s.remote.callsOf(QStringLiteral("GeraPrevPax"));
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.first().params.at(1).toString().count(QStringLiteral("\r\n")), 3);
-        QCOMPARE(s.form->lstSelec->count(), 3);
-        QCOMPARE(s.form->lstDisp->count(), 2);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->count(), 3);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(), 2);
     }
 
     void nothingQualifies_data()
@@ -107,7 +107,7 @@ private slots:
         prepare(s, QStringLiteral("2"), 31.0);
         QVERIFY(s.run("timPlanoVooTimer"));
         QCOMPARE(selectedFlights(s), (QStringList{"3", "4", "5"})); // exactly the window ahead
-        s.form->lstDisp->clear();
+        widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->clear();
         s.host.clearLog();
         QVERIFY(s.run("timPlanoVooTimer"));
         QVERIFY(s.host.shown.isEmpty());

@@ -28,40 +28,40 @@ private slots:
         QCOMPARE(flightArgs, (QJsonArray{0, 0, "0001", "2026-12-18T00:00:00"}));
         QCOMPARE(s.remote.callsOf("GetPrevPaxTemp").first().params,
                  (QJsonArray{"0001", "XY", "2040", "02", "2026-12-18T06:45:00"}));
-        QCOMPARE(s.flights(s.form->lstDisp), (QStringList{"AB/100", "AB/99", "CD/7"}));
-        QCOMPARE(s.flights(s.form->lstSelec), QStringList{"XY/2040"});
-        QCOMPARE(s.form->lstDisp->itemIndex(), 0);
-        QCOMPARE(s.form->edtNmSemana->text(), QStringLiteral("Sexta"));
-        QCOMPARE(s.form->edtFilial->text(), QStringLiteral("Porto Alegre"));
-        QVERIFY(s.form->sbtVerificar->isEnabled());
-        QVERIFY(s.form->sbtAltPlanVoo->isEnabled());
-        QVERIFY(!s.form->btfManutDel->isEnabled());
-        QVERIFY(s.form->lblCiaVooTrecho->text().isEmpty());
-        QCOMPARE(s.form->cdsPrevPaxTemp->RecordCount(), 2);
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")), (QStringList{"AB/100", "AB/99", "CD/7"}));
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")), QStringList{"XY/2040"});
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->itemIndex(), 0);
+        QCOMPARE(widget<QLineEdit>(s.form, "edtNmSemana")->text(), QStringLiteral("Sexta"));
+        QCOMPARE(widget<QLineEdit>(s.form, "edtFilial")->text(), QStringLiteral("Porto Alegre"));
+        QVERIFY(widget<kiv::TButtonFlat>(s.form, "sbtVerificar")->isEnabled());
+        QVERIFY(widget<kiv::TButtonFlat>(s.form, "sbtAltPlanVoo")->isEnabled());
+        QVERIFY(!widget<kiv::TButtonFlat>(s.form, "btfManutDel")->isEnabled());
+        QVERIFY(widget<QLabel>(s.form, "lblCiaVooTrecho")->text().isEmpty());
+        QCOMPARE(widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")->RecordCount(), 2);
         QCOMPARE(s.host.busyDepth, 0);
         QVERIFY(!s.host.busyUnderflow);
 
         // entering tears it down; leaving again, unchanged, reloads it all
         QVERIFY(s.run("panFiltroEnter"));
-        QCOMPARE(s.form->lstDisp->count(), 0);
-        QCOMPARE(s.form->lstSelec->count(), 0);
-        QVERIFY(!s.form->cdsPrevPaxTemp->Active());
-        QVERIFY(!s.form->cdsVooProd->Active());
-        QVERIFY(!s.form->sbtVerificar->isEnabled());
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(), 0);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->count(), 0);
+        QVERIFY(!widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")->Active());
+        QVERIFY(!widget<kiv::TClientDataSet>(s.form, "cdsVooProd")->Active());
+        QVERIFY(!widget<kiv::TButtonFlat>(s.form, "sbtVerificar")->isEnabled());
         s.remote.clearCalls();
         QVERIFY(s.run("panFiltroExit"));
         QCOMPARE(s.remote.methods().size(), 6);
-        QCOMPARE(s.form->lstDisp->count(), 3);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(), 3);
     }
 
     void argumentsAreReadFromTheControls()
     {
         ScreenFixture s;
-        s.form->cbbOrdena->setEditText(QStringLiteral("qualquer"));
+        widget<QComboBox>(s.form, "cbbOrdena")->setEditText(QStringLiteral("qualquer"));
         QVERIFY(s.run("sbtVerificarClick"));
         QCOMPARE(s.remote.callsOf("GetVooProd").first().params, (QJsonArray{0, -1, "0001", "2026-12-18T00:00:00"}));
         // no ordering chosen: the time comes first, so the lists are ordered by time
-        QCOMPARE(s.flights(s.form->lstDisp), (QStringList{"AB/99", "CD/7", "AB/100", "XY/2040"}));
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")), (QStringList{"AB/99", "CD/7", "AB/100", "XY/2040"}));
     }
 
     void branchValidation_data()
@@ -82,13 +82,13 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QString, shownCode);
         ScreenFixture s;
-        s.form->medFilial->setText(typed);
+        widget<QLineEdit>(s.form, "medFilial")->setText(typed);
         QVERIFY(s.run(handler.toLatin1().constData()));
         QCOMPARE(s.host.errors(), error.isEmpty() ? QStringList() : QStringList{error});
-        QCOMPARE(s.form->medFilial->text(), shownCode.toUpper());
+        QCOMPARE(widget<QLineEdit>(s.form, "medFilial")->text(), shownCode.toUpper());
         if (error.isEmpty() && !typed.isEmpty()) {
             QCOMPARE(s.remote.methods(), QStringList{"GetParamComis"});
-            QVERIFY(s.form->cdsParamComis->Active());
+            QVERIFY(widget<kiv::TClientDataSet>(s.form, "cdsParamComis")->Active());
         }
         if (!error.isEmpty())
             QVERIFY(s.remote.methods().isEmpty());
@@ -98,20 +98,20 @@ private slots:
     void typedBranchIsUpperCased()
     {
         ScreenFixture s;
-        s.form->medFilial->clear();
-        QTest::keyClicks(s.form->medFilial, QStringLiteral("0a0b"));
-        QCOMPARE(s.form->medFilial->text(), QStringLiteral("0A0B"));
-        QVERIFY(s.form->edtFilial->text().isEmpty()); // a change empties the name
+        widget<QLineEdit>(s.form, "medFilial")->clear();
+        QTest::keyClicks(widget<QLineEdit>(s.form, "medFilial"), QStringLiteral("0a0b"));
+        QCOMPARE(widget<QLineEdit>(s.form, "medFilial")->text(), QStringLiteral("0A0B"));
+        QVERIFY(widget<QLineEdit>(s.form, "edtFilial")->text().isEmpty()); // a change empties the name
     }
 
     void emptyDateRefused()
     {
         ScreenFixture s;
-        s.form->depProxData->SetDate(QDate());
+        widget<kiv::TDateEditPlus>(s.form, "depProxData")->SetDate(QDate());
         QVERIFY(s.run("panFiltroExit"));
         QCOMPARE(s.host.errors(), QStringList{"Data do plano de vôo deve ser informada."});
         QVERIFY(s.remote.methods().isEmpty());
-        QVERIFY(!s.form->sbtVerificar->isEnabled());
+        QVERIFY(!widget<kiv::TButtonFlat>(s.form, "sbtVerificar")->isEnabled());
     }
 
     void integrationMode_data()
@@ -138,11 +138,11 @@ private slots:
         s.remote.answerPacket(QStringLiteral("GetParamComis"), paramComisPacket(mode, 45000.0));
         QVERIFY(s.run("panFiltroExit"));
         QCOMPARE(s.host.errors(), QStringList());
-        QCOMPARE(s.form->cbbTipoData->currentText(), dateType);
-        QCOMPARE(s.form->cbbTipoData->isEnabled(), choosable);
-        QCOMPARE(s.form->timPlanoVoo->isActive(), timer);
-        QCOMPARE(s.form->timPlanoVoo->interval(), 45000);
-        QCOMPARE(s.form->dbgVooProd->Columns().at(4).fieldName, timeColumn);
+        QCOMPARE(widget<QComboBox>(s.form, "cbbTipoData")->currentText(), dateType);
+        QCOMPARE(widget<QComboBox>(s.form, "cbbTipoData")->isEnabled(), choosable);
+        QCOMPARE(widget<QTimer>(s.form, "timPlanoVoo")->isActive(), timer);
+        QCOMPARE(widget<QTimer>(s.form, "timPlanoVoo")->interval(), 45000);
+        QCOMPARE(widget<kiv::TDBGrid>(s.form, "dbgVooProd")->Columns().at(4).fieldName, timeColumn);
         // the flight methods were called with the date type as it stood after the parameters
         QCOMPARE(s.remote.callsOf("GetVooDisp").first().params.at(0).toInt(), dateType == "Produção" ? 1 : 0);
     }
@@ -151,9 +151,9 @@ private slots:
     {
         ScreenFixture s;
         s.remote.answerPacket(QStringLiteral("GetParamComis"), paramComisPacket(QStringLiteral("2"), QVariant()));
-        QSignalSpy ticks(s.form->timPlanoVoo, &QTimer::timeout);
+        QSignalSpy ticks(widget<QTimer>(s.form, "timPlanoVoo"), &QTimer::timeout);
         QVERIFY(s.run("panFiltroExit"));
-        QCOMPARE(s.form->timPlanoVoo->interval(), 0);
+        QCOMPARE(widget<QTimer>(s.form, "timPlanoVoo")->interval(), 0);
         QTest::qWait(50); // a timer of interval 0 would have fired on every pass of the loop
         QCOMPARE(ticks.count(), 0);
         // a refresh while switched on that brings an interval makes it tick
@@ -174,8 +174,8 @@ private slots:
         selected.dtDecolVoo = QDateTime(QDate(2026, 12, 19), QTime(0, 5)); // times take no part
         s.remote.answerPacket(QStringLiteral("GetVooSelec"), vooSelecPacket({selected, leg("AB", "AB", "99", "01")}));
         QVERIFY(s.run("sbtVerificarClick"));
-        QCOMPARE(s.flights(s.form->lstDisp), (QStringList{"ab/99", "CD/7", "XY/2040"}));
-        QCOMPARE(s.flights(s.form->lstSelec), (QStringList{"AB/100", "AB/99"}));
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")), (QStringList{"ab/99", "CD/7", "XY/2040"}));
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")), (QStringList{"AB/100", "AB/99"}));
     }
 
     void manutDelFollowsServedFlightsAndApplication_data()
@@ -196,14 +196,14 @@ private slots:
         s.host.currentUser.moduloAtiv = application;
         s.remote.answerPacket(QStringLiteral("GetVooAtendidos"), vooAtendidosPacket(s.day.mid(0, served), "4"));
         QVERIFY(s.run("sbtVerificarClick"));
-        QCOMPARE(s.form->btfManutDel->isEnabled(), enabled);
+        QCOMPARE(widget<kiv::TButtonFlat>(s.form, "btfManutDel")->isEnabled(), enabled);
     }
 
     void f6RefreshesWithoutValidation()
     {
         ScreenFixture s;
-        s.form->medFilial->clear();
-        QTest::keyClick(s.form->medFilial, Qt::Key_F6, Qt::ShiftModifier);
+        widget<QLineEdit>(s.form, "medFilial")->clear();
+        QTest::keyClick(widget<QLineEdit>(s.form, "medFilial"), Qt::Key_F6, Qt::ShiftModifier);
         QCOMPARE(s.host.errors(), QStringList());
         QCOMPARE(s.remote.methods().first(), QStringLiteral("GetParamComis"));
         QCOMPARE(s.remote.calls.first().params, QJsonArray{""});
@@ -215,14 +215,14 @@ private slots:
         ScreenFixture s;
         s.remote.answerPacket(QStringLiteral("GetVooSelec"), vooSelecPacket({leg("XY", "XY", "2040", "02")}));
         QVERIFY(s.run("sbtVerificarClick"));
-        QCOMPARE(s.flights(s.form->lstSelec), QStringList{"XY/2040"});
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")), QStringList{"XY/2040"});
 
         s.remote.answerPacket(QStringLiteral("GetVooDisp"), vooDispPacket({leg("CD", "CD", "7", "01")}));
         s.remote.answerFailure(QStringLiteral("GetVooSelec"), QStringLiteral("Database is locked (the server's text)"));
         QVERIFY(s.run("sbtVerificarClick"));
         QCOMPARE(s.host.errors(), QStringList{"Database is locked (the server's text)"});
-        QCOMPARE(s.flights(s.form->lstDisp), QStringList{"CD/7"});      // rebuilt
-        QCOMPARE(s.flights(s.form->lstSelec), QStringList{"XY/2040"});  // as before
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")), QStringList{"CD/7"});      // rebuilt
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")), QStringList{"XY/2040"});  // as before
         QCOMPARE(s.host.busyDepth, 0);
     }
 
@@ -246,14 +246,14 @@ private slots:
         ScreenFixture s;
         s.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(s.form));
-        s.form->medFilial->setFocus();
-        QTRY_VERIFY(s.form->medFilial->hasFocus());
+        widget<QLineEdit>(s.form, "medFilial")->setFocus();
+        QTRY_VERIFY(widget<QLineEdit>(s.form, "medFilial")->hasFocus());
         s.remote.clearCalls();
-        s.form->lstDisp->setFocus(); // leaves the panel: branch field exit, then panel exit
-        QTRY_COMPARE(s.form->lstDisp->count(), 4);
+        widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->setFocus(); // leaves the panel: branch field exit, then panel exit
+        QTRY_COMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(), 4);
         QCOMPARE(s.remote.methods().mid(0, 3), (QStringList{"GetParamComis", "GetParamComis", "GetVooProd"}));
-        s.form->cbbOrdena->setFocus(); // enters it again
-        QTRY_COMPARE(s.form->lstDisp->count(), 0);
+        widget<QComboBox>(s.form, "cbbOrdena")->setFocus(); // enters it again
+        QTRY_COMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(), 0);
     }
 
     void openingPositionsOnTheCallersFlight_data()
@@ -299,13 +299,13 @@ private slots:
         IniProc(&param);
         s.form = frmGeraPlanVoo;
         QCOMPARE(s.host.errors(), QStringList());
-        QCOMPARE(s.form->depProxData->Date(), QDate(2026, 12, 20));
-        QCOMPARE(s.form->lstDisp->count(), 3);
-        QCOMPARE(s.form->lstDisp->selectedCount(), 0); // focus mark only
+        QCOMPARE(widget<kiv::TDateEditPlus>(s.form, "depProxData")->Date(), QDate(2026, 12, 20));
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(), 3);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->selectedCount(), 0); // focus mark only
         if (focusedList == "lstDisp")
-            QCOMPARE(s.form->lstDisp->itemIndex(), focusedIndex);
+            QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->itemIndex(), focusedIndex);
         else if (focusedList == "lstSelec")
-            QCOMPARE(s.form->lstSelec->itemIndex(), focusedIndex);
+            QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->itemIndex(), focusedIndex);
     }
 };
 

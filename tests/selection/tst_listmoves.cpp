@@ -32,7 +32,7 @@ private slots:
         ScreenFixture s;
         refreshed(s);
         for (int i : {0, 2, 3})
-            s.form->lstDisp->setSelected(i, true);
+            widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->setSelected(i, true);
         QVERIFY(s.run("sbtDireitaClick"));
         QCOMPARE(s.host.errors(), QStringList());
         const auto calls = s.remote.callsOf("GeraPrevPax");
@@ -51,13 +51,13 @@ private slots:
         QCOMPARE(a.at(7).toString(), QStringLiteral("9"));
         QCOMPARE(a.at(8).toString(), QStringLiteral("P"));
         QCOMPARE(a.at(9).toInt(), 0);
-        QCOMPARE(s.flights(s.form->lstSelec), (QStringList{"AB/100", "CD/7", "XY/2040"}));
-        QCOMPARE(s.form->lstSelec->selectedCount(), 0);
-        QCOMPARE(s.flights(s.form->lstDisp), QStringList{"AB/99"});
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")), (QStringList{"AB/100", "CD/7", "XY/2040"}));
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->selectedCount(), 0);
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")), QStringList{"AB/99"});
         QCOMPARE(s.host.busyKinds, QList<int>{1});
         QCOMPARE(s.host.busyDepth, 0);
         // the key moved with its entry
-        QCOMPARE(s.form->lstSelec->entry(2)->key().CDTRECHO, QStringLiteral("02"));
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(2)->key().CDTRECHO, QStringLiteral("02"));
     }
 
     void nothingSelectedDoesNothing()
@@ -67,7 +67,7 @@ private slots:
         QVERIFY(s.run("sbtDireitaClick"));
         QVERIFY(s.remote.calls.isEmpty());
         QVERIFY(s.host.busyKinds.isEmpty());
-        QCOMPARE(s.form->lstDisp->count(), 4);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(), 4);
     }
 
     void allMovesAskFirst_data()
@@ -94,7 +94,7 @@ private slots:
         QVERIFY(s.run("sbtTodosClick"));
         QCOMPARE(s.host.shown.first().text, QStringLiteral("Confirma operação?"));
         QCOMPARE(s.remote.methods(), methods);
-        QCOMPARE(s.form->lstSelec->count(), selectedAfter);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->count(), selectedAfter);
         QCOMPARE(s.host.busyKinds, answer == kiv::mrYes ? QList<int>{1} : QList<int>{});
         QCOMPARE(s.host.busyDepth, 0);
         if (answer == kiv::mrYes)
@@ -105,8 +105,8 @@ private slots:
     {
         ScreenFixture s;
         refreshed(s, {leg("XY", "XY", "2040", "02"), leg("CD", "CD", "7", "01")});
-        s.form->lstSelec->setSelected(1, true); // XY/2040
-        s.form->lstSelec->setItemIndex(1);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(1, true); // XY/2040
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setItemIndex(1);
         QVERIFY(s.run("sbtEsquerdaClick"));
         QCOMPARE(s.host.errors(), QStringList());
         QCOMPARE(s.remote.methods(), (QStringList{"LimpaTodaPrevPaxTemp", "GetPrevPaxTemp"}));
@@ -114,9 +114,9 @@ private slots:
                  QJsonArray{"0001" + O + "XY" + O + "2040" + O + "02" + O + "18/12/2026 06:45:00\r\n"});
         // the forecast loaded is the focused flight's, read before it left the list
         QCOMPARE(s.remote.calls.at(1).params.at(2).toString(), QStringLiteral("2040"));
-        QCOMPARE(s.flights(s.form->lstSelec), QStringList{"CD/7"});
-        QCOMPARE(s.flights(s.form->lstDisp), (QStringList{"AB/100", "AB/99", "XY/2040"}));
-        QVERIFY(s.form->sbtExcluir->isEnabled());
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")), QStringList{"CD/7"});
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")), (QStringList{"AB/100", "AB/99", "XY/2040"}));
+        QVERIFY(widget<kiv::TButtonFlat>(s.form, "sbtExcluir")->isEnabled());
         QCOMPARE(s.host.busyDepth, 0);
     }
 
@@ -124,11 +124,11 @@ private slots:
     {
         ScreenFixture s;
         refreshed(s, {leg("XY", "XY", "2040", "02")});
-        s.form->lblCiaVooTrecho->setText(QStringLiteral("shown before"));
+        widget<QLabel>(s.form, "lblCiaVooTrecho")->setText(QStringLiteral("shown before"));
         QVERIFY(s.run("sbtEsquerdaClick"));
         QCOMPARE(s.remote.methods(), QStringList{"GetPrevPaxTemp"});
-        QCOMPARE(s.form->lstSelec->count(), 1);
-        QVERIFY(s.form->lblCiaVooTrecho->text().isEmpty());
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->count(), 1);
+        QVERIFY(widget<QLabel>(s.form, "lblCiaVooTrecho")->text().isEmpty());
     }
 
     void doubleClicksKeysAndDrops_data()
@@ -152,47 +152,47 @@ private slots:
         QFETCH(int, selecAfter);
         ScreenFixture s;
         refreshed(s, {leg("EF", "EF", "1", "01")});
-        s.form->lstDisp->setSelected(1, true);
-        s.form->lstSelec->setSelected(0, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->setSelected(1, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(0, true);
         if (action.startsWith("disp") || action.startsWith("selec")) {
-            auto *list = action.startsWith("disp") ? s.form->lstDisp : s.form->lstSelec;
+            auto *list = action.startsWith("disp") ? widget<kiv21100::TFlightListBox>(s.form, "lstDisp") : widget<kiv21100::TFlightListBox>(s.form, "lstSelec");
             QTest::keyClicks(list, action.right(1));
         } else {
             QVERIFY(s.run(action.toLatin1().constData()));
         }
         QCOMPARE(s.host.errors(), QStringList());
-        QCOMPARE(s.form->lstDisp->count(), dispAfter);
-        QCOMPARE(s.form->lstSelec->count(), selecAfter);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(), dispAfter);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->count(), selecAfter);
     }
 
     void dragOverAcceptsOnlyTheOtherList()
     {
         ScreenFixture s;
         QObject notAList;
-        QVERIFY(s.form->lstSelecDragOver(s.form->lstDisp, s.form->lstSelec));
-        QVERIFY(s.form->lstSelecDragOver(s.form->lstSelec, s.form->lstDisp));
-        QVERIFY(!s.form->lstSelecDragOver(s.form->lstSelec, s.form->lstSelec));
-        QVERIFY(!s.form->lstSelecDragOver(&notAList, s.form->lstSelec));
+        QVERIFY(s.form->lstSelecDragOver(widget<kiv21100::TFlightListBox>(s.form, "lstDisp"), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")));
+        QVERIFY(s.form->lstSelecDragOver(widget<kiv21100::TFlightListBox>(s.form, "lstSelec"), widget<kiv21100::TFlightListBox>(s.form, "lstDisp")));
+        QVERIFY(!s.form->lstSelecDragOver(widget<kiv21100::TFlightListBox>(s.form, "lstSelec"), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")));
+        QVERIFY(!s.form->lstSelecDragOver(&notAList, widget<kiv21100::TFlightListBox>(s.form, "lstSelec")));
     }
 
     void clickShowsTheFocusedFlight()
     {
         ScreenFixture s;
         refreshed(s, {leg("XY", "XY", "2040", "02"), leg("CD", "CD", "7", "01")});
-        s.form->lstSelec->setSelected(0, true);
-        s.form->lstSelec->setItemIndex(0);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(0, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setItemIndex(0);
         QVERIFY(s.run("lstSelecClick"));
         QCOMPARE(s.remote.methods(), QStringList{"GetPrevPaxTemp"});
-        QVERIFY(s.form->dtsPrevPaxTemp->Enabled());
-        QCOMPARE(s.form->lblCiaVooTrecho->text(), s.form->lstSelec->entry(0)->text());
-        QVERIFY(s.form->sbtPrevHist->isEnabled());
+        QVERIFY(widget<kiv::TDataSource>(s.form, "dtsPrevPaxTemp")->Enabled());
+        QCOMPARE(widget<QLabel>(s.form, "lblCiaVooTrecho")->text(), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(0)->text());
+        QVERIFY(widget<kiv::TButtonFlat>(s.form, "sbtPrevHist")->isEnabled());
         QCOMPARE(s.host.busyKinds, QList<int>{6});
 
-        s.form->lstSelec->setSelected(1, true);
-        s.form->lstSelec->setItemIndex(1);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(1, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setItemIndex(1);
         QVERIFY(s.run("lstSelecClick"));
-        QVERIFY(!s.form->dtsPrevPaxTemp->Enabled()); // two selected: the link is off
-        QCOMPARE(s.form->lblCiaVooTrecho->text(), s.form->lstSelec->entry(1)->text());
+        QVERIFY(!widget<kiv::TDataSource>(s.form, "dtsPrevPaxTemp")->Enabled()); // two selected: the link is off
+        QCOMPARE(widget<QLabel>(s.form, "lblCiaVooTrecho")->text(), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(1)->text());
     }
 
     void failingForecastBuildMovesNothing_data()
@@ -213,12 +213,12 @@ private slots:
         QFETCH(QString, shown);
         ScreenFixture s;
         refreshed(s);
-        s.form->lstDisp->setSelected(0, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->setSelected(0, true);
         s.remote.answerFailure(QStringLiteral("GeraPrevPax"), failure);
         QVERIFY(s.run("sbtDireitaClick"));
         QCOMPARE(s.host.errors(), QStringList{shown});
-        QCOMPARE(s.form->lstDisp->count(), 4);
-        QCOMPARE(s.form->lstSelec->count(), 0);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(), 4);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->count(), 0);
         QCOMPARE(s.host.busyDepth, 0);
         QVERIFY(!s.host.busyUnderflow);
     }
@@ -227,12 +227,12 @@ private slots:
     {
         ScreenFixture s;
         refreshed(s, {leg("XY", "XY", "2040", "02")});
-        s.form->lstSelec->setSelected(0, true);
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(0, true);
         s.remote.answerFailure(QStringLiteral("LimpaTodaPrevPaxTemp"), QStringLiteral("#Voo_Ja_Can     *"));
         QVERIFY(s.run("sbtEsquerdaClick"));
         QCOMPARE(s.host.errors(), QStringList{"#Voo_Ja_Can     *"}); // passed on, not translated
-        QCOMPARE(s.form->lstSelec->count(), 1);
-        QCOMPARE(s.form->lstDisp->count(), 3);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->count(), 1);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(), 3);
         QCOMPARE(s.host.busyDepth, 0);
     }
 
@@ -271,6 +271,7 @@ private slots:
             }
         QVERIFY(selected ? light : dark);
     }
+
 };
 
 QTEST_MAIN(TstListMoves)

@@ -51,8 +51,8 @@ private slots:
         QMdiSubWindow *frame = frameOf(s);
         QVERIFY(frame);
         QVERIFY(QTest::qWaitForWindowActive(s.host.mainWindow()));
-        QTest::mouseClick(s.form->medFilial, Qt::LeftButton);
-        QTRY_VERIFY(s.form->medFilial->hasFocus());
+        QTest::mouseClick(widget<QLineEdit>(s.form, "medFilial"), Qt::LeftButton);
+        QTRY_VERIFY(widget<QLineEdit>(s.form, "medFilial")->hasFocus());
         s.remote.clearCalls();
 
         for (int round = 0; round < 3; ++round) {
@@ -63,11 +63,11 @@ private slots:
         }
         QCOMPARE(s.remote.methods(), QStringList());
         QCOMPARE(s.host.errors(), QStringList());
-        QTRY_VERIFY(s.form->medFilial->hasFocus());
+        QTRY_VERIFY(widget<QLineEdit>(s.form, "medFilial")->hasFocus());
 
         // The operator's own move still leaves the panel.
-        QTest::mouseClick(s.form->lstDisp->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-        QTRY_COMPARE(s.form->lstDisp->count(), 4);
+        QTest::mouseClick(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_COMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(), 4);
         QCOMPARE(s.remote.methods().mid(0, 3), (QStringList{"GetParamComis", "GetParamComis", "GetVooProd"}));
     }
 
@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(s.host.errors(), QStringList());
         QCOMPARE(s.remote.methods(), (QStringList{"GetParamComis", "GetVooProd", "GetVooAtendidos", "GetVooDisp",
                                                   "GetVooSelec", "GetPrevPaxTemp"}));
-        QCOMPARE(s.form->lstDisp->itemIndex(), 2);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->itemIndex(), 2);
     }
 };
 
