@@ -40,10 +40,10 @@ DataPacket RdmGeraPlanVoo::GetVooSelec(int tipoData, int ordena, const QString &
 }
 
 void RdmGeraPlanVoo::GeraPrevPax(const QString &filial, const QString &forecastList, const QString &kind,
-                                 const QString &equip, const QString &prefix, const QDateTime &now,
-                                 const QString &empty, const QString &nine, const QString &p, int days)
+                                 const QString &equip, const QString &prefix, const QDateTime &now, int days)
 {
-    packetCall("GeraPrevPax", {filial, forecastList, kind, equip, prefix, toWire(now), empty, nine, p, days});
+    packetCall("GeraPrevPax", {filial, forecastList, kind, equip, prefix, toWire(now), QString(), QStringLiteral("9"),
+                               QStringLiteral("P"), days});
 }
 
 void RdmGeraPlanVoo::LimpaTodaPrevPaxTemp(const QString &branchList)
@@ -65,9 +65,9 @@ DataPacket RdmGeraPlanVoo::GetPrevPaxTemp(const QString &filial, const QString &
 void RdmGeraPlanVoo::SetPrevPaxTemp(const kiv::DeltaPacket &delta) { packetCall("SetPrevPaxTemp", {delta.toJson()}); }
 
 void RdmGeraPlanVoo::AtualizaPrefEqui(const QString &filial, const QString &branchList, QString &equip,
-                                      QString &prefix, const QString &one, int days)
+                                      QString &prefix, int days)
 {
-    QJsonArray params{filial, branchList, equip, prefix, one, days};
+    QJsonArray params{filial, branchList, equip, prefix, QStringLiteral("1"), days};
     kiv::CheckResultServ(m_connection.Call(QStringLiteral("AtualizaPrefEqui"), params), true, 0);
     equip = params.at(2).toString();
     prefix = params.at(3).toString();
@@ -83,10 +83,10 @@ void RdmGeraPlanVoo::SetPrevPaxTempZerada(const kiv::DeltaPacket &delta)
     packetCall("SetPrevPaxTempZerada", {delta.toJson()});
 }
 
-void RdmGeraPlanVoo::GeraPlanoVoo(const QString &branchList, const QString &filial, const QString &operador,
+void RdmGeraPlanVoo::GeraPlanoVoo(const QString &flightList, const QString &filial, const QString &operador,
                                   bool cancelado)
 {
-    packetCall("GeraPlanoVoo", {branchList, filial, operador, cancelado});
+    packetCall("GeraPlanoVoo", {flightList, filial, operador, cancelado});
 }
 
 } // namespace kiv21100

@@ -2,6 +2,7 @@
 // The remote object Kiv21100.rdmGeraPlanVoo as the screen calls it: one typed method per
 // remote method, each the only place that call is made. Every result passes the host's result
 // check, which raises with the server's text on a failure.
+#include "kiv21100/module/kiv21100export.h"
 #include "framework/recordset/recordset.h"
 
 #include <QDateTime>
@@ -13,7 +14,7 @@ class TNetConnection;
 
 namespace kiv21100 {
 
-class RdmGeraPlanVoo {
+class KIV21100_EXPORT RdmGeraPlanVoo {
 public:
     static constexpr const char *ServerName = "Kiv21100.rdmGeraPlanVoo";
 
@@ -28,20 +29,20 @@ public:
     kiv::DataPacket GetVooDisp(int tipoData, int ordena, const QString &filial, const QDateTime &data);
     kiv::DataPacket GetVooSelec(int tipoData, int ordena, const QString &filial, const QDateTime &data);
 
+    // kind: "1" selection, "2" history, "3" maximum, "5" average; the three fixed arguments
+    // that follow the workstation's time (empty, "9", "P") are the server's and go from here.
     void GeraPrevPax(const QString &filial, const QString &forecastList, const QString &kind, const QString &equip,
-                     const QString &prefix, const QDateTime &now, const QString &empty, const QString &nine,
-                     const QString &p, int days);
+                     const QString &prefix, const QDateTime &now, int days);
     void LimpaTodaPrevPaxTemp(const QString &branchList);
     // dtDecolVoo travels by reference.
     kiv::DataPacket GetPrevPaxTemp(const QString &filial, const QString &cia, const QString &voo,
                                    const QString &trecho, QDateTime &dtDecolVoo);
     void SetPrevPaxTemp(const kiv::DeltaPacket &delta);
-    // equip and prefix travel by reference.
-    void AtualizaPrefEqui(const QString &filial, const QString &branchList, QString &equip, QString &prefix,
-                          const QString &one, int days);
+    // equip and prefix travel by reference; the fixed "1" after them goes from here.
+    void AtualizaPrefEqui(const QString &filial, const QString &branchList, QString &equip, QString &prefix, int days);
     kiv::DataPacket GetPrevPaxTempZerada(const QString &filial);
     void SetPrevPaxTempZerada(const kiv::DeltaPacket &delta);
-    void GeraPlanoVoo(const QString &branchList, const QString &filial, const QString &operador, bool cancelado);
+    void GeraPlanoVoo(const QString &flightList, const QString &filial, const QString &operador, bool cancelado);
 
 private:
     kiv::DataPacket packetCall(const char *method, QJsonArray params);

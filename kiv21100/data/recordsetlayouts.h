@@ -1,15 +1,16 @@
 #pragma once
 // Field layouts of the screen's eight record sets, in declared order.
+#include "kiv21100/module/kiv21100export.h"
 #include "framework/recordset/recordset.h"
 
 namespace kiv21100 {
 
-void defineVooDisp(kiv::TClientDataSet &ds);
-void defineVooSelec(kiv::TClientDataSet &ds);
-void defineVooProd(kiv::TClientDataSet &ds);
-void defineVooAtendidos(kiv::TClientDataSet &ds);
-void definePrevPaxTemp(kiv::TClientDataSet &ds);
-void definePrevPaxTempZerada(kiv::TClientDataSet &ds);
-void defineParamComis(kiv::TClientDataSet &ds); // cdsParamComis and cdsParamComisAux alike
+KIV21100_EXPORT void defineVooDisp(kiv::TClientDataSet &ds);
+KIV21100_EXPORT void defineVooSelec(kiv::TClientDataSet &ds);
+KIV21100_EXPORT void defineVooProd(kiv::TClientDataSet &ds);
+KIV21100_EXPORT void defineVooAtendidos(kiv::TClientDataSet &ds);
+KIV21100_EXPORT void definePrevPaxTemp(kiv::TClientDataSet &ds);
+KIV21100_EXPORT void definePrevPaxTempZerada(kiv::TClientDataSet &ds);
+KIV21100_EXPORT void defineParamComis(kiv::TClientDataSet &ds); // cdsParamComis and cdsParamComisAux alike
 
 } // namespace kiv21100

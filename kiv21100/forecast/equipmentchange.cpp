@@ -110,7 +110,7 @@ void TfrmGeraPlanVoo::AtualizaPrefEqui(const QString &CDEQUIP, const QString &SG
             // The server may write into these; the screen does not read them back.
             QString equip = CDEQUIP;
             QString prefix = SGPREFIXO;
-            server().AtualizaPrefEqui(medFilial->text(), list, equip, prefix, QStringLiteral("1"), numberOfDays());
+            server().AtualizaPrefEqui(medFilial->text(), list, equip, prefix, numberOfDays());
             busy.hide();
         }
         if (lstSelec->count() > 0) {

@@ -32,8 +32,7 @@ void buildForecast(TfrmGeraPlanVoo &f, const QString &kind, const std::function<
             f.server().GeraPrevPax(f.medFilial->text(), list, kind,
                                    f.cdsPrevPaxTemp->FieldByName(QStringLiteral("CDEQUIPPPT"))->AsString(),
                                    f.cdsPrevPaxTemp->FieldByName(QStringLiteral("SGPREFIXOPPT"))->AsString(),
-                                   QDateTime::currentDateTime(), QString(), QStringLiteral("9"), QStringLiteral("P"),
-                                   days());
+                                   QDateTime::currentDateTime(), days());
             busy.hide();
         } catch (...) {
             busy.hide();

@@ -3,11 +3,12 @@
 // nothing else rewrites it. Qt's number spin box puts its last valid number back, or writes
 // "00" as "0", whenever it loses the focus or a mouse press lands elsewhere; the screen must
 // send what the box shows (an empty box is a text that does not convert).
+#include "kiv21100/module/kiv21100export.h"
 #include <QAbstractSpinBox>
 
 namespace kiv21100 {
 
-class TSpinEdit final : public QAbstractSpinBox {
+class KIV21100_EXPORT TSpinEdit final : public QAbstractSpinBox {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
 public:

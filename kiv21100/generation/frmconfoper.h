@@ -2,6 +2,7 @@
 // The dialog "Atendimento" (KIV21102): the code and password of an operator of an authorising
 // group, asked when plans are generated inside a closed billing period. Opened modally by
 // CriaConfOper; its answer is boConfirmado, read by the caller right after it closes.
+#include "kiv21100/module/kiv21100export.h"
 #include "framework/forms/rotigeral.h"
 #include "framework/host/moduleabi.h"
 
@@ -19,7 +20,7 @@ class ILookupSource;
 
 namespace kiv21100 {
 
-class TfrmConfOper : public kiv::TfrmRotiGeral {
+class KIV21100_EXPORT TfrmConfOper : public kiv::TfrmRotiGeral {
     Q_OBJECT
 public:
     explicit TfrmConfOper(QWidget *parent = nullptr);

@@ -7,6 +7,7 @@
 // Results: the confirm button saves and, when the save went through, ends the modal run with
 // mrOk; a double click in the grid saves and leaves the dialog open; every other way out
 // (cancel, Escape, closing the window) ends it with mrCancel.
+#include "kiv21100/module/kiv21100export.h"
 #include "framework/forms/rotigeral.h"
 #include "framework/host/moduleabi.h"
 
@@ -24,7 +25,7 @@ namespace kiv21100 {
 
 class TfrmGeraPlanVoo;
 
-class TfrmVoosZerados : public kiv::TfrmRotiGeral {
+class KIV21100_EXPORT TfrmVoosZerados : public kiv::TfrmRotiGeral {
     Q_OBJECT
 public:
     // The screen is the dialog's parent and holds its data.

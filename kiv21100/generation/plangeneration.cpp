@@ -11,6 +11,7 @@
 #include "framework/host/services.h"
 
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 namespace kiv21100 {
 
@@ -81,15 +82,10 @@ void TfrmGeraPlanVoo::sbtGeraPlanoClick()
 
 void TfrmGeraPlanVoo::GerPlanCancelClick()
 {
-    // The busy animation of the generation is hidden by its own scope on every path.
-    boGeraCancelado = true;
-    try {
-        sbtGeraPlanoClick();
-    } catch (...) {
-        boGeraCancelado = false;
-        throw;
-    }
-    boGeraCancelado = false;
+    // The busy animation of the generation is hidden by its own scope on every path; the flag
+    // goes back on every path too.
+    const QScopedValueRollback<bool> cancelled(boGeraCancelado, true);
+    sbtGeraPlanoClick();
 }
 
 } // namespace kiv21100

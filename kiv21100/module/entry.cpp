@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 
 extern "C" {
 KIV_MODULE_VARIABLE kiv21100::TfrmGeraPlanVoo *frmGeraPlanVoo = nullptr;
@@ -21,19 +22,12 @@ KIV_MODULE_VARIABLE bool boManutDelClick = false;
 
 namespace kiv21100 {
 
-namespace {
-struct HourglassCursor {
-    HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourglassCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
-
 bool isSmallDisplay() { return kiv::host().screenSize() == QSize(640, 480); }
 
 void CriaGeraPlanVoo(const QString &mode, QWidget *caller)
 {
-    HourglassCursor hourglass;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     StLocalCriacao = mode.toUpper();
     frmOrig = caller;
     if (!boStCriado || !frmGeraPlanVoo) {

@@ -2,6 +2,7 @@
 // The screen "Geração do Plano de Vôo" (KIV21100). One form class; its handlers are defined
 // in the subsystem folders: module/ (lifecycle), selection/ (filter panel, refresh, moves),
 // forecast/ and generation/.
+#include "kiv21100/module/kiv21100export.h"
 #include "framework/forms/rotigeral.h"
 #include "framework/recordset/recordset.h"
 
@@ -37,7 +38,7 @@ class TCiaVooTrecho;
 class TFlightListBox;
 class TSpinEdit;
 
-class TfrmGeraPlanVoo : public kiv::TfrmRotiGeral {
+class KIV21100_EXPORT TfrmGeraPlanVoo : public kiv::TfrmRotiGeral {
     Q_OBJECT
 public:
     explicit TfrmGeraPlanVoo(QWidget *parent = nullptr);

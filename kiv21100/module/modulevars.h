@@ -1,5 +1,6 @@
 #pragma once
 // The module's exported state. Only the user-interface thread touches it.
+#include "kiv21100/module/kiv21100export.h"
 #include "framework/host/moduleabi.h"
 
 #include <QPointer>
@@ -26,7 +27,7 @@ extern KIV_MODULE_VARIABLE bool boManutDelClick;
 namespace kiv21100 {
 // Creates the screen, or brings the existing one to the front, for an opening mode and a
 // calling form. Failures reach the caller.
-void CriaGeraPlanVoo(const QString &mode, QWidget *caller);
+KIV21100_EXPORT void CriaGeraPlanVoo(const QString &mode, QWidget *caller);
 // A 640 x 480 display: the screen is kept maximized there.
-bool isSmallDisplay();
+KIV21100_EXPORT bool isSmallDisplay();
 } // namespace kiv21100

@@ -6,6 +6,7 @@
 // code point, so a blank sorts before digits and digits before letters, and accented letters
 // after the unaccented alphabet); texts equal but for letter case keep a fixed order by their
 // exact code points.
+#include "kiv21100/module/kiv21100export.h"
 #include "kiv21100/data/ciavootrecho.h"
 
 #include <QListWidget>
@@ -16,7 +17,7 @@
 namespace kiv21100 {
 
 // One entry; it owns its key, and the key moves with it between lists.
-class FlightEntry : public QListWidgetItem {
+class KIV21100_EXPORT FlightEntry : public QListWidgetItem {
 public:
     FlightEntry(const QString &text, std::unique_ptr<TCiaVooTrecho> key);
     const TCiaVooTrecho &key() const { return *m_key; }
@@ -25,9 +26,9 @@ private:
     std::unique_ptr<TCiaVooTrecho> m_key;
 };
 
-bool entryTextLess(const QString &a, const QString &b);
+KIV21100_EXPORT bool entryTextLess(const QString &a, const QString &b);
 
-class TFlightListBox : public QListWidget {
+class KIV21100_EXPORT TFlightListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit TFlightListBox(const QString &name, QWidget *parent = nullptr);

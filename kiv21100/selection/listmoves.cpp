@@ -107,8 +107,7 @@ void TfrmGeraPlanVoo::sbtDireitaClick()
     kiv::BusyScope busy(kiv::MainForm(), 1);
     try {
         server().GeraPrevPax(medFilial->text(), list, QStringLiteral("1"), QString(), QString(),
-                             QDateTime::currentDateTime(), QString(), QStringLiteral("9"), QStringLiteral("P"),
-                             numberOfDays());
+                             QDateTime::currentDateTime(), numberOfDays());
         busy.hide();
         moveEntries(lstDisp, lstSelec, true);
         enableForecastButtons();
@@ -128,8 +127,7 @@ void TfrmGeraPlanVoo::sbtTodosClick()
         const QString list = forecastFlightList(keysLastToFirst(lstDisp, false));
         if (!list.isEmpty())
             server().GeraPrevPax(medFilial->text(), list, QStringLiteral("1"), QString(), QString(),
-                                 QDateTime::currentDateTime(), QString(), QStringLiteral("9"), QStringLiteral("P"),
-                                 numberOfDays());
+                                 QDateTime::currentDateTime(), numberOfDays());
         moveEntries(lstDisp, lstSelec, false);
         enableForecastButtons();
         busy.hide();
