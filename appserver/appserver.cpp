@@ -63,8 +63,8 @@ QString refusalText(int status)
     case 431: return QStringLiteral("O cabeçalho da requisição excede o tamanho máximo aceito pelo servidor.");
     case 501: return QStringLiteral("A codificação de transferência da requisição não é aceita pelo servidor.");
     case 503:
-        return QStringLiteral("O servidor não aceita mais conexões deste endereço agora; feche conexões que não "
-                              "usa ou tente novamente em instantes.");
+        return QStringLiteral("O servidor não aceita esta requisição agora (conexões deste endereço ou dados em "
+                              "espera demais); feche conexões que não usa ou tente novamente em instantes.");
     case 505: return QStringLiteral("A versão de HTTP da requisição não é aceita pelo servidor.");
     default: return QStringLiteral("Requisição HTTP malformada (HTTP %1).").arg(status);
     }
@@ -156,6 +156,7 @@ struct AppServer::Private {
         l.idleTimeout = config.idleTimeout;
         l.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
         l.maxConnections = config.maxConnections;
+        l.maxBufferedBodyBytes = static_cast<std::size_t>(config.maxBufferedBodyBytes);
         l.workers = config.workers;
         return l;
     }

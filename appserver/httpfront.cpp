@@ -102,6 +102,7 @@ struct HttpFront::Reactor {
         bool closeAfterWrite = false;
         bool wroteContinue = false;
         bool watched = false; // registered with epoll
+        std::size_t bodyBytes = 0; // of its request, counted in bufferedBodyBytes
         Clock::time_point deadline;
         Clock::time_point requestStart;
 
@@ -134,6 +135,7 @@ struct HttpFront::Reactor {
     std::unordered_map<std::string, int> perAddress;
     std::uint64_t nextId = 1;
     int working = 0;
+    std::size_t bufferedBodyBytes = 0;
     bool acceptPaused = false;
 
     std::mutex jobMutex;
@@ -350,6 +352,12 @@ struct HttpFront::Reactor {
         const auto stateBefore = c.parser.state();
         const std::size_t used = c.parser.feed(data, size);
         const auto now = Clock::now();
+        const std::size_t bodyBefore = c.bodyBytes;
+        countBody(c, c.parser.request().body.size());
+        if (c.bodyBytes > bodyBefore && bufferedBodyBytes > limits.maxBufferedBodyBytes) {
+            refuse(c, 503);
+            return false;
+        }
         if (!wasStarted && c.parser.started()) {
             c.requestStart = now;
             c.deadline = now + limits.headTimeout;
@@ -392,9 +400,16 @@ struct HttpFront::Reactor {
         jobReady.notify_one();
     }
 
+    void countBody(Connection &c, std::size_t bytes)
+    {
+        bufferedBodyBytes = bufferedBodyBytes - c.bodyBytes + bytes;
+        c.bodyBytes = bytes;
+    }
+
     // Answers a request the front will not serve, then ends the connection.
     void refuse(Connection &c, int status)
     {
+        countBody(c, 0);
         const HttpRequest &seen = c.parser.request();
         const HttpResponse page = refusalPage(HttpRefusal{status, c.client, seen.method, seen.path()});
         c.parser.reset();
@@ -417,6 +432,7 @@ struct HttpFront::Reactor {
             auto it = connections.find(d.connection);
             if (it == connections.end())
                 continue;
+            countBody(*it->second, 0); // the worker is done with the body
             startWrite(*it->second, std::move(d.bytes), d.close || stopping);
         }
     }
@@ -486,6 +502,7 @@ struct HttpFront::Reactor {
     {
         if (c.state == State::Working)
             return; // its answer comes back first; then the write fails and it closes
+        countBody(c, 0);
         rewatch(c, 0);
         ::close(c.fd);
         if (c.counted) {

@@ -29,6 +29,10 @@ struct HttpLimits {
     std::chrono::milliseconds idleTimeout{60000}; // a kept-alive connection waiting for a request
     int maxConnectionsPerAddress = 64;
     int maxConnections = 4096;
+    // Bodies held by the server at once (being read, waiting for a worker, with a worker):
+    // past it a growing upload is answered 503, so that many connections each sending a
+    // body within the limit cannot together exhaust the memory.
+    std::size_t maxBufferedBodyBytes = 256 * 1024 * 1024;
     int workers = 8;
 };
 

@@ -23,6 +23,7 @@ struct ServerConfig {
     std::chrono::milliseconds idleTimeout{60000};
     int maxConnectionsPerAddress = 64;
     int maxConnections = 4096;
+    qint64 maxBufferedBodyBytes = 256 * 1024 * 1024;
 
     // One worker per processor: a call is mostly the server's own work on the rows, and each
     // worker holds a database connection, so more workers than processors would only add

@@ -301,6 +301,34 @@ private slots:
         QCOMPARE(status, 200);
     }
 
+    void bodiesHeldTogetherAreBounded()
+    {
+        // Bodies each within the limit, on many connections at once, that together pass what
+        // the server holds: the one that crosses it is refused, the others go on.
+        auto server = serverWith([](kiv::appserver::ServerConfig &c) { c.maxBufferedBodyBytes = 1024 * 1024; });
+        const QByteArray head = "POST /session HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 900000\r\n\r\n";
+        const QByteArray part(400 * 1024, ' ');
+        std::vector<std::unique_ptr<RawClient>> uploads;
+        for (int i = 0; i < 2; ++i) {
+            uploads.push_back(std::make_unique<RawClient>(server->port()));
+            QVERIFY(uploads.back()->send(head + part));
+        }
+        std::this_thread::sleep_for(300ms);
+        RawClient third(server->port());
+        third.send(head + part);
+        const QByteArray refused = third.readAll(3s);
+        QCOMPARE(statusOf(refused), 503);
+        QVERIFY(third.closed());
+        QVERIFY(!uploads.front()->readable(0ms)); // still being read
+
+        uploads.front().reset(); // its body is let go
+        httplib::Client http("127.0.0.1", server->port());
+        http.set_read_timeout(3, 0);
+        auto res = http.Post("/session", loginBody("DEMO", "demo").toStdString(), "application/json");
+        QVERIFY(res);
+        QCOMPARE(res->status, 200);
+    }
+
     void returningConnectionsDoNotStarveOthers()
     {
         // Six kept-alive connections calling now and then, on a server of two workers: a
