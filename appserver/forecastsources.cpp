@@ -8,6 +8,7 @@
 #include "appserver/workerdatabase.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace kiv::appserver {
 
@@ -161,11 +162,20 @@ QJsonValue geraPrevPax(CallContext &ctx)
 
     inTransaction(ctx.sql(), {r.cdFilial}, [&] {
         PlanStore &store = ctx.store();
+        // The schedule, aircraft, configurations, plans and forecasts of the whole list are
+        // read at once.
+        store.readAhead(r.cdFilial, keysOf(legs));
+        const TakeOffWindow window = takeOffWindow(legs);
+        const QHash<LegMoment, QString> plans = store.planSituationsBetween(r.cdFilial, window.from, window.to);
+        QSet<LegMoment> forecasts;
+        for (const PlanStore::ForecastKeyRow &f : store.forecastKeysBetween(r.cdFilial, window.from, window.to))
+            forecasts.insert(LegMoment(f.cdCia, f.nrVoo, f.cdTrecho, f.takeOff));
         for (const ListedLeg &listed : legs) {
             const Leg leg = scheduledLeg(store, listed);
-            refuseIfPlanned(store, leg, listed.takeOff);
+            refuseIfPlanned(plans, leg, listed.takeOff);
             const QVector<ForecastRow> rows = buildForecast(store, r, leg, listed.takeOff);
-            store.deleteForecast(keyOf(listed), listed.takeOff);
+            if (forecasts.contains(momentOf(listed)))
+                store.deleteForecast(keyOf(listed), listed.takeOff);
             for (const ForecastRow &f : rows)
                 store.insertForecast(f);
         }

@@ -27,15 +27,52 @@ QString alreadyPlannedText(const Leg &leg, const QDateTime &takeOff)
     return QStringLiteral("O vôo %1 já possui plano de vôo gerado para %2.").arg(leg.text(), dateTimeText(takeOff));
 }
 
-void refuseIfPlanned(PlanStore &store, const Leg &leg, const QDateTime &takeOff)
+namespace {
+void refuseSituation(const std::optional<QString> &situation, const Leg &leg, const QDateTime &takeOff)
 {
-    const std::optional<QString> situation =
-        store.planSituation({leg.cdFilial, leg.cdCia, leg.nrVoo, leg.cdTrecho}, takeOff);
     if (!situation)
         return;
     if (*situation == QLatin1String("3"))
         throw MethodFailure(longMarker(QStringLiteral("Voo_Ja_Can"), leg.text()));
     throw MethodFailure(alreadyPlannedText(leg, takeOff));
+}
+} // namespace
+
+void refuseIfPlanned(PlanStore &store, const Leg &leg, const QDateTime &takeOff)
+{
+    refuseSituation(store.planSituation({leg.cdFilial, leg.cdCia, leg.nrVoo, leg.cdTrecho}, takeOff), leg, takeOff);
+}
+
+void refuseIfPlanned(const QHash<LegMoment, QString> &plans, const Leg &leg, const QDateTime &takeOff)
+{
+    const auto it = plans.constFind(LegMoment(leg.cdCia, leg.nrVoo, leg.cdTrecho, takeOff));
+    refuseSituation(it == plans.constEnd() ? std::nullopt : std::optional<QString>(*it), leg, takeOff);
+}
+
+TakeOffWindow takeOffWindow(const QVector<ListedLeg> &legs)
+{
+    TakeOffWindow w;
+    for (const ListedLeg &l : legs) {
+        if (!w.from.isValid() || l.takeOff < w.from)
+            w.from = l.takeOff;
+        if (!w.to.isValid() || l.takeOff.addSecs(1) > w.to)
+            w.to = l.takeOff.addSecs(1);
+    }
+    return w;
+}
+
+QVector<LegKey> keysOf(const QVector<ListedLeg> &legs)
+{
+    QVector<LegKey> keys;
+    keys.reserve(legs.size());
+    for (const ListedLeg &l : legs)
+        keys.append(keyOf(l));
+    return keys;
+}
+
+LegMoment momentOf(const ListedLeg &listed)
+{
+    return LegMoment(listed.cdCia, listed.nrVoo, listed.cdTrecho, listed.takeOff);
 }
 
 void requireSameBranch(const ListedLeg &listed, const QString &cdFilial)

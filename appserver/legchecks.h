@@ -14,6 +14,16 @@ Leg scheduledLeg(PlanStore &store, const ListedLeg &listed);
 // Raises MethodFailure when the leg already has a plan for that take-off: "Voo_Ja_Can" for a
 // cancelled plan, a sentence for a normal one.
 void refuseIfPlanned(PlanStore &store, const Leg &leg, const QDateTime &takeOff);
+// The same, on the situations of a whole list's plans read at once.
+void refuseIfPlanned(const QHash<LegMoment, QString> &plans, const Leg &leg, const QDateTime &takeOff);
+
+// The take-offs of a list lie in [from, to).
+struct TakeOffWindow {
+    QDateTime from, to;
+};
+TakeOffWindow takeOffWindow(const QVector<ListedLeg> &legs);
+QVector<LegKey> keysOf(const QVector<ListedLeg> &legs);
+LegMoment momentOf(const ListedLeg &listed);
 QString alreadyPlannedText(const Leg &leg, const QDateTime &takeOff);
 
 // Raises MethodFailure when a line of a branch list names another branch than the call.

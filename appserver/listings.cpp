@@ -4,7 +4,6 @@
 #include "appserver/rdmgeraplanvoo.h"
 
 #include <QHash>
-#include <QHashFunctions>
 #include <QSet>
 #include <algorithm>
 
@@ -48,27 +47,6 @@ struct DayLeg {
     Leg leg;
     QDateTime takeOff;
 };
-
-// A leg at one take-off, for matching forecasts and plans to the day's legs.
-struct LegMoment {
-    QString cia, voo, trecho;
-    qint64 minute = 0; // local date and time of day, never the instant: no time-zone work per leg
-
-    LegMoment(const QString &cdCia, const QString &nrVoo, const QString &cdTrecho, const QDateTime &takeOff)
-        : cia(cdCia), voo(nrVoo), trecho(cdTrecho),
-          minute(takeOff.date().toJulianDay() * 1440 + takeOff.time().msecsSinceStartOfDay() / 60000)
-    {
-    }
-    bool operator==(const LegMoment &o) const
-    {
-        return minute == o.minute && voo == o.voo && cia == o.cia && trecho == o.trecho;
-    }
-};
-
-size_t qHash(const LegMoment &m, size_t seed = 0)
-{
-    return qHashMulti(seed, m.cia, m.voo, m.trecho, m.minute);
-}
 
 // The legs of the schedule that operate on the query's day, by take-off or by production;
 // only those with a forecast in the day's window when asked.

@@ -30,14 +30,20 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
         inTransaction(ctx.sql(), {cdFilial}, [&] {
             PlanStore &store = ctx.store();
             scheduled.clear();
+            // What the checks need is read for the whole list at once. The forecasts are read
+            // before the plans are looked for: where each statement sees what others committed
+            // just before it, a forecast gone means its plan is seen.
+            store.readAhead(cdFilial, keysOf(legs));
+            const TakeOffWindow window = takeOffWindow(legs);
+            const QHash<LegMoment, QVector<ForecastRow>> forecasts =
+                store.forecastsBetween(cdFilial, window.from, window.to);
+            const QHash<LegMoment, QString> plans = store.planSituationsBetween(cdFilial, window.from, window.to);
             for (const ListedLeg &listed : legs) {
                 const Leg leg = scheduledLeg(store, listed);
                 scheduled.append(leg);
                 const LegKey key = keyOf(listed);
-                // The forecast is read before the plan is looked for: where each statement sees
-                // what others committed just before it, a forecast gone means its plan is seen.
-                const QVector<ForecastRow> forecast = store.forecast(key, listed.takeOff);
-                refuseIfPlanned(store, leg, listed.takeOff);
+                const QVector<ForecastRow> forecast = forecasts.value(momentOf(listed));
+                refuseIfPlanned(plans, leg, listed.takeOff);
                 if (!store.cycleCovers(cdFilial, leg.cdCia, listed.takeOff.date()))
                     throw MethodFailure(shortMarker(QStringLiteral("Evoo_Ciclo"), leg.sgCia));
                 if (forecast.isEmpty())

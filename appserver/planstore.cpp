@@ -1,5 +1,9 @@
 #include "appserver/planstore.h"
 
+#include <QSet>
+#include <algorithm>
+#include <functional>
+
 namespace kiv::appserver {
 
 QString textOf(const QVariant &v)
@@ -42,7 +46,54 @@ QVariant nullIfEmpty(const QString &text)
     return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
 }
 
+LegMoment::LegMoment(const QString &cdCia, const QString &nrVoo, const QString &cdTrecho, const QDateTime &takeOff)
+    : cia(cdCia), voo(nrVoo), trecho(cdTrecho),
+      minute(takeOff.date().toJulianDay() * 1440 + takeOff.time().msecsSinceStartOfDay() / 60000)
+{
+}
+
+size_t qHash(const LegMoment &m, size_t seed)
+{
+    return qHashMulti(seed, m.cia, m.voo, m.trecho, m.minute);
+}
+
 namespace {
+QString codes(std::initializer_list<QString> parts)
+{
+    QString key;
+    for (const QString &p : parts)
+        key += p + QChar(0x1F);
+    return key;
+}
+
+// Keys read together: "(A = ? AND B = ?) OR ..." for kKeysPerRead keys, so that one text
+// serves every read (a short last batch repeats its last key). Each key is whole, branch
+// included, so that every engine looks each one up in the primary key.
+constexpr int kKeysPerRead = 32;
+
+QString anyOfKeys(const QStringList &columns)
+{
+    QStringList one;
+    for (const QString &c : columns)
+        one << c + QStringLiteral(" = ?");
+    const QString key = QLatin1Char('(') + one.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    QStringList all;
+    for (int i = 0; i < kKeysPerRead; ++i)
+        all << key;
+    return QLatin1Char('(') + all.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+// Runs `read` once per batch of keys with the batch's key values bound.
+void inBatches(const QVector<QVariantList> &keys, const std::function<void(const QVariantList &params)> &read)
+{
+    for (int from = 0; from < keys.size(); from += kKeysPerRead) {
+        QVariantList params;
+        for (int i = 0; i < kKeysPerRead; ++i)
+            params << keys.at(std::min(int(keys.size()) - 1, from + i));
+        read(params);
+    }
+}
+
 QVariantList keyParams(const LegKey &k)
 {
     return {k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho};
@@ -162,6 +213,82 @@ void PlanStore::setLastGeneration(const QString &cdFilial, const QDateTime &when
     m_sql.exec(QStringLiteral("UPDATE PARAMCOMIS SET DTHRULTGERA = ? WHERE CDFILIAL = ?"), {when, cdFilial});
 }
 
+template <typename Value, typename Read>
+Value PlanStore::remembered(QHash<QString, Value> &cache, const QString &key, Read read)
+{
+    if (!m_readAhead)
+        return read();
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    const Value v = read();
+    cache.insert(key, v);
+    return v;
+}
+
+void PlanStore::readAhead(const QString &cdFilial, const QVector<LegKey> &legs)
+{
+    m_readAhead = true;
+    m_legs.clear();
+    m_registered.clear();
+    m_configVoo.clear();
+    m_configPref.clear();
+    m_configEqui.clear();
+    m_flies.clear();
+    m_cycles.clear();
+    m_prefixEquipment.clear();
+
+    QVector<QVariantList> legKeys, flightKeys;
+    QSet<QString> flights;
+    for (const LegKey &k : legs) {
+        if (k.cdFilial != cdFilial)
+            continue;
+        legKeys.append({cdFilial, k.cdCia, k.nrVoo, k.cdTrecho});
+        m_legs.insert(codes({k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho}), std::nullopt);
+        m_configVoo.insert(codes({k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho}), {});
+        const QString flight = codes({k.cdFilial, k.cdCia, k.nrVoo});
+        if (!flights.contains(flight)) {
+            flights.insert(flight);
+            flightKeys.append({cdFilial, k.cdCia, k.nrVoo});
+            m_registered.insert(flight, {});
+        }
+    }
+    if (legKeys.isEmpty())
+        return;
+    const QString legsText =
+        kLegColumns + QStringLiteral("WHERE ") + anyOfKeys({"T.CDFILIAL", "T.CDCIA", "T.NRVOO", "T.CDTRECHO"});
+    inBatches(legKeys, [&](const QVariantList &params) {
+        for (const Leg &l : readLegs(m_sql, legsText, params))
+            m_legs.insert(codes({l.cdFilial, l.cdCia, l.nrVoo, l.cdTrecho}), l);
+    });
+    const QString flightsText = QStringLiteral("SELECT CDCIA, NRVOO, CDEQUIP, SGPREFIXO FROM VOO WHERE ")
+        + anyOfKeys({"CDFILIAL", "CDCIA", "NRVOO"});
+    inBatches(flightKeys, [&](const QVariantList &params) {
+        m_sql.read(flightsText, params, [&](SqlReader &r) {
+            while (r.next())
+                m_registered.insert(codes({cdFilial, r.text(0), r.text(1)}), {r.text(2), r.text(3)});
+        });
+    });
+    const QString configText =
+        QStringLiteral("SELECT V.CDCIA, V.NRVOO, V.CDTRECHO, V.CDCLASSE, C.ORDEM, V.QTPAXVOO, V.QTPAXSBYVOO "
+                       "FROM CONFIGVOO V LEFT JOIN CLASSE C ON C.CDCLASSE = V.CDCLASSE WHERE ")
+        + anyOfKeys({"V.CDFILIAL", "V.CDCIA", "V.NRVOO", "V.CDTRECHO"}) + QStringLiteral(" ORDER BY V.CDCIA, V.NRVOO, V.CDTRECHO, V.CDCLASSE");
+    inBatches(legKeys, [&](const QVariantList &params) {
+        m_sql.read(configText, params, [&](SqlReader &r) {
+            while (r.next()) {
+                ClassRow c;
+                c.cdClasse = r.text(3);
+                c.ordem = r.text(4);
+                c.paxNull = r.isNull(5);
+                c.sbyNull = r.isNull(6);
+                c.qtPax = qRound(r.number(5));
+                c.qtSby = qRound(r.number(6));
+                m_configVoo[codes({cdFilial, r.text(0), r.text(1), r.text(2)})].append(c);
+            }
+        });
+    });
+}
+
 bool PlanStore::equipmentExists(const QString &cdEquip)
 {
     return !m_sql.select(QStringLiteral("SELECT CDEQUIP FROM EQUIPAMENTO WHERE CDEQUIP = ?"), {cdEquip}, 1).isEmpty();
@@ -169,31 +296,37 @@ bool PlanStore::equipmentExists(const QString &cdEquip)
 
 bool PlanStore::airlineFlies(const QString &cdFilial, const QString &cdCia, const QString &cdEquip)
 {
-    return !m_sql
-                .select(QStringLiteral("SELECT CDEQUIP FROM EQUIPCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDEQUIP = ?"),
-                        {cdFilial, cdCia, cdEquip}, 1)
-                .isEmpty();
+    return remembered(m_flies, codes({cdFilial, cdCia, cdEquip}), [&] {
+        return !m_sql
+                    .select(QStringLiteral("SELECT CDEQUIP FROM EQUIPCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDEQUIP = ?"),
+                            {cdFilial, cdCia, cdEquip}, 1)
+                    .isEmpty();
+    });
 }
 
 std::optional<QString> PlanStore::prefixEquipment(const QString &cdFilial, const QString &cdCia,
                                                   const QString &sgPrefixo)
 {
-    const SqlRows rows = m_sql.select(
-        QStringLiteral("SELECT CDEQUIP FROM PREFIXOCIA WHERE CDFILIAL = ? AND CDCIA = ? AND SGPREFIXO = ?"),
-        {cdFilial, cdCia, sgPrefixo}, 1);
-    if (rows.isEmpty())
-        return std::nullopt;
-    return textOf(rows.rows[0][0]);
+    return remembered(m_prefixEquipment, codes({cdFilial, cdCia, sgPrefixo}), [&]() -> std::optional<QString> {
+        const SqlRows rows = m_sql.select(
+            QStringLiteral("SELECT CDEQUIP FROM PREFIXOCIA WHERE CDFILIAL = ? AND CDCIA = ? AND SGPREFIXO = ?"),
+            {cdFilial, cdCia, sgPrefixo}, 1);
+        if (rows.isEmpty())
+            return std::nullopt;
+        return textOf(rows.rows[0][0]);
+    });
 }
 
 Aircraft PlanStore::registeredAircraft(const QString &cdFilial, const QString &cdCia, const QString &nrVoo)
 {
-    const SqlRows rows = m_sql.select(
-        QStringLiteral("SELECT CDEQUIP, SGPREFIXO FROM VOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ?"),
-        {cdFilial, cdCia, nrVoo}, 1);
-    if (rows.isEmpty())
-        return {};
-    return {textOf(rows.rows[0][0]), textOf(rows.rows[0][1])};
+    return remembered(m_registered, codes({cdFilial, cdCia, nrVoo}), [&]() -> Aircraft {
+        const SqlRows rows = m_sql.select(
+            QStringLiteral("SELECT CDEQUIP, SGPREFIXO FROM VOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ?"),
+            {cdFilial, cdCia, nrVoo}, 1);
+        if (rows.isEmpty())
+            return {};
+        return {textOf(rows.rows[0][0]), textOf(rows.rows[0][1])};
+    });
 }
 
 QVector<Leg> PlanStore::legsOfBranch(const QString &cdFilial, const QDate &first, const QDate &last)
@@ -214,48 +347,58 @@ QVector<Leg> PlanStore::legsWithForecast(const QString &cdFilial, const QDate &f
 
 std::optional<Leg> PlanStore::leg(const LegKey &key)
 {
-    const QVector<Leg> legs = readLegs(
-        m_sql, kLegColumns + QStringLiteral("WHERE T.CDFILIAL = ? AND T.CDCIA = ? AND T.NRVOO = ? AND T.CDTRECHO = ?"),
-        keyParams(key), 1);
-    if (legs.isEmpty())
-        return std::nullopt;
-    return legs.first();
+    return remembered(m_legs, codes({key.cdFilial, key.cdCia, key.nrVoo, key.cdTrecho}), [&]() -> std::optional<Leg> {
+        const QVector<Leg> legs = readLegs(
+            m_sql, kLegColumns + QStringLiteral("WHERE T.CDFILIAL = ? AND T.CDCIA = ? AND T.NRVOO = ? AND T.CDTRECHO = ?"),
+            keyParams(key), 1);
+        if (legs.isEmpty())
+            return std::nullopt;
+        return legs.first();
+    });
 }
 
 bool PlanStore::cycleCovers(const QString &cdFilial, const QString &cdCia, const QDate &date)
 {
-    return !m_sql
-                .select(QStringLiteral("SELECT DTINICIO FROM CICLOFREQ WHERE CDFILIAL = ? AND CDCIA = ? "
-                                       "AND DTINICIO <= ? AND DTFIM >= ?"),
-                        {cdFilial, cdCia, date, date}, 1)
-                .isEmpty();
+    return remembered(m_cycles, codes({cdFilial, cdCia, QString::number(date.toJulianDay())}), [&] {
+        return !m_sql
+                    .select(QStringLiteral("SELECT DTINICIO FROM CICLOFREQ WHERE CDFILIAL = ? AND CDCIA = ? "
+                                           "AND DTINICIO <= ? AND DTFIM >= ?"),
+                            {cdFilial, cdCia, date, date}, 1)
+                    .isEmpty();
+    });
 }
 
 QVector<ClassRow> PlanStore::configVoo(const LegKey &key)
 {
+    return remembered(m_configVoo, codes({key.cdFilial, key.cdCia, key.nrVoo, key.cdTrecho}), [&] {
     return classRows(m_sql.select(
         QStringLiteral("SELECT V.CDCLASSE, C.ORDEM, V.QTPAXVOO, V.QTPAXSBYVOO FROM CONFIGVOO V "
                        "LEFT JOIN CLASSE C ON C.CDCLASSE = V.CDCLASSE "
-                       "WHERE V.CDFILIAL = ? AND V.CDCIA = ? AND V.NRVOO = ? AND V.CDTRECHO = ?"),
+                       "WHERE V.CDFILIAL = ? AND V.CDCIA = ? AND V.NRVOO = ? AND V.CDTRECHO = ? ORDER BY V.CDCLASSE"),
         keyParams(key)));
+    });
 }
 
 QVector<ClassRow> PlanStore::configPref(const QString &cdFilial, const QString &cdCia, const QString &sgPrefixo)
 {
+    return remembered(m_configPref, codes({cdFilial, cdCia, sgPrefixo}), [&] {
     return classRows(m_sql.select(
         QStringLiteral("SELECT P.CDCLASSE, C.ORDEM, P.QTPAXPREFIXO, P.QTPAXSBYPREF FROM CONFIGPREF P "
                        "LEFT JOIN CLASSE C ON C.CDCLASSE = P.CDCLASSE "
                        "WHERE P.CDFILIAL = ? AND P.CDCIA = ? AND P.SGPREFIXO = ?"),
         {cdFilial, cdCia, sgPrefixo}));
+    });
 }
 
 QVector<ClassRow> PlanStore::configEqui(const QString &cdFilial, const QString &cdCia, const QString &cdEquip)
 {
+    return remembered(m_configEqui, codes({cdFilial, cdCia, cdEquip}), [&] {
     return classRows(m_sql.select(
         QStringLiteral("SELECT E.CDCLASSE, C.ORDEM, E.QTPAXEQUI, E.QTPAXSBYEQUI FROM CONFIGEQUI E "
                        "LEFT JOIN CLASSE C ON C.CDCLASSE = E.CDCLASSE "
                        "WHERE E.CDFILIAL = ? AND E.CDCIA = ? AND E.CDEQUIP = ?"),
         {cdFilial, cdCia, cdEquip}));
+    });
 }
 
 QVector<PlanRow> PlanStore::plansBetween(const QString &cdFilial, const QDateTime &from, const QDateTime &to)
@@ -404,6 +547,47 @@ QVector<ForecastRow> PlanStore::forecast(const LegKey &key, const QDateTime &tak
         f.dthrGeraPpt = dateTimeOf(r.at(8));
         out.append(f);
     }
+    return out;
+}
+
+QHash<LegMoment, QVector<ForecastRow>> PlanStore::forecastsBetween(const QString &cdFilial, const QDateTime &from,
+                                                                   const QDateTime &to)
+{
+    QHash<LegMoment, QVector<ForecastRow>> out;
+    m_sql.read(QStringLiteral("SELECT CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, CDCLASSEPPT, ORDEM, QTTOTPAXATPPT, "
+                              "QTPAXSBYPPT, IDTPPREVPPT, CDEQUIPPPT, SGPREFIXOPPT, IDTPGERPPT, DTHRGERAPPT FROM PREVPAXTEMP "
+                              "WHERE CDFILIAL = ? AND DTHRPLAPPT >= ? AND DTHRPLAPPT < ? "
+                              "ORDER BY CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, ORDEM, CDCLASSEPPT"),
+               {cdFilial, from, to}, [&](SqlReader &r) {
+                   while (r.next()) {
+                       ForecastRow f;
+                       f.leg = {cdFilial, r.text(0), r.text(1), r.text(2)};
+                       f.takeOff = r.dateTime(3);
+                       f.cls.cdClasse = r.text(4);
+                       f.cls.ordem = r.text(5);
+                       f.cls.qtPax = qRound(r.number(6));
+                       f.cls.qtSby = qRound(r.number(7));
+                       f.idTpPrevPpt = r.text(8);
+                       f.cdEquipPpt = r.text(9);
+                       f.sgPrefixoPpt = r.text(10);
+                       f.idTpGerPpt = r.text(11);
+                       f.dthrGeraPpt = r.dateTime(12);
+                       out[LegMoment(f.leg.cdCia, f.leg.nrVoo, f.leg.cdTrecho, f.takeOff)].append(f);
+                   }
+               });
+    return out;
+}
+
+QHash<LegMoment, QString> PlanStore::planSituationsBetween(const QString &cdFilial, const QDateTime &from,
+                                                           const QDateTime &to)
+{
+    QHash<LegMoment, QString> out;
+    m_sql.read(QStringLiteral("SELECT CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITABASPV FROM PLANOVOO "
+                              "WHERE CDFILIAL = ? AND DTHRPLAVOOPV >= ? AND DTHRPLAVOOPV < ?"),
+               {cdFilial, from, to}, [&](SqlReader &r) {
+                   while (r.next())
+                       out.insert(LegMoment(r.text(0), r.text(1), r.text(2), r.dateTime(3)), r.text(4));
+               });
     return out;
 }
 

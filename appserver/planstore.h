@@ -5,6 +5,7 @@
 #include "framework/database/sqlexec.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QVector>
 #include <optional>
 
@@ -13,6 +14,19 @@ namespace kiv::appserver {
 struct LegKey {
     QString cdFilial, cdCia, nrVoo, cdTrecho;
 };
+
+// A leg of a branch at one take-off, as the key of what is known of it on a day.
+struct LegMoment {
+    QString cia, voo, trecho;
+    qint64 minute = 0; // local date and time of day, never the instant: no time-zone work per leg
+
+    LegMoment(const QString &cdCia, const QString &nrVoo, const QString &cdTrecho, const QDateTime &takeOff);
+    bool operator==(const LegMoment &o) const
+    {
+        return minute == o.minute && voo == o.voo && cia == o.cia && trecho == o.trecho;
+    }
+};
+size_t qHash(const LegMoment &m, size_t seed = 0);
 
 // A generated plan, with its leg's schedule (bases, times) and its delivery state.
 struct PlanRow {
@@ -82,6 +96,13 @@ public:
     std::optional<Leg> leg(const LegKey &key);
     bool cycleCovers(const QString &cdFilial, const QString &cdCia, const QDate &date);
 
+    // The writers' lists: reads the schedule rows of these legs of a branch, the registered
+    // aircraft of their flights and their own configurations in a few statements, and keeps
+    // them, and the reference rows asked for by airline, equipment, prefix or date, for the
+    // rest of the call: leg(), registeredAircraft(), configVoo() and the other readers of
+    // reference data answer from memory from then on. Called again, it reads afresh.
+    void readAhead(const QString &cdFilial, const QVector<LegKey> &legs);
+
     // Configurations of an aircraft, per class
     QVector<ClassRow> configVoo(const LegKey &key);
     QVector<ClassRow> configPref(const QString &cdFilial, const QString &cdCia, const QString &sgPrefixo);
@@ -106,6 +127,13 @@ public:
     QVector<ForecastKeyRow> forecastKeysBetween(const QString &cdFilial, const QDateTime &from, const QDateTime &to);
     SqlRows forecastPacketRows(const LegKey &key, const QDateTime &takeOff);
     QVector<ForecastRow> forecast(const LegKey &key, const QDateTime &takeOff);
+    // The forecast rows of a branch taking off in [from, to), by leg and take-off, each in
+    // the order forecast() gives.
+    QHash<LegMoment, QVector<ForecastRow>> forecastsBetween(const QString &cdFilial, const QDateTime &from,
+                                                           const QDateTime &to);
+    // The situation (IDSITABASPV) of every plan of a branch taking off in [from, to).
+    QHash<LegMoment, QString> planSituationsBetween(const QString &cdFilial, const QDateTime &from,
+                                                    const QDateTime &to);
     int deleteForecast(const LegKey &key, const QDateTime &takeOff);
     void insertForecast(const ForecastRow &row);
     void setForecastAircraft(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse,
@@ -114,7 +142,17 @@ public:
     SqlRows zeroForecastRows(const QString &cdFilial);
 
 private:
+    template <typename Value, typename Read>
+    Value remembered(QHash<QString, Value> &cache, const QString &key, Read read);
+
     SqlExec &m_sql;
+    // What readAhead() read and what the call asked since, keyed by the codes joined.
+    bool m_readAhead = false;
+    QHash<QString, std::optional<Leg>> m_legs;
+    QHash<QString, Aircraft> m_registered;
+    QHash<QString, QVector<ClassRow>> m_configVoo, m_configPref, m_configEqui;
+    QHash<QString, bool> m_flies, m_cycles;
+    QHash<QString, std::optional<QString>> m_prefixEquipment;
 };
 
 // Small conversions of result values.
