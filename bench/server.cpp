@@ -549,7 +549,9 @@ KIV_BENCH(server)
             throw kiv::Error(QStringLiteral("the writer could not log in"));
         out << "writes (median of the rounds, 10th-90th percentile), against the bare inserts of their rows:\n";
         int nextLeg = 0;
-        measureWrites(out, 10, 1, nextLeg, client, *db); // warm the worker's statements
+        QString warmUp;
+        QTextStream unprinted(&warmUp);
+        measureWrites(unprinted, 10, 1, nextLeg, client, *db); // the worker's connection and statements warm
         measureWrites(out, 100, 5, nextLeg, client, *db);
         measureWrites(out, 1000, 3, nextLeg, client, *db);
     } catch (const kiv::Error &e) {
