@@ -4,6 +4,7 @@
 #include "kiv21100/data/querytexts.h"
 #include "kiv21100/data/recordsetlayouts.h"
 #include "kiv21100/forecast/spinedit.h"
+#include "kiv21100/module/designsize.h"
 #include "kiv21100/module/messagetable.h"
 #include "kiv21100/module/modulevars.h"
 #include "kiv21100/module/operatorfocus.h"
@@ -117,6 +118,10 @@ TfrmGeraPlanVoo::TfrmGeraPlanVoo(QWidget *parent) : kiv::TfrmRotiGeral(QStringLi
     msgPadrao->SetLines(messageTableLines());
     sbtConfirma->SetHint(QStringLiteral("Gerar Plano de Vôo"));
     sbtConfirma->hide();
+    // The design assumes a small user-interface font: at 8 points every text fits its band.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     netGeraPlanVoo = new kiv::TNetConnection(QStringLiteral("netGeraPlanVoo"), this);
     netGeraPlanVoo->ServerName = QString::fromLatin1(RdmGeraPlanVoo::ServerName);
@@ -462,7 +467,7 @@ void TfrmGeraPlanVoo::buildLayout()
     lowerBand->setLayout(lower);
     bands->addWidget(lowerBand);
 
-    resize(835, 383);
+    new DesignSize(this, QSize(835, 383));
 }
 
 } // namespace kiv21100

@@ -44,6 +44,9 @@ public:
     explicit TfrmGeraPlanVoo(QWidget *parent = nullptr);
     ~TfrmGeraPlanVoo() override;
 
+    // The design size: the window that holds the screen is made to fit it, not its contents.
+    QSize sizeHint() const override { return minimumSize(); }
+
     // Connection and remote object (the form owns both).
     kiv::TNetConnection *netGeraPlanVoo = nullptr;
     RdmGeraPlanVoo &server() { return *m_server; }

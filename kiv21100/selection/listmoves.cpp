@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 #include <QToolTip>
 
 namespace kiv21100 {
@@ -61,10 +60,11 @@ void drawEntry(QListWidget *list, QPainter *painter, const QRect &rect, int inde
     painter->drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                       list->item(index)->text());
     if (focused) {
-        QStyleOptionFocusRect option;
-        option.initFrom(list);
-        option.rect = rect;
-        list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, painter, list);
+        // A dotted rectangle in the text's colour, however the list got the focus: the style's
+        // own focus frame tints the entry and shows only after a key.
+        painter->setPen(QPen(painter->pen().color(), 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
     }
 }
 } // namespace

@@ -272,6 +272,52 @@ private slots:
         QVERIFY(selected ? light : dark);
     }
 
+    void focusedEntryIsBlackWithAFocusRectangle_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Alt+V") << "Alt+V";
+        QTest::newRow("mouse") << "mouse";
+        QTest::newRow("program") << "program";
+    }
+    void focusedEntryIsBlackWithAFocusRectangle()
+    {
+        QFETCH(QString, how);
+        ScreenFixture s;
+        refreshed(s, {leg("XY", "XY", "2040", "02"), leg("AB", "AB", "100", "01")});
+        auto *list = widget<kiv21100::TFlightListBox>(s.form, "lstSelec");
+        s.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.form));
+        widget<QLineEdit>(s.form, "medFilial")->setFocus();
+        const QRect entry = list->visualItemRect(list->item(0));
+        if (how == "Alt+V")
+            QTest::keyClick(s.form, Qt::Key_V, Qt::AltModifier);
+        else if (how == "mouse")
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
+        else
+            list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        list->setSelected(0, true);
+        list->setItemIndex(0);
+        const QImage image = list->viewport()->grab().toImage().copy(entry);
+        // black with white text and dots, nothing tinted
+        int white = 0;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                QVERIFY2(qAbs(c.red() - c.blue()) < 24 && qAbs(c.green() - c.blue()) < 24,
+                         qPrintable(QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(c.name())));
+                white += c.lightness() > 200;
+            }
+        QVERIFY(white > 0);
+        // the focus rectangle: dots along the top and bottom edges
+        int topDots = 0, bottomDots = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            topDots += image.pixelColor(x, 0).lightness() > 200;
+            bottomDots += image.pixelColor(x, image.height() - 1).lightness() > 200;
+        }
+        QVERIFY(topDots > image.width() / 4);
+        QVERIFY(bottomDots > image.width() / 4);
+    }
 };
 
 QTEST_MAIN(TstListMoves)
