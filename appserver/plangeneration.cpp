@@ -2,6 +2,7 @@
 #include "appserver/failure.h"
 #include "appserver/legchecks.h"
 #include "appserver/rdmgeraplanvoo.h"
+#include "appserver/serverlog.h"
 #include "appserver/workerdatabase.h"
 #include "framework/core/texthelpers.h"
 
@@ -77,6 +78,11 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
         throw MethodFailure(QStringLiteral("Outra estação gerou ao mesmo tempo o plano de um destes vôos; nada foi "
                                            "gravado. Atualize a tela e repita a geração."));
     }
+    qCInfo(lcServer).noquote() << QStringLiteral("generation by %1 at branch %2: %3 plan(s)%4 (request %5)")
+                                      .arg(cdOperador, cdFilial)
+                                      .arg(legs.size())
+                                      .arg(cancelled ? QStringLiteral(" as cancelled") : QString())
+                                      .arg(ctx.request().requestId);
     return QJsonValue::Null;
 }
 

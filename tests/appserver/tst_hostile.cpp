@@ -499,6 +499,24 @@ private slots:
         }
     }
 
+    void aGenerationIsLoggedWithItsCount()
+    {
+        RpcClient client(m_fixture->port());
+        QVERIFY(client.login());
+        const QDateTime takeOff = at(fixtureDay(), "06:45");
+        QVERIFY(client.call("GeraPrevPax", {"01", forecastLine("0001", "1234", "01", takeOff), "3", "", "",
+                                            wire(QDateTime(fixtureDay(), QTime(5, 0))), "", "9", "P", 0})
+                    .ok());
+        const RpcAnswer a = client.call("GeraPlanoVoo", {branchLine("01", "0001", "1234", "01", takeOff), "01", "DEMO", false});
+        m_fixture->reset();
+        QVERIFY2(a.ok(), a.raw.constData());
+        QCOMPARE(caughtLines()
+                     .filter(QRegularExpression(QStringLiteral("^kiv\\.appserver: generation by DEMO at branch 01: 1 "
+                                                               "plan\\(s\\) \\(request [0-9a-f]+-\\d+\\)$")))
+                     .size(),
+                 1);
+    }
+
     void aStopFinishesTheCallUnderWay()
     {
         // The real program, over the fixture's database; a call waits on a lock another
