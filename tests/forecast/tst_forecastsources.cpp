@@ -217,8 +217,12 @@ private slots:
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, typed);
-        // A press elsewhere (the label beside the box) changes nothing of what was typed.
+        // Presses elsewhere (the label beside the box, then the forecast grid, which takes the
+        // focus from the box) change nothing of what was typed.
         QTest::mouseClick(widget<QLabel>(s.form, "lblDias"), Qt::LeftButton);
+        kiv::TDBGrid *grid = widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        QTRY_VERIFY(!edit->hasFocus());
         QTest::mouseClick(widget<kiv::TButtonFlat>(s.form, "btfMedia"), Qt::LeftButton);
         QCOMPARE(widget<kiv21100::TSpinEdit>(s.form, "speNrDias")->text(), typed);
         QCOMPARE(s.host.errors(), error.isEmpty() ? QStringList() : QStringList{error});
