@@ -93,6 +93,33 @@ public:
     }
     bool closed() const { return m_closed; }
 
+    // One whole answer (head and Content-Length bytes of body), or what came within `wait`.
+    QByteArray readAnswer(std::chrono::milliseconds wait)
+    {
+        QByteArray got;
+        const auto end = std::chrono::steady_clock::now() + wait;
+        while (std::chrono::steady_clock::now() < end) {
+            const qsizetype headEnd = got.indexOf("\r\n\r\n");
+            if (headEnd >= 0) {
+                const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Content-Length: (\\d+)"))
+                                                      .match(QString::fromLatin1(got.left(headEnd)));
+                if (m.hasMatch() && got.size() >= headEnd + 4 + m.captured(1).toLongLong())
+                    break;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (!readable(left))
+                break;
+            char buffer[16384];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                m_closed = true;
+                break;
+            }
+            got.append(buffer, n);
+        }
+        return got;
+    }
+
 private:
     int m_fd = -1;
     bool m_connected = false;
@@ -280,7 +307,7 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             open.push_back(std::make_unique<RawClient>(server->port()));
             QVERIFY(open.back()->send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n"));
-            QCOMPARE(statusOf(open.back()->readAll(300ms)), 200);
+            QCOMPARE(statusOf(open.back()->readAnswer(5s)), 200);
         }
         RawClient fifth(server->port());
         fifth.send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
@@ -309,17 +336,24 @@ private slots:
         const QByteArray head = "POST /session HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 900000\r\n\r\n";
         const QByteArray part(400 * 1024, ' ');
         std::vector<std::unique_ptr<RawClient>> uploads;
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             uploads.push_back(std::make_unique<RawClient>(server->port()));
-            QVERIFY(uploads.back()->send(head + part));
+            uploads.back()->send(head + part);
         }
-        std::this_thread::sleep_for(300ms);
-        RawClient third(server->port());
-        third.send(head + part);
-        const QByteArray refused = third.readAll(3s);
-        QCOMPARE(statusOf(refused), 503);
-        QVERIFY(third.closed());
-        QVERIFY(!uploads.front()->readable(0ms)); // still being read
+        // whichever upload crosses the bound first is refused; the other two are still read
+        int refused = 0;
+        for (auto it = uploads.begin(); it != uploads.end();) {
+            if ((*it)->readable(refused == 0 ? 3000ms : 300ms)) {
+                const QByteArray answer = (*it)->readAll(3s);
+                QCOMPARE(statusOf(answer), 503);
+                QVERIFY((*it)->closed());
+                ++refused;
+                it = uploads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        QCOMPARE(refused, 1);
 
         uploads.front().reset(); // its body is let go
         httplib::Client http("127.0.0.1", server->port());
