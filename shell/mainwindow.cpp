@@ -60,10 +60,13 @@ MainWindow::MainWindow(ShellHost &host, ModuleLoader &loader, QWidget *parent)
     statusBar()->addWidget(m_lblServidor);
     statusBar()->addPermanentWidget(m_lblBanco);
 
+    m_host.setServerStateListener([this](bool reached, bool sessionOpen) { setServerState(reached, sessionOpen); });
     rebuildModulesMenu();
     updateStatus();
     resize(1024, 768);
 }
+
+MainWindow::~MainWindow() { m_host.setServerStateListener({}); }
 
 void MainWindow::setOperatorName(const QString &name)
 {
@@ -79,7 +82,18 @@ void MainWindow::setDatabaseText(const QString &text)
 
 void MainWindow::setSessionOpen(bool open)
 {
-    m_sessionOpen = open;
+    m_server = open ? Server::SessionOpen : Server::NoSession;
+    updateStatus();
+}
+
+void MainWindow::setServerState(bool reached, bool sessionOpen)
+{
+    if (!reached)
+        m_server = Server::Unreached;
+    else if (m_host.user().sessionToken.isEmpty())
+        m_server = Server::NoSession;
+    else
+        m_server = sessionOpen ? Server::SessionOpen : Server::SessionRefused;
     updateStatus();
 }
 
@@ -93,8 +107,19 @@ void MainWindow::updateStatus()
     m_lblServidor->setText(tr("Servidor: %1:%2 (%3)")
                                .arg(u.webUrl)
                                .arg(u.webPort)
-                               .arg(m_sessionOpen ? tr("sessão aberta") : tr("sem sessão")));
+                               .arg(serverText()));
     m_lblBanco->setText(m_databaseText.isEmpty() ? tr("Banco: (nenhum)") : tr("Banco: %1").arg(m_databaseText));
+}
+
+QString MainWindow::serverText() const
+{
+    switch (m_server) {
+    case Server::SessionOpen: return tr("sessão aberta");
+    case Server::SessionRefused: return tr("sessão recusada");
+    case Server::Unreached: return tr("sem resposta");
+    case Server::NoSession: break;
+    }
+    return tr("sem sessão");
 }
 
 void MainWindow::rebuildModulesMenu()

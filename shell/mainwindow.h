@@ -17,12 +17,15 @@ class MainWindow : public QMainWindow {
 public:
     // host and loader are not owned and outlive the window.
     MainWindow(ShellHost &host, ModuleLoader &loader, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     QMdiArea *mdiArea() const { return m_mdi; }
     // Shown in the status bar with the operator's code.
     void setOperatorName(const QString &name);
     void setDatabaseText(const QString &text);
     void setSessionOpen(bool open);
+    // What the last call showed: server reached or not, session accepted or refused.
+    void setServerState(bool reached, bool sessionOpen);
     void updateStatus();
     void rebuildModulesMenu();
 
@@ -39,6 +42,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QString serverText() const;
+
+private:
     ShellHost &m_host;
     ModuleLoader &m_loader;
     QMdiArea *m_mdi = nullptr;
@@ -49,7 +55,8 @@ private:
     QLabel *m_lblBanco = nullptr;
     QString m_operatorName;
     QString m_databaseText;
-    bool m_sessionOpen = false;
+    enum class Server { NoSession, SessionOpen, SessionRefused, Unreached };
+    Server m_server = Server::NoSession;
 };
 
 } // namespace kiv::shell

@@ -180,6 +180,7 @@ int ShellApp::runInteractive()
     setBranch(login.branch().code);
     ShellSettings::saveBranch(*m_qsettings, u.filial);
     m_window->setOperatorName(login.login().nome);
+    m_host->setOperatorName(login.login().nome);
     m_window->setSessionOpen(login.session().ok);
     m_window->show();
 

@@ -3,6 +3,7 @@
 #include "shell/lookupdialog.h"
 #include "shell/moduleloader.h"
 #include "shell/msgg.h"
+#include "shell/sessiondialog.h"
 #include "shell/shelldata.h"
 
 #include "framework/core/kiverror.h"
@@ -10,6 +11,7 @@
 #include "framework/host/dispatcher.h"
 #include "framework/widgets/busyanimation.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -275,6 +277,36 @@ void ShellHost::openHelp(const QString &file, int context)
     const HelpWindow *window = showHelp(m_main, context);
     if (!m_interactive)
         log(QStringLiteral("ajuda: contexto %1, página %2").arg(context).arg(window->currentPage()));
+}
+
+bool ShellHost::renewSession(const QString &refusedToken)
+{
+    // Another screen's call opened the new session already.
+    if (!m_user.sessionToken.isEmpty() && m_user.sessionToken != refusedToken)
+        return true;
+    record(QStringLiteral("sessão: o servidor de aplicação recusou a sessão de %1").arg(m_user.operador));
+    serverState(true, false);
+    if (!m_interactive || m_user.operador.isEmpty())
+        return false;
+    const QString host = m_user.webUrl;
+    const int port = m_user.webPort;
+    SessionDialog dialog(m_user.operador, m_operatorName,
+                         [host, port](const QString &op, const QString &pw) { return SessionClient(host, port).open(op, pw); },
+                         m_main);
+    QApplication::setOverrideCursor(Qt::ArrowCursor); // over the busy animation's hourglass
+    const bool renewed = dialog.exec() == QDialog::Accepted;
+    QApplication::restoreOverrideCursor();
+    if (!renewed)
+        return false;
+    m_user.sessionToken = dialog.session().token;
+    serverState(true, true);
+    return true;
+}
+
+void ShellHost::serverState(bool reached, bool sessionOpen)
+{
+    if (m_serverListener)
+        m_serverListener(reached, sessionOpen);
 }
 
 } // namespace kiv::shell

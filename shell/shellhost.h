@@ -60,6 +60,16 @@ public:
     void loadBPL(const QString &module, const QVariant &params) override;
     QString msgG(const QString &key) override;
     void openHelp(const QString &file, int context) override;
+    bool renewSession(const QString &refusedToken) override;
+    void serverState(bool reached, bool sessionOpen) override;
+
+    // Shown beside the operator's code when the password is asked again.
+    void setOperatorName(const QString &name) { m_operatorName = name; }
+    // Told whenever a call showed the state of the server and of the session.
+    void setServerStateListener(std::function<void(bool reached, bool sessionOpen)> listener)
+    {
+        m_serverListener = std::move(listener);
+    }
 
 private:
     void record(const QString &line);
@@ -75,6 +85,8 @@ private:
     QSize m_screenOverride;
     QStringList m_boxLog;
     std::function<void(const QString &)> m_sink;
+    std::function<void(bool, bool)> m_serverListener;
+    QString m_operatorName;
 };
 
 } // namespace kiv::shell

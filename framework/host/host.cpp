@@ -11,7 +11,7 @@ bool hasHost() { return g_host != nullptr; }
 IHost &host()
 {
     if (!g_host)
-        throw Error(QStringLiteral("No host is installed."));
+        throw Error(QStringLiteral("Nenhum hospedeiro instalado."));
     return *g_host;
 }
 

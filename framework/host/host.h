@@ -59,6 +59,14 @@ public:
     virtual void loadBPL(const QString &module, const QVariant &params) = 0;
     virtual QString msgG(const QString &key) = 0;
     virtual void openHelp(const QString &file, int context) = 0;
+
+    // The server refused the session whose token is given (it expired, or the server was
+    // restarted). The host opens a new one, asking the operator for the password again with
+    // the operator's code fixed; true when user().sessionToken then holds an open session
+    // (also when another screen renewed it already). A host that cannot ask answers false.
+    virtual bool renewSession(const QString &refusedToken) { (void)refusedToken; return false; }
+    // What the last remote call showed: the server reached or not, the session accepted or not.
+    virtual void serverState(bool reached, bool sessionOpen) { (void)reached; (void)sessionOpen; }
 };
 
 // Not owned; the installer keeps it alive while the framework runs.

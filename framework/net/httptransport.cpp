@@ -1,4 +1,5 @@
 #include "framework/net/remotetransport.h"
+#include "framework/net/uiwait.h"
 #include "framework/protocol/jsonrpc.h"
 
 #include <httplib.h>
@@ -7,57 +8,82 @@ namespace kiv {
 
 namespace {
 
+// Why a request did not reach the server, in the operator's words.
+QString reasonText(httplib::Error error)
+{
+    switch (error) {
+    case httplib::Error::Connection: return QStringLiteral("conexão recusada");
+    case httplib::Error::ConnectionTimeout: return QStringLiteral("tempo de conexão esgotado");
+    case httplib::Error::Read: return QStringLiteral("a resposta não chegou");
+    case httplib::Error::Write: return QStringLiteral("o pedido não pôde ser enviado");
+    case httplib::Error::Canceled: return QStringLiteral("operação interrompida");
+    case httplib::Error::BindIPAddress: return QStringLiteral("endereço local indisponível");
+    case httplib::Error::SSLConnection:
+    case httplib::Error::SSLLoadingCerts:
+    case httplib::Error::SSLServerVerification: return QStringLiteral("falha na conexão segura");
+    default: return QStringLiteral("falha de comunicação");
+    }
+}
+
 class HttpTransport final : public IRemoteTransport {
 public:
     explicit HttpTransport(QString token) : m_token(std::move(token)) {}
 
     bool open(const QString &host, int port, QString *reason) override
     {
-        m_client = std::make_unique<httplib::Client>(host.toStdString(), port);
-        m_client->set_keep_alive(true);
-        m_client->set_tcp_nodelay(true);
-        m_client->set_connection_timeout(5, 0);
-        m_client->set_read_timeout(300, 0); // long generations block their operation, by design
+        auto client = std::make_shared<httplib::Client>(host.toStdString(), port);
+        client->set_keep_alive(true);
+        client->set_tcp_nodelay(true);
+        client->set_connection_timeout(5, 0);
+        client->set_read_timeout(300, 0); // long generations block their operation, by design
         m_address = QStringLiteral("%1:%2").arg(host).arg(port);
-        auto res = m_client->Get("/health");
+        httplib::Result res{nullptr, httplib::Error::Unknown};
+        runWhileUiWaits([&] { res = client->Get("/health"); }, [client] { client->stop(); });
         if (!res) {
             if (reason)
-                *reason = QStringLiteral("the application server at %1 does not answer (%2)")
-                              .arg(m_address, QString::fromStdString(httplib::to_string(res.error())));
-            m_client.reset();
+                *reason = QStringLiteral("%1 não responde (%2)").arg(m_address, reasonText(res.error()));
             return false;
         }
+        m_client = std::move(client);
         return true;
     }
 
     void close() override { m_client.reset(); }
 
+    void setSessionToken(const QString &token) override { m_token = token; }
+
     RemoteResult call(const QString &object, const QString &method, const QJsonArray &params) override
     {
         RemoteResult failed;
         if (!m_client) {
-            failed.errorText = QStringLiteral("Not connected to the application server.");
+            failed.reach = RemoteResult::Unreached;
+            failed.errorText = QStringLiteral("Não há conexão com o servidor de aplicação.");
             return failed;
         }
         httplib::Headers headers;
         if (!m_token.isEmpty())
             headers.emplace("Authorization", "Bearer " + m_token.toStdString());
-        const QByteArray body = rpc::request(++m_nextId, method, params);
-        auto res = m_client->Post(("/" + object).toStdString(), headers, body.constData(),
-                                  static_cast<size_t>(body.size()), "application/json");
+        const std::string body = rpc::request(++m_nextId, method, params).toStdString();
+        const std::string path = "/" + object.toStdString();
+        std::shared_ptr<httplib::Client> client = m_client;
+        httplib::Result res{nullptr, httplib::Error::Unknown};
+        runWhileUiWaits([&] { res = client->Post(path, headers, body, "application/json"); },
+                        [client] { client->stop(); });
         if (!res) {
-            failed.errorText = QStringLiteral("The application server at %1 could not be reached (%2).")
-                                   .arg(m_address, QString::fromStdString(httplib::to_string(res.error())));
+            failed.reach = RemoteResult::Unreached;
+            failed.errorText = QStringLiteral("O servidor de aplicação %1 não pôde ser alcançado (%2).")
+                                   .arg(m_address, reasonText(res.error()));
             return failed;
         }
         if (res->status == 401) {
-            failed.errorText = QStringLiteral("The application server refused the session; log in again.");
+            failed.reach = RemoteResult::SessionRefused;
+            failed.errorText = QStringLiteral("O servidor de aplicação recusou a sessão do operador; entre novamente.");
             return failed;
         }
         if (res->status != 200) {
             const RemoteResult parsed = rpc::parseAnswer(QByteArray::fromStdString(res->body));
             failed.errorText = parsed.errorText.isEmpty()
-                                   ? QStringLiteral("The application server answered HTTP %1.").arg(res->status)
+                                   ? QStringLiteral("O servidor de aplicação respondeu HTTP %1.").arg(res->status)
                                    : parsed.errorText;
             return failed;
         }
@@ -68,7 +94,8 @@ private:
     QString m_token;
     QString m_address;
     qint64 m_nextId = 0;
-    std::unique_ptr<httplib::Client> m_client;
+    // Shared with a request on its way, which keeps it while the connection is closed.
+    std::shared_ptr<httplib::Client> m_client;
 };
 
 } // namespace

@@ -20,11 +20,12 @@ bool TNetConnection::open()
 {
     if (BeforeConnect)
         BeforeConnect(*this);
-    std::unique_ptr<IRemoteTransport> transport =
-        transportFactory() ? transportFactory()()
-                           : makeHttpTransport(hasHost() ? host().user().sessionToken : QString());
+    const QString token = hasHost() ? host().user().sessionToken : QString();
+    std::unique_ptr<IRemoteTransport> transport = transportFactory() ? transportFactory()() : makeHttpTransport(token);
     QString reason;
     if (!transport->open(Host, Port, &reason)) {
+        if (hasHost())
+            host().serverState(false, false);
         const QString text = QStringLiteral("Não foi possível conectar ao servidor de aplicação: %1.").arg(reason);
         if (ThrowException)
             throw ServerError(text);
@@ -33,6 +34,7 @@ bool TNetConnection::open()
         return false;
     }
     m_transport = std::move(transport);
+    m_token = token;
     return true;
 }
 
@@ -58,14 +60,28 @@ RemoteResult TNetConnection::Call(const QString &method, QJsonArray &params)
         } catch (const ServerError &e) {
             ThrowException = saved;
             RemoteResult r;
+            r.reach = RemoteResult::Unreached;
             r.errorText = e.text();
             return r;
         }
         ThrowException = saved;
     }
-    RemoteResult r = m_transport->call(ServerName, method, params);
+    RemoteResult r = callOnce(method, params);
+    if (r.reach == RemoteResult::SessionRefused && hasHost() && host().renewSession(m_token)) {
+        m_token = host().user().sessionToken;
+        m_transport->setSessionToken(m_token);
+        r = callOnce(method, params);
+    }
     if (r.ok && r.params.size() == params.size())
         params = r.params;
+    return r;
+}
+
+RemoteResult TNetConnection::callOnce(const QString &method, const QJsonArray &params)
+{
+    RemoteResult r = m_transport->call(ServerName, method, params);
+    if (hasHost())
+        host().serverState(r.reach != RemoteResult::Unreached, r.reach == RemoteResult::Answered);
     return r;
 }
 

@@ -28,7 +28,9 @@ public:
     bool Connected() const { return m_transport != nullptr; }
     void SetConnected(bool connected);
 
-    // Calls a method by name. By-reference arguments come back in params.
+    // Calls a method by name. By-reference arguments come back in params. A call refused for
+    // the operator's session (never executed by the server) is made once more after the host
+    // opened a new session.
     RemoteResult Call(const QString &method, QJsonArray &params);
 
     // Every connection made afterwards uses this factory (tests); an empty one restores HTTP.
@@ -36,7 +38,9 @@ public:
 
 private:
     bool open();
+    RemoteResult callOnce(const QString &method, const QJsonArray &params);
     std::unique_ptr<IRemoteTransport> m_transport;
+    QString m_token; // the session the transport carries
 };
 
 } // namespace kiv

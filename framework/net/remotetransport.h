@@ -14,6 +14,8 @@ public:
     // Reaches the server; false with a reason when it cannot.
     virtual bool open(const QString &host, int port, QString *reason) = 0;
     virtual void close() = 0;
+    // The operator's session changed (a new login): later calls carry the new token.
+    virtual void setSessionToken(const QString &) {}
     // One call of a method of the remote object; never throws for a server's failure.
     virtual RemoteResult call(const QString &object, const QString &method, const QJsonArray &params) = 0;
 };

@@ -63,7 +63,7 @@ RemoteResult parseAnswer(const QByteArray &body)
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-        r.errorText = QStringLiteral("The application server sent an answer that is not JSON-RPC.");
+        r.errorText = QStringLiteral("O servidor de aplicação enviou uma resposta que não é JSON-RPC.");
         return r;
     }
     const QJsonObject o = doc.object();

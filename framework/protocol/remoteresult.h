@@ -7,7 +7,12 @@
 namespace kiv {
 
 struct RemoteResult {
+    // How far the call got: answered by the server, refused for the operator's session (not
+    // executed), or the server not reached.
+    enum Reach { Answered, SessionRefused, Unreached };
+
     bool ok = false;
+    Reach reach = Answered;
     QString errorText;   // the server's text, exactly as the operator must see it
     QJsonValue data;     // a data packet, or null for "result check only"
     QJsonArray params;   // the arguments after the call (by-reference ones may have changed)

@@ -22,6 +22,10 @@ BusyAnimation::BusyAnimation(QWidget *parent) : QWidget(parent)
 
 void BusyAnimation::showOver(QWidget *over, int kind)
 {
+    if (m_depth == 0) {
+        m_since.start();
+        m_frames = 0;
+    }
     ++m_depth;
     m_kind = kind;
     if (over && parentWidget() != over) {
@@ -59,8 +63,15 @@ void BusyAnimation::paintEvent(QPaintEvent *)
     p.setPen(QPen(QColor(128, 0, 0), 4));
     p.drawArc(arc, -m_angle * 16, 270 * 16);
     p.setPen(Qt::black);
-    const QString text = m_kind == 0 ? tr("Conectando...") : m_kind == 6 ? tr("Carregando...") : tr("Processando...");
-    p.drawText(QRect(52, 0, width() - 56, height()), Qt::AlignVCenter, text);
+    p.drawText(QRect(52, 0, width() - 56, height()), Qt::AlignVCenter | Qt::TextWordWrap, text());
+    ++m_frames;
+}
+
+QString BusyAnimation::text() const
+{
+    const QString kind = m_kind == 0 ? tr("Conectando...") : m_kind == 6 ? tr("Carregando...") : tr("Processando...");
+    const qint64 seconds = m_since.isValid() ? m_since.elapsed() / 1000 : 0;
+    return seconds >= 2 ? tr("%1\n%2 s").arg(kind).arg(seconds) : kind;
 }
 
 } // namespace kiv

@@ -42,7 +42,7 @@ int LiveServer::freePort()
     return port;
 }
 
-LiveServer::LiveServer(const QStringList &seedArgs)
+LiveServer::LiveServer(const QStringList &seedArgs, const QStringList &serverArgs)
 {
     const QString bin = programsDir() + QLatin1Char('/');
     QProcess seed;
@@ -55,8 +55,9 @@ LiveServer::LiveServer(const QStringList &seedArgs)
     m_port = freePort();
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server.start(bin + QStringLiteral("kiv-appserver"),
-                   {QStringLiteral("--db"), databasePath(), QStringLiteral("--listen"),
-                    QStringLiteral("127.0.0.1:%1").arg(m_port)});
+                   QStringList{QStringLiteral("--db"), databasePath(), QStringLiteral("--listen"),
+                               QStringLiteral("127.0.0.1:%1").arg(m_port)}
+                       + serverArgs);
     if (!m_server.waitForStarted(10000)) {
         m_error = QStringLiteral("kiv-appserver did not start: ") + m_server.errorString();
         return;
@@ -72,7 +73,9 @@ LiveServer::LiveServer(const QStringList &seedArgs)
     m_error = QStringLiteral("kiv-appserver does not answer on port %1").arg(m_port);
 }
 
-LiveServer::~LiveServer()
+LiveServer::~LiveServer() { stop(); }
+
+void LiveServer::stop()
 {
     if (m_server.state() == QProcess::Running) {
         m_server.terminate();
@@ -101,9 +104,9 @@ QString LiveServer::login(const QString &operatorCode, const QString &password)
 
 namespace kivtest {
 
-QString LiveDemo::start()
+QString LiveDemo::start(const QStringList &serverArgs)
 {
-    m_server = std::make_unique<LiveServer>();
+    m_server = std::make_unique<LiveServer>(QStringList{}, serverArgs);
     if (!m_server->ok())
         return m_server->error();
     m_token = m_server->login();

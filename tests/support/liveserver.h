@@ -10,8 +10,9 @@ namespace kivtest {
 
 class LiveServer {
 public:
-    // seedArgs go to kiv-seed after "--db <file>" (e.g. {"--flights", "40"}).
-    explicit LiveServer(const QStringList &seedArgs = {});
+    // seedArgs go to kiv-seed after "--db <file>" (e.g. {"--flights", "40"}), serverArgs to
+    // kiv-appserver after its database and address (e.g. {"--session-idle-hours", "0.001"}).
+    explicit LiveServer(const QStringList &seedArgs = {}, const QStringList &serverArgs = {});
     ~LiveServer();
 
     bool ok() const { return m_error.isEmpty(); }
@@ -20,6 +21,9 @@ public:
     int port() const { return m_port; }
     // Opens a session; the token, or empty with error() set.
     QString login(const QString &operatorCode = QStringLiteral("DEMO"), const QString &password = QStringLiteral("demo"));
+
+    // Ends the server process (its port stays free for no one in particular).
+    void stop();
 
     static QString buildDir();
     // Where kiv-seed and kiv-appserver are: next to the running program when they are there,
@@ -49,7 +53,7 @@ namespace kivtest {
 class LiveDemo {
 public:
     ~LiveDemo();
-    QString start(); // an error text, empty when all is up
+    QString start(const QStringList &serverArgs = {}); // an error text, empty when all is up
 
     LiveServer &server() { return *m_server; }
     kiv::TDMDBGeral &db() { return *m_db; }

@@ -10,7 +10,7 @@ public:
     {
         if (m_remote.refuseConnections) {
             if (reason)
-                *reason = QStringLiteral("the application server at %1:%2 does not answer").arg(host).arg(port);
+                *reason = QStringLiteral("%1:%2 não responde (conexão recusada)").arg(host).arg(port);
             return false;
         }
         ++m_remote.opens;

@@ -155,6 +155,17 @@ QList<unsigned> XKeyboard::modifierCodes(Qt::KeyboardModifiers modifiers) const
     return codes;
 }
 
+void XKeyboard::send(int key)
+{
+    const unsigned code = m_connection ? keycode(keysymOf(key)) : 0;
+    if (!code)
+        return;
+    fake(true, code);
+    fake(false, code);
+    xcb_flush(m_connection);
+    sync();
+}
+
 bool XKeyboard::click(int key, Qt::KeyboardModifiers modifiers, int timeoutMs)
 {
     return press(key, modifiers, 0, timeoutMs);

@@ -28,6 +28,8 @@ public:
     // once, so the release is queued while Qt still delivers the press. Returns whether Qt got
     // the press, once the release arrived or no modal window opened by the press is left.
     bool click(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int timeoutMs = 5000);
+    // Sends a press and a release and returns at once, without letting Qt read them.
+    void send(int key);
     // Holds the key for holdMs before releasing it: the X server repeats it meanwhile.
     bool press(int key, Qt::KeyboardModifiers modifiers, int holdMs, int timeoutMs = 5000);
 
