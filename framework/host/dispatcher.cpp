@@ -1,6 +1,7 @@
 #include "framework/host/dispatcher.h"
 #include "framework/core/kiverror.h"
 #include "framework/host/host.h"
+#include "framework/net/uiwait.h"
 
 #include <QMetaMethod>
 #include <QSet>
@@ -34,13 +35,15 @@ void runReporting(const std::function<void()> &fn)
     } catch (const std::exception &e) {
         report(QString::fromUtf8(e.what()));
     } catch (...) {
-        report(QStringLiteral("Unexpected failure."));
+        report(QStringLiteral("Falha inesperada."));
     }
 }
 
 bool runHandler(QObject *screen, const std::function<void()> &fn)
 {
-    if (running().contains(screen))
+    // While a remote call waits (its UI thread still paints and runs timers), no handler starts:
+    // the operation that made the call is not re-entered, whichever screen's it is.
+    if (running().contains(screen) || uiWaiting())
         return false;
     running().insert(screen);
     runReporting(fn);

@@ -2,7 +2,8 @@
 // Every UI event handler of a screen runs through runHandler(): a silent kiv::Abort ends it
 // quietly, any other failure goes to the host's error box, and nothing crosses the Qt event
 // loop. While one handler of a screen runs, events for other handlers of the same screen
-// (timer ticks included) are dropped, so a blocking call is never re-entered.
+// (timer ticks included) are dropped, and while a remote call waits no handler starts at all,
+// so a blocking call is never re-entered.
 #include <QObject>
 #include <functional>
 

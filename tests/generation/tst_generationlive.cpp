@@ -107,6 +107,9 @@ private slots:
             forecast.Edit();
             forecast.FieldByName(QStringLiteral("QTTOTPAXATPPT"))->SetValue(10.0);
             forecast.Post();
+            // the grid took the focus (and the call let the window system's events run): the
+            // flight is highlighted again, as the operator does before generating
+            form->lstSelec->setSelected(at, true);
         }
         QCOMPARE(host.errors(), QStringList());
         int shown = 0;

@@ -72,11 +72,15 @@ private slots:
         QVERIFY(net.Connected());
 
         kiv::BusyAnimation busy;
-        // The screen's own timer: its handler must not run while the call's handler waits.
+        // The screen's own timer and another screen's: no handler starts while the call waits.
+        QWidget otherScreen;
         int ticks = 0;
         QTimer screenTimer;
         screenTimer.setInterval(20);
-        QObject::connect(&screenTimer, &QTimer::timeout, &screen, [&] { kiv::runHandler(&screen, [&] { ++ticks; }); });
+        QObject::connect(&screenTimer, &QTimer::timeout, &screen, [&] {
+            kiv::runHandler(&screen, [&] { ++ticks; });
+            kiv::runHandler(&otherScreen, [&] { ++ticks; });
+        });
         // What the operator sees and does while the call runs.
         XKeyboard keyboard;
         QList<int> framesSeen;
