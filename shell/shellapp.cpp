@@ -4,6 +4,7 @@
 #include "shell/mainwindow.h"
 #include "shell/moduleloader.h"
 #include "shell/msgg.h"
+#include "shell/qttranslations.h"
 #include "shell/sessionclient.h"
 #include "shell/settingsdialog.h"
 #include "shell/setupscript.h"
@@ -46,6 +47,7 @@ void settle()
 
 ShellApp::ShellApp(ShellOptions options) : m_options(std::move(options))
 {
+    installQtTranslations(*QCoreApplication::instance());
     m_qsettings = std::make_unique<QSettings>(QStringLiteral("KIV"), QStringLiteral("kiv-shell"));
     m_settings = ShellSettings::load(*m_qsettings);
     m_options.applyTo(m_settings, nullptr); // checked already by ShellOptions::parse

@@ -9,7 +9,7 @@ static void ensureSodium()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw Error(QStringLiteral("The password library could not be initialised."));
+        throw Error(QStringLiteral("A biblioteca de senhas não pôde ser iniciada."));
 }
 
 QString hashPassword(const QString &password)
@@ -19,7 +19,7 @@ QString hashPassword(const QString &password)
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, clear.constData(), static_cast<unsigned long long>(clear.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw Error(QStringLiteral("Out of memory while hashing a password."));
+        throw Error(QStringLiteral("Memória insuficiente para verificar a senha."));
     return QString::fromLatin1(out);
 }
 

@@ -46,7 +46,7 @@ static int minutesOfDay(const QString &hhnn)
     const int h = t.left(2).toInt(&okH);
     const int m = t.mid(3, 2).toInt(&okM);
     if (t.size() != 5 || t.at(2) != QLatin1Char(':') || !okH || !okM || h > 23 || m > 59 || h < 0 || m < 0)
-        throw ConversionError(QStringLiteral("'%1' is not a valid time").arg(hhnn));
+        throw ConversionError(QStringLiteral("'%1' não é uma hora válida.").arg(hhnn));
     return h * 60 + m;
 }
 
@@ -64,7 +64,7 @@ int Minutos(const QString &hhnn)
     for (const QChar c : hhnn)
         ok = ok && c.isDigit();
     if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid time").arg(hhnn));
+        throw ConversionError(QStringLiteral("'%1' não é uma hora válida.").arg(hhnn));
     return hhnn.left(2).toInt() * 60 + hhnn.mid(2, 2).toInt();
 }
 

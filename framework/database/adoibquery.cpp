@@ -116,7 +116,7 @@ QueryParam &TADOIBQuery::ParamByName(const QString &name)
         if (paramNames(text).contains(key))
             return m_params.emplace(key, QueryParam(key)).first->second;
     }
-    throw Error(QStringLiteral("%1: parameter %2 not found.").arg(objectName(), key));
+    throw Error(QStringLiteral("%1: parâmetro %2 não encontrado.").arg(objectName(), key));
 }
 
 void TADOIBQuery::Open()
@@ -128,11 +128,11 @@ void TADOIBQuery::Open()
 
     TDMDBGeral *db = Connection();
     if (!db)
-        throw Error(QStringLiteral("%1: no database connection.").arg(objectName()));
+        throw Error(QStringLiteral("%1: não há conexão com o banco de dados.").arg(objectName()));
     const Dialect dialect = db->dialect();
     const QString text = textFor(dialect);
     if (text.trimmed().isEmpty())
-        throw Error(QStringLiteral("%1: the query has no SQL text.").arg(objectName()));
+        throw Error(QStringLiteral("%1: a consulta não tem texto SQL.").arg(objectName()));
 
     // the text as the engine gets it, worked out once per text and dialect
     if (text != m_parsedText || dialect != m_parsedDialect) {
@@ -168,7 +168,7 @@ void TADOIBQuery::Open()
         if (it != m_params.end() && it->second.Assigned()) {
             const QString s = it->second.AsString();
             if (dialect == Dialect::Firebird && s.size() > kFirebirdParamWidth)
-                throw DatabaseError(QStringLiteral("%1: the value of parameter %2 is longer than %3 characters.")
+                throw DatabaseError(QStringLiteral("%1: o valor do parâmetro %2 passa de %3 caracteres.")
                                         .arg(objectName(), parsed.names.at(i)).arg(kFirebirdParamWidth));
             if (!(dialect == Dialect::PostgreSQL && s.isEmpty()))
                 value = s;
@@ -215,7 +215,7 @@ void TADOIBQuery::fetch(QSqlQuery &q, Dialect dialect)
         const int col = columns.indexOf(def.name);
         if (col < 0) {
             q.finish();
-            throw Error(QStringLiteral("%1: field %2 not found.").arg(objectName(), def.name));
+            throw Error(QStringLiteral("%1: campo %2 não encontrado.").arg(objectName(), def.name));
         }
         m_fields << def;
         source << col;
@@ -308,7 +308,7 @@ QueryField TADOIBQuery::FieldByName(const QString &name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw Error(QStringLiteral("%1: field %2 not found.").arg(objectName(), name.toUpper()));
+        throw Error(QStringLiteral("%1: campo %2 não encontrado.").arg(objectName(), name.toUpper()));
     return Field(i);
 }
 
@@ -316,7 +316,7 @@ QueryField TADOIBQuery::Field(int index) const
 {
     const QList<QueryFieldDef> &fields = m_active ? m_fields : m_declared;
     if (index < 0 || index >= fields.size())
-        throw Error(QStringLiteral("%1: no field number %2.").arg(objectName()).arg(index));
+        throw Error(QStringLiteral("%1: não há campo de número %2.").arg(objectName()).arg(index));
     const QueryFieldDef &def = fields.at(index);
     const QVariant value = (m_active && !m_rows.isEmpty()) ? m_rows.at(m_cursor).at(index) : QVariant();
     return QueryField(def.name, def.type, value);

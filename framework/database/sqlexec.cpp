@@ -12,14 +12,14 @@ QVariant SqlRows::value(int row, const QString &name) const
 {
     const int col = column(name);
     if (col < 0)
-        throw Error(QStringLiteral("The result has no column %1.").arg(name.toUpper()));
+        throw Error(QStringLiteral("O resultado não tem a coluna %1.").arg(name.toUpper()));
     return rows.at(row).at(col);
 }
 
 SqlExec::SqlExec(TDMDBGeral *db) : m_db(db ? db : TDMDBGeral::instance())
 {
     if (!m_db)
-        throw Error(QStringLiteral("No database connection."));
+        throw Error(QStringLiteral("Não há conexão com o banco de dados."));
 }
 
 QSqlQuery &SqlExec::run(const QString &sql, const QVariantList &params, bool reading)

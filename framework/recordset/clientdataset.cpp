@@ -24,11 +24,11 @@ TClientDataSet::~TClientDataSet()
 TField *TClientDataSet::AddField(const FieldDef &def)
 {
     if (Active())
-        throw Error(QStringLiteral("Fields of %1 must be declared before it opens").arg(objectName()));
+        throw Error(QStringLiteral("Os campos de %1 devem ser declarados antes de abri-lo.").arg(objectName()));
     if (def.name.isEmpty())
-        throw Error(QStringLiteral("A field of %1 needs a name").arg(objectName()));
+        throw Error(QStringLiteral("Um campo de %1 está sem nome.").arg(objectName()));
     if (FindField(def.name))
-        throw Error(QStringLiteral("Field %1 declared twice in %2").arg(quoted(def.name), objectName()));
+        throw Error(QStringLiteral("O campo %1 foi declarado duas vezes em %2.").arg(quoted(def.name), objectName()));
     auto *f = new TField(this, def, int(m_fields.size()));
     m_fields.append(f);
     if (def.calculated)
@@ -50,7 +50,7 @@ TField *TClientDataSet::FieldByName(const QString &name) const
 {
     if (TField *f = FindField(name))
         return f;
-    throw Error(QStringLiteral("Field %1 not found").arg(quoted(name)));
+    throw Error(QStringLiteral("Campo %1 não encontrado.").arg(quoted(name)));
 }
 
 void TClientDataSet::dropPacketFields()
@@ -269,7 +269,7 @@ void TClientDataSet::flushPendingText()
 void TClientDataSet::checkActive(const char *operation) const
 {
     if (!Active())
-        throw Error(QStringLiteral("Cannot %1: %2 is closed").arg(QLatin1String(operation), objectName()));
+        throw Error(QStringLiteral("Não é possível %1: %2 está fechado.").arg(QLatin1String(operation), objectName()));
 }
 
 void TClientDataSet::clearContent()
@@ -338,9 +338,9 @@ void TClientDataSet::SetData(const DataPacket &packet)
             }
             const int col = byName.value(f->FieldName().toUpper(), -1);
             if (col < 0)
-                throw Error(QStringLiteral("Field %1 missing in the data packet for %2").arg(quoted(f->FieldName()), objectName()));
+                throw Error(QStringLiteral("O campo %1 não consta do pacote de dados de %2.").arg(quoted(f->FieldName()), objectName()));
             if (!fieldTypesCompatible(f->DataType(), packet.fields[col].type))
-                throw Error(QStringLiteral("Field %1 of %2 is %3, the data packet gives %4")
+                throw Error(QStringLiteral("O campo %1 de %2 é %3, o pacote de dados traz %4.")
                                 .arg(quoted(f->FieldName()), objectName(), fieldTypeName(f->DataType()),
                                      fieldTypeName(packet.fields[col].type)));
             source.append(col);
@@ -357,7 +357,7 @@ void TClientDataSet::SetData(const DataPacket &packet)
     for (int r = 0; r < packet.rows.size(); ++r) {
         const QVector<QVariant> &in = packet.rows[r];
         if (in.size() != packet.fields.size())
-            throw Error(QStringLiteral("Bad data packet for %1: row %2 has %3 values for %4 fields")
+            throw Error(QStringLiteral("Pacote de dados inválido para %1: a linha %2 tem %3 valores para %4 campos.")
                             .arg(objectName()).arg(r + 1).arg(in.size()).arg(packet.fields.size()));
         const int row = store.appendRow();
         for (int i = 0; i < width; ++i) {
@@ -372,7 +372,7 @@ void TClientDataSet::SetData(const DataPacket &packet)
                 try {
                     store.set(row, i, m_fields[i]->Coerce(v));
                 } catch (const ConversionError &e) {
-                    throw Error(QStringLiteral("Field %1 of %2, row %3: %4")
+                    throw Error(QStringLiteral("Campo %1 de %2, linha %3: %4")
                                     .arg(quoted(m_fields[i]->FieldName()), objectName()).arg(r + 1).arg(e.text()));
                 }
             } else {
@@ -464,7 +464,7 @@ void TClientDataSet::moveTo(int position)
 
 void TClientDataSet::SetRecNo(int recNo)
 {
-    checkActive("move");
+    checkActive("mover");
     checkBrowseMode();
     moveTo(recNo - 1);
     m_bof = m_cursor <= 0;
@@ -473,7 +473,7 @@ void TClientDataSet::SetRecNo(int recNo)
 
 void TClientDataSet::First()
 {
-    checkActive("move");
+    checkActive("mover");
     moveTo(0);
     m_bof = true;
     m_eof = m_view.isEmpty();
@@ -481,7 +481,7 @@ void TClientDataSet::First()
 
 void TClientDataSet::Last()
 {
-    checkActive("move");
+    checkActive("mover");
     moveTo(int(m_view.size()) - 1);
     m_bof = m_view.isEmpty();
     m_eof = true;
@@ -489,7 +489,7 @@ void TClientDataSet::Last()
 
 void TClientDataSet::Next()
 {
-    checkActive("move");
+    checkActive("mover");
     checkBrowseMode();
     if (m_cursor + 1 >= m_view.size()) {
         m_eof = true;
@@ -501,7 +501,7 @@ void TClientDataSet::Next()
 
 void TClientDataSet::Prior()
 {
-    checkActive("move");
+    checkActive("mover");
     checkBrowseMode();
     if (m_cursor <= 0) {
         m_bof = true;
@@ -513,10 +513,10 @@ void TClientDataSet::Prior()
 
 bool TClientDataSet::Locate(const QString &fieldNames, const QVariantList &values, bool caseInsensitive)
 {
-    checkActive("locate");
+    checkActive("localizar");
     const QStringList names = fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.size() != values.size())
-        throw Error(QStringLiteral("Locate on %1: %2 fields but %3 values").arg(objectName()).arg(names.size()).arg(values.size()));
+        throw Error(QStringLiteral("Busca em %1: %2 campos mas %3 valores.").arg(objectName()).arg(names.size()).arg(values.size()));
     QVector<int> indexes;
     QVector<QVariant> wanted;
     for (int k = 0; k < names.size(); ++k) {
@@ -562,7 +562,7 @@ bool TClientDataSet::Locate(const QString &fieldNames, const QVariantList &value
 
 void TClientDataSet::Edit()
 {
-    checkActive("edit");
+    checkActive("editar");
     if (m_state == dsEdit || m_state == dsInsert)
         return;
     if (m_view.isEmpty()) {
@@ -578,7 +578,7 @@ void TClientDataSet::Edit()
 
 void TClientDataSet::beginInsertAppend(bool append)
 {
-    checkActive(append ? "append" : "insert");
+    checkActive(append ? "acrescentar" : "incluir");
     checkBrowseMode();
     fire(BeforeInsert);
     fire(BeforeScroll);
@@ -631,7 +631,7 @@ void TClientDataSet::Post()
     for (int i : std::as_const(m_dataFields)) {
         const TField *f = m_fields[i];
         if (f->Required() && m_buffer[i].isNull())
-            throw Error(QStringLiteral("Field %1 must have a value").arg(quoted(f->DisplayLabel())));
+            throw Error(QStringLiteral("O campo %1 deve ser informado.").arg(quoted(f->DisplayLabel())));
     }
     calcRow(m_buffer);
     if (m_state == dsEdit) {
@@ -690,13 +690,13 @@ void TClientDataSet::Cancel()
 
 void TClientDataSet::Delete()
 {
-    checkActive("delete");
+    checkActive("excluir");
     if (m_state == dsInsert) {
         Cancel();
         return;
     }
     if (m_view.isEmpty())
-        throw Error(QStringLiteral("Cannot delete: %1 is empty").arg(objectName()));
+        throw Error(QStringLiteral("Não é possível excluir: %1 está vazio.").arg(objectName()));
     fire(BeforeDelete);
     fire(BeforeScroll);
     m_buffer.clear();
@@ -729,7 +729,7 @@ void TClientDataSet::Delete()
 
 void TClientDataSet::Resync()
 {
-    checkActive("resync");
+    checkActive("sincronizar");
     for (int idx : std::as_const(m_view))
         calcStoredRow(idx);
     if (m_state == dsEdit || m_state == dsInsert)

@@ -109,7 +109,7 @@ QJsonArray fieldsToJson(const QVector<PacketField> &fields)
 QVector<PacketField> fieldsFromJson(const QJsonValue &v, const char *what)
 {
     if (!v.isArray())
-        throw Error(QStringLiteral("Bad %1: \"fields\" must be an array").arg(QLatin1String(what)));
+        throw Error(QStringLiteral("%1 inválido: \"fields\" deve ser uma lista.").arg(QLatin1String(what)));
     QVector<PacketField> fields;
     const QJsonArray arr = v.toArray();
     fields.reserve(arr.size());
@@ -117,7 +117,7 @@ QVector<PacketField> fieldsFromJson(const QJsonValue &v, const char *what)
         const QJsonObject o = fv.toObject();
         const QString name = o.value(QLatin1String("name")).toString();
         if (!fv.isObject() || name.isEmpty())
-            throw Error(QStringLiteral("Bad %1: every field needs a name").arg(QLatin1String(what)));
+            throw Error(QStringLiteral("%1 inválido: todo campo precisa de um nome.").arg(QLatin1String(what)));
         PacketField f;
         f.name = name;
         f.type = fieldTypeFromName(o.value(QLatin1String("type")).toString());
@@ -140,7 +140,7 @@ QVector<QVariant> rowFromJson(const QVector<PacketField> &fields, const QJsonVal
 {
     const QJsonArray arr = v.toArray();
     if (!v.isArray() || arr.size() != fields.size())
-        throw Error(QStringLiteral("Bad %1: every row needs %2 values").arg(QLatin1String(what)).arg(fields.size()));
+        throw Error(QStringLiteral("%1 inválido: toda linha precisa de %2 valores.").arg(QLatin1String(what)).arg(fields.size()));
     QVector<QVariant> row;
     row.reserve(fields.size());
     for (int i = 0; i < fields.size(); ++i) {
@@ -179,7 +179,7 @@ FieldType fieldTypeFromName(const QString &name)
     for (FieldType t : all)
         if (fieldTypeName(t) == name)
             return t;
-    throw Error(QStringLiteral("Unknown field type %1 in data packet").arg(quoted(name)));
+    throw Error(QStringLiteral("Tipo de campo %1 desconhecido no pacote de dados.").arg(quoted(name)));
 }
 
 bool fieldTypesCompatible(FieldType fieldType, FieldType packetType)
@@ -211,7 +211,7 @@ QVariant packetValueFromJson(const PacketField &field, const QJsonValue &v)
     if (v.isNull() || v.isUndefined())
         return QVariant();
     auto bad = [&] {
-        return Error(QStringLiteral("Bad value for field %1 (%2) in data packet").arg(quoted(field.name), fieldTypeName(field.type)));
+        return Error(QStringLiteral("Valor inválido para o campo %1 (%2) no pacote de dados.").arg(quoted(field.name), fieldTypeName(field.type)));
     };
     switch (field.type) {
     case FieldType::String:
@@ -260,13 +260,13 @@ QJsonObject DataPacket::toJson() const
 DataPacket DataPacket::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())
-        throw Error(QStringLiteral("Bad data packet: not an object"));
+        throw Error(QStringLiteral("Pacote de dados inválido: não é um objeto."));
     const QJsonObject o = value.toObject();
     DataPacket p;
-    p.fields = fieldsFromJson(o.value(QLatin1String("fields")), "data packet");
+    p.fields = fieldsFromJson(o.value(QLatin1String("fields")), "Pacote de dados");
     const QJsonValue rows = o.value(QLatin1String("rows"));
     if (!rows.isArray() && !rows.isUndefined())
-        throw Error(QStringLiteral("Bad data packet: \"rows\" must be an array"));
+        throw Error(QStringLiteral("Pacote de dados inválido: \"rows\" deve ser uma lista."));
     const QJsonArray arr = rows.toArray();
     p.rows.reserve(arr.size());
     std::vector<ColumnPool> pools(size_t(p.fields.size()));
@@ -305,13 +305,13 @@ QJsonObject DeltaPacket::toJson() const
 DeltaPacket DeltaPacket::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())
-        throw Error(QStringLiteral("Bad delta packet: not an object"));
+        throw Error(QStringLiteral("Pacote de alterações inválido: não é um objeto."));
     const QJsonObject o = value.toObject();
     DeltaPacket d;
-    d.fields = fieldsFromJson(o.value(QLatin1String("fields")), "delta packet");
+    d.fields = fieldsFromJson(o.value(QLatin1String("fields")), "Pacote de alterações");
     const QJsonValue changes = o.value(QLatin1String("changes"));
     if (!changes.isArray() && !changes.isUndefined())
-        throw Error(QStringLiteral("Bad delta packet: \"changes\" must be an array"));
+        throw Error(QStringLiteral("Pacote de alterações inválido: \"changes\" deve ser uma lista."));
     const QJsonArray arr = changes.toArray();
     d.changes.reserve(arr.size());
     for (const QJsonValue &cv : arr) {
@@ -325,11 +325,11 @@ DeltaPacket DeltaPacket::fromJson(const QJsonValue &value)
         else if (kind == QLatin1String("insert"))
             c.kind = DeltaChange::Insert;
         else
-            throw Error(QStringLiteral("Bad delta packet: unknown change kind %1").arg(quoted(kind)));
+            throw Error(QStringLiteral("Pacote de alterações inválido: tipo de alteração %1 desconhecido.").arg(quoted(kind)));
         if (c.kind != DeltaChange::Insert)
-            c.original = rowFromJson(d.fields, co.value(QLatin1String("original")), "delta packet");
+            c.original = rowFromJson(d.fields, co.value(QLatin1String("original")), "Pacote de alterações");
         if (c.kind != DeltaChange::Delete)
-            c.current = rowFromJson(d.fields, co.value(QLatin1String("current")), "delta packet");
+            c.current = rowFromJson(d.fields, co.value(QLatin1String("current")), "Pacote de alterações");
         d.changes.append(c);
     }
     return d;

@@ -215,7 +215,7 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
         } catch (const std::exception &e) {
             m_lastError = QString::fromUtf8(e.what());
         } catch (...) {
-            m_lastError = QStringLiteral("Unexpected failure.");
+            m_lastError = QStringLiteral("Falha inesperada.");
         }
         if (OnError)
             OnError(failure);

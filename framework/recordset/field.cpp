@@ -16,7 +16,7 @@ int roundToInt(double v)
 {
     const double r = std::nearbyint(v);
     if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max())))
-        throw ConversionError(QStringLiteral("%1 is out of the range of whole numbers").arg(v));
+        throw ConversionError(QStringLiteral("%1 está fora da faixa dos números inteiros.").arg(v));
     return int(r);
 }
 
@@ -99,12 +99,12 @@ void TField::SetValue(const QVariant &value)
     QVector<QVariant> *values = m_set->writableValues();
     if (m_set->m_calcTarget) {
         if (!m_def.calculated)
-            throw Error(QStringLiteral("Field %1 cannot be changed while calculating %2").arg(quoted(m_def.name), m_set->objectName()));
+            throw Error(QStringLiteral("O campo %1 não pode ser alterado durante o cálculo de %2.").arg(quoted(m_def.name), m_set->objectName()));
     } else {
         if (!values)
-            throw Error(QStringLiteral("%1 is not in edit or insert mode").arg(m_set->objectName()));
+            throw Error(QStringLiteral("%1 não está em edição nem em inclusão.").arg(m_set->objectName()));
         if (m_def.readOnly)
-            throw Error(QStringLiteral("Field %1 cannot be modified").arg(quoted(DisplayLabel())));
+            throw Error(QStringLiteral("O campo %1 não pode ser modificado.").arg(quoted(DisplayLabel())));
     }
     (*values)[m_index] = Coerce(value);
     if (!m_set->m_calcTarget)
@@ -114,7 +114,7 @@ void TField::SetValue(const QVariant &value)
 QVariant TField::fromText(const QString &text) const
 {
     auto invalid = [&](const char *what) {
-        return ConversionError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
+        return ConversionError(QStringLiteral("'%1' não é %2.").arg(text, QString::fromUtf8(what)));
     };
     if (m_def.type == FieldType::String)
         return text;
@@ -125,18 +125,18 @@ QVariant TField::fromText(const QString &text) const
     case FieldType::Float: {
         double v = 0;
         if (!floatFromText(text, &v))
-            throw invalid("floating point value");
+            throw invalid("um valor de ponto flutuante válido");
         return v;
     }
     case FieldType::Int16:
     case FieldType::Integer: {
         double v = 0;
         if (!floatFromText(text, &v) || v != std::floor(v))
-            throw invalid("integer value");
+            throw invalid("um valor inteiro válido");
         if (m_def.type == FieldType::Int16 && (v < -32768 || v > 32767))
-            throw invalid("small integer value");
+            throw invalid("um valor inteiro curto válido");
         if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            throw invalid("integer value");
+            throw invalid("um valor inteiro válido");
         return int(v);
     }
     case FieldType::Boolean: {
@@ -147,12 +147,12 @@ QVariant TField::fromText(const QString &text) const
         if (t == QLatin1String("false") || t == QLatin1String("f") || t == QLatin1String("0") || t == QLatin1String("n")
             || t == QStringLiteral("não") || t == QLatin1String("nao") || t == QLatin1String("no"))
             return false;
-        throw invalid("boolean value");
+        throw invalid("um valor lógico válido");
     }
     case FieldType::DateTime: {
         const QDateTime dt = dateTimeFromText(text);
         if (!dt.isValid())
-            throw invalid("date and time");
+            throw invalid("uma data e hora válida");
         return dt;
     }
     }
@@ -187,7 +187,7 @@ QVariant TField::Coerce(const QVariant &value) const
         bool ok = false;
         const double d = value.toDouble(&ok);
         if (!ok || typeId == QMetaType::QDateTime || typeId == QMetaType::QDate)
-            throw ConversionError(QStringLiteral("Field %1 needs a number").arg(quoted(m_def.name)));
+            throw ConversionError(QStringLiteral("O campo %1 requer um número.").arg(quoted(m_def.name)));
         return d;
     }
     case FieldType::Int16:
@@ -195,22 +195,22 @@ QVariant TField::Coerce(const QVariant &value) const
         bool ok = false;
         const double d = value.toDouble(&ok);
         if (!ok || typeId == QMetaType::QDateTime || typeId == QMetaType::QDate)
-            throw ConversionError(QStringLiteral("Field %1 needs a number").arg(quoted(m_def.name)));
+            throw ConversionError(QStringLiteral("O campo %1 requer um número.").arg(quoted(m_def.name)));
         const int i = roundToInt(d);
         if (m_def.type == FieldType::Int16 && (i < -32768 || i > 32767))
-            throw ConversionError(QStringLiteral("%1 is out of the range of field %2").arg(i).arg(quoted(m_def.name)));
+            throw ConversionError(QStringLiteral("%1 está fora da faixa do campo %2.").arg(i).arg(quoted(m_def.name)));
         return i;
     }
     case FieldType::Boolean:
         if (typeId == QMetaType::QDateTime || typeId == QMetaType::QDate)
-            throw ConversionError(QStringLiteral("Field %1 needs a boolean").arg(quoted(m_def.name)));
+            throw ConversionError(QStringLiteral("O campo %1 requer um valor lógico.").arg(quoted(m_def.name)));
         return value.toBool();
     case FieldType::DateTime:
         if (typeId == QMetaType::QDateTime)
             return value.toDateTime();
         if (typeId == QMetaType::QDate)
             return QDateTime(value.toDate(), QTime(0, 0));
-        throw ConversionError(QStringLiteral("Field %1 needs a date and time").arg(quoted(m_def.name)));
+        throw ConversionError(QStringLiteral("O campo %1 requer uma data e hora.").arg(quoted(m_def.name)));
     }
     return QVariant();
 }
@@ -240,11 +240,11 @@ double TField::AsFloat() const
             return 0.0;
         double d = 0;
         if (!floatFromText(v.toString(), &d))
-            throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+            throw ConversionError(QStringLiteral("'%1' não é um valor de ponto flutuante válido.").arg(v.toString()));
         return d;
     }
     if (m_def.type == FieldType::DateTime)
-        throw ConversionError(QStringLiteral("Field %1 is not a number").arg(quoted(m_def.name)));
+        throw ConversionError(QStringLiteral("O campo %1 não é numérico.").arg(quoted(m_def.name)));
     return v.toDouble();
 }
 
@@ -260,11 +260,11 @@ int TField::AsInteger() const
         bool ok = false;
         const int i = t.toInt(&ok);
         if (!ok)
-            throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+            throw ConversionError(QStringLiteral("'%1' não é um valor inteiro válido.").arg(v.toString()));
         return i;
     }
     if (m_def.type == FieldType::DateTime)
-        throw ConversionError(QStringLiteral("Field %1 is not a number").arg(quoted(m_def.name)));
+        throw ConversionError(QStringLiteral("O campo %1 não é numérico.").arg(quoted(m_def.name)));
     if (m_def.type == FieldType::Float)
         return roundToInt(v.toDouble());
     return v.toInt();
@@ -282,10 +282,10 @@ QDateTime TField::AsDateTime() const
             return QDateTime();
         const QDateTime dt = dateTimeFromText(v.toString());
         if (!dt.isValid())
-            throw ConversionError(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
+            throw ConversionError(QStringLiteral("'%1' não é uma data e hora válida.").arg(v.toString()));
         return dt;
     }
-    throw ConversionError(QStringLiteral("Field %1 is not a date").arg(quoted(m_def.name)));
+    throw ConversionError(QStringLiteral("O campo %1 não é uma data.").arg(quoted(m_def.name)));
 }
 
 bool TField::AsBoolean() const
@@ -304,7 +304,7 @@ bool TField::AsBoolean() const
         return v.toDouble() != 0.0;
     if (m_def.type == FieldType::Boolean)
         return v.toBool();
-    throw ConversionError(QStringLiteral("Field %1 is not a boolean").arg(quoted(m_def.name)));
+    throw ConversionError(QStringLiteral("O campo %1 não é um valor lógico.").arg(quoted(m_def.name)));
 }
 
 void TField::SetAsString(const QString &text) { SetValue(QVariant(text)); }

@@ -19,7 +19,7 @@ double wholeQuantity(const QString &typed)
     bool ok = false;
     const double value = workstation.toDouble(text, &ok);
     if (!ok)
-        throw kiv::ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw kiv::ConversionError(QStringLiteral("'%1' não é um valor de ponto flutuante válido.").arg(text));
     return std::nearbyint(value); // an exact half goes to the even neighbour
 }
 } // namespace

@@ -190,7 +190,7 @@ private slots:
                 QCOMPARE(s.field(name)->Value(), stored);
             } else {
                 // the platform's conversion error quotes the text with its leading 0
-                QCOMPARE(s.host.errors(), QStringList{QStringLiteral("'0%1' is not a valid floating point value").arg(typed)});
+                QCOMPARE(s.host.errors(), QStringList{QStringLiteral("'0%1' não é um valor de ponto flutuante válido.").arg(typed)});
                 QCOMPARE(s.field(name)->AsInteger(), QString::fromLatin1(name) == QLatin1String("QTPAXSBYPPT") ? 4 : 90);
             }
             s.forecast().Cancel();
