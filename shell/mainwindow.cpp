@@ -6,6 +6,7 @@
 #include "shell/shellhost.h"
 
 #include "framework/host/dispatcher.h"
+#include "framework/widgets/pictures.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -20,6 +21,7 @@ MainWindow::MainWindow(ShellHost &host, ModuleLoader &loader, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(QStringLiteral("KIV - Operações %1").arg(QStringLiteral(KIV_VERSION)));
+    setWindowIcon(picture(Picture::Suite));
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiPrincipal"));

@@ -15,6 +15,7 @@
 #include "framework/core/kiverror.h"
 #include "framework/core/texthelpers.h"
 #include "framework/database/dmdbgeral.h"
+#include "framework/widgets/pictures.h"
 #include "framework/database/existingdatabase.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ void settle()
 ShellApp::ShellApp(ShellOptions options) : m_options(std::move(options))
 {
     installQtTranslations(*QCoreApplication::instance());
+    QApplication::setWindowIcon(picture(Picture::Suite)); // the login and the other dialogs too
     m_qsettings = std::make_unique<QSettings>(QStringLiteral("KIV"), QStringLiteral("kiv-shell"));
     m_settings = ShellSettings::load(*m_qsettings);
     m_options.applyTo(m_settings, nullptr); // checked already by ShellOptions::parse

@@ -1,6 +1,7 @@
 #include "framework/forms/rotigeral.h"
 #include "framework/host/dispatcher.h"
 #include "framework/widgets/buttonflat.h"
+#include "framework/widgets/pictures.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +20,7 @@ TfrmRotiGeral::TfrmRotiGeral(const QString &name, QWidget *parent) : QDialog(par
 {
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(picture(Picture::Suite));
 
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -46,10 +48,10 @@ TfrmRotiGeral::TfrmRotiGeral(const QString &name, QWidget *parent) : QDialog(par
     botoes->setContentsMargins(0, 0, 0, 0);
     sbtConfirma = new TButtonFlat(QStringLiteral("sbtConfirma"), panBotoes);
     sbtConfirma->SetHint(tr("Confirmar"));
-    sbtConfirma->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    sbtConfirma->setIcon(picture(Picture::Confirm));
     sbtCancel = new TButtonFlat(QStringLiteral("sbtCancel"), panBotoes);
     sbtCancel->SetHint(tr("Cancelar"));
-    sbtCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    sbtCancel->setIcon(picture(Picture::Cancel));
     botoes->addWidget(sbtConfirma);
     botoes->addWidget(sbtCancel);
     menu->addWidget(panBotoes);
@@ -60,7 +62,7 @@ TfrmRotiGeral::TfrmRotiGeral(const QString &name, QWidget *parent) : QDialog(par
     help->setContentsMargins(0, 0, 0, 0);
     sbtHelp = new TButtonFlat(QStringLiteral("sbtHelp"), panHelp);
     sbtHelp->SetHint(tr("Ajuda"));
-    sbtHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    sbtHelp->setIcon(picture(Picture::Help));
     help->addWidget(sbtHelp);
     menu->addWidget(panHelp);
 

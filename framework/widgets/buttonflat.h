@@ -1,5 +1,6 @@
 #pragma once
-// Flat button of the suite: picture and/or caption, hint as tool tip.
+// Flat button of the suite: picture and/or caption, hint as tool tip. Disabled, its picture is
+// drawn plainly faded, so a monochrome one does not look the same as when it can be pressed.
 #include <QToolButton>
 
 namespace kiv {
@@ -13,6 +14,9 @@ public:
     QString Hint() const { return toolTip(); }
     // A whole-number property a shared handler can read (the pressed button's code).
     int Tag = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace kiv

@@ -14,6 +14,7 @@
 #include "framework/net/netconnection.h"
 #include "framework/widgets/btnpesquisa.h"
 #include "framework/widgets/buttonflat.h"
+#include "framework/widgets/pictures.h"
 #include "framework/widgets/dateeditplus.h"
 #include "framework/widgets/dbedit.h"
 #include "framework/widgets/dbgrid.h"
@@ -54,13 +55,18 @@ QLineEdit *edit(const QString &name, QWidget *parent, int width)
     return e;
 }
 
-TButtonFlat *flat(const QString &name, const QString &hint, QStyle::StandardPixmap pixmap, QWidget *parent)
+TButtonFlat *flat(const QString &name, const QString &hint, const QIcon &icon, QWidget *parent)
 {
     auto *b = new TButtonFlat(name, parent);
     b->SetHint(hint);
-    b->setIcon(parent->style()->standardIcon(pixmap));
+    b->setIcon(icon);
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return b;
+}
+
+TButtonFlat *flat(const QString &name, const QString &hint, QStyle::StandardPixmap pixmap, QWidget *parent)
+{
+    return flat(name, hint, parent->style()->standardIcon(pixmap), parent);
 }
 
 QComboBox *combo(const QString &name, const QStringList &items, QWidget *parent, int width)
@@ -187,13 +193,13 @@ TfrmGeraPlanVoo::~TfrmGeraPlanVoo()
 void TfrmGeraPlanVoo::buildLayout()
 {
     // Side bar buttons, one under the other
-    sbtVerificar = flat(QStringLiteral("sbtVerificar"), QStringLiteral("Atualizar"), QStyle::SP_BrowserReload, this);
+    sbtVerificar = flat(QStringLiteral("sbtVerificar"), QStringLiteral("Atualizar"), kiv::picture(kiv::Picture::Refresh), this);
     sbtAltPlanVoo = flat(QStringLiteral("sbtAltPlanVoo"), QStringLiteral("Alteração do Plano de Vôo"),
-                         QStyle::SP_FileDialogDetailedView, this);
+                         kiv::picture(kiv::Picture::PlanChange), this);
     sbtEmiteDelivery = flat(QStringLiteral("sbtEmiteDelivery"), QStringLiteral("Emissão do Delivery "),
-                            QStyle::SP_DialogSaveButton, this);
+                            kiv::picture(kiv::Picture::DeliveryIssue), this);
     btfManutDel = flat(QStringLiteral("btfManutDel"), QStringLiteral("Manutenção do Delivery"),
-                       QStyle::SP_FileDialogListView, this);
+                       kiv::picture(kiv::Picture::DeliveryMaintenance), this);
     for (TButtonFlat *b : {sbtVerificar, sbtAltPlanVoo, sbtEmiteDelivery, btfManutDel}) {
         b->setFixedSize(44, 36);
         b->setEnabled(false);
@@ -289,9 +295,10 @@ void TfrmGeraPlanVoo::buildLayout()
     auto *generation = new QVBoxLayout;
     generation->setSpacing(2);
     generation->addStretch(1);
-    sbtGeraPlano = flat(QStringLiteral("sbtGeraPlano"), QStringLiteral("Gerar Plano de Vôo"), QStyle::SP_DialogApplyButton, frame);
+    sbtGeraPlano = flat(QStringLiteral("sbtGeraPlano"), QStringLiteral("Gerar Plano de Vôo"),
+                        kiv::picture(kiv::Picture::Generate), frame);
     GerPlanCancel = flat(QStringLiteral("GerPlanCancel"), QStringLiteral("Gerar Plano de Vôo Cancelado"),
-                         QStyle::SP_DialogDiscardButton, frame);
+                         kiv::picture(kiv::Picture::GenerateCancelled), frame);
     for (TButtonFlat *b : {sbtGeraPlano, GerPlanCancel}) {
         b->setFixedSize(25, 25);
         generation->addWidget(b);
