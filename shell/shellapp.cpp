@@ -5,6 +5,7 @@
 #include "shell/moduleloader.h"
 #include "shell/msgg.h"
 #include "shell/qttranslations.h"
+#include "shell/quitsignals.h"
 #include "shell/sessionclient.h"
 #include "shell/settingsdialog.h"
 #include "shell/setupscript.h"
@@ -46,7 +47,8 @@ void settle()
 }
 } // namespace
 
-ShellApp::ShellApp(ShellOptions options) : m_options(std::move(options))
+ShellApp::ShellApp(ShellOptions options)
+    : m_quit(std::make_unique<QuitSignals>()), m_options(std::move(options))
 {
     installQtTranslations(*QCoreApplication::instance());
     QApplication::setWindowIcon(picture(Picture::Suite)); // the login and the other dialogs too
@@ -57,7 +59,11 @@ ShellApp::ShellApp(ShellOptions options) : m_options(std::move(options))
 
 ShellApp::~ShellApp() { shutdown(); }
 
-int ShellApp::run() { return m_options.screenshot.isEmpty() ? runInteractive() : runScreenshot(); }
+int ShellApp::run()
+{
+    const int rc = m_options.screenshot.isEmpty() ? runInteractive() : runScreenshot();
+    return m_quit->received() ? 0 : rc; // asked to end by a signal: a clean end
+}
 
 bool ShellApp::openDatabase(QString *error)
 {
@@ -82,6 +88,7 @@ bool ShellApp::openDatabase(QString *error)
         return false;
     }
     TDMDBGeral::setInstance(m_db.get());
+    QuitSignals::install(); // over the handlers a database client library may have put in place
     m_data = std::make_unique<ShellData>(*m_db);
     if (m_host)
         m_host->setData(m_data.get());

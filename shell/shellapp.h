@@ -16,6 +16,7 @@ namespace kiv::shell {
 
 class MainWindow;
 class ModuleLoader;
+class QuitSignals;
 class ShellData;
 class ShellHost;
 
@@ -39,6 +40,7 @@ private:
     void editSettings();
     void shutdown();
 
+    std::unique_ptr<QuitSignals> m_quit;
     ShellOptions m_options;
     std::unique_ptr<QSettings> m_qsettings;
     ShellSettings m_settings;
