@@ -166,6 +166,29 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.form->lstSelec));
         QCOMPARE(s.host.busyDepth, 0);
     }
+
+    // A key held down repeats (the window system sends more presses while it is down): its
+    // action still runs once.
+    void heldKeyActsOnce()
+    {
+        XKeyboard keyboard;
+        ForecastScreen s;
+        s.showSelected({abLeg("100"), abLeg("200")}, {0}, 0);
+        s.form->lstSelec->setFocus();
+        s.remote.clearCalls();
+        if (keyboard.available()) {
+            QVERIFY(keyboard.press(Qt::Key_F6, Qt::NoModifier, 1200));
+        } else {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            for (bool repeat : {false, true, true, true})
+                QTest::simulateEvent(focus, true, Qt::Key_F6, Qt::NoModifier, QString(), repeat);
+            QTest::simulateEvent(focus, false, Qt::Key_F6, Qt::NoModifier, QString(), false);
+        }
+        QTest::qWait(50);
+        QCOMPARE(s.remote.callsOf(QStringLiteral("GetVooDisp")).size(), 1);
+        QCOMPARE(s.host.errors(), QStringList());
+    }
 };
 
 QTEST_MAIN(TstScreenKeys)
