@@ -210,30 +210,13 @@ void PacketWriter::integer(int value)
 void PacketWriter::dateTime(const QDateTime &value)
 {
     begin(kiv::FieldType::DateTime);
-    const QDate d = value.date();
-    if (!value.isValid() || d.year() < 1 || d.year() > 9999) {
-        m_out += "null";
+    const QJsonValue text = kiv::packetValueToJson(kiv::FieldType::DateTime, value);
+    if (text.isString()) {
+        m_out += '"';
+        m_out += text.toString().toLatin1(); // digits and separators only
+        m_out += '"';
     } else {
-        const QTime t = value.time();
-        char buf[21];
-        auto put = [&](int at, int v, int digits) {
-            for (int i = digits - 1; i >= 0; --i, v /= 10)
-                buf[at + i] = char('0' + v % 10);
-        };
-        buf[0] = '"';
-        put(1, d.year(), 4);
-        buf[5] = '-';
-        put(6, d.month(), 2);
-        buf[8] = '-';
-        put(9, d.day(), 2);
-        buf[11] = 'T';
-        put(12, t.hour(), 2);
-        buf[14] = ':';
-        put(15, t.minute(), 2);
-        buf[17] = ':';
-        put(18, t.second(), 2);
-        buf[20] = '"';
-        m_out.append(buf, 21);
+        m_out += "null";
     }
     end();
 }

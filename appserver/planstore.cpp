@@ -1,4 +1,5 @@
 #include "appserver/planstore.h"
+#include "framework/database/sqlvalues.h"
 
 #include <QSet>
 #include <algorithm>
@@ -23,7 +24,7 @@ QDateTime dateTimeOf(const QVariant &v)
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().startOfDay();
     if (v.typeId() == QMetaType::QString)
-        return isoDateTime(v.toString());
+        return dateTimeOfEngineText(v.toString());
     QDateTime dt = v.toDateTime();
     // Plan and forecast moments are kept to the second.
     dt.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
@@ -35,7 +36,7 @@ QDate dateOf(const QVariant &v)
     if (v.isNull())
         return QDate();
     if (v.typeId() == QMetaType::QString)
-        return isoDate(v.toString());
+        return dateOfEngineText(v.toString());
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
     return v.toDate();

@@ -30,25 +30,6 @@ int minutesOfDay(const QString &hhnn)
     return h < 0 || m < 0 || h > 23 || m > 59 ? -1 : h * 60 + m;
 }
 
-QDate isoDate(QStringView s)
-{
-    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
-        return QDate();
-    const int y = digits(s, 0, 4), m = digits(s, 5, 2), d = digits(s, 8, 2);
-    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
-}
-
-QDateTime isoDateTime(QStringView s)
-{
-    const QDate d = isoDate(s);
-    if (!d.isValid() || s.size() != 19 || (s.at(10) != QLatin1Char(' ') && s.at(10) != QLatin1Char('T'))
-        || s.at(13) != QLatin1Char(':') || s.at(16) != QLatin1Char(':'))
-        return QDateTime();
-    const int h = digits(s, 11, 2), mi = digits(s, 14, 2), sec = digits(s, 17, 2);
-    const QTime t(h, mi, sec);
-    return h < 0 || mi < 0 || sec < 0 || !t.isValid() ? QDateTime() : QDateTime(d, t);
-}
-
 void Leg::setTimes(const QString &hrDecol, const QString &hrProd)
 {
     hrDecolVoo = hrDecol;

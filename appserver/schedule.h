@@ -42,10 +42,5 @@ bool yearInRange(const QDate &date);
 
 // "hh:nn" as minutes of the day; -1 for any other text.
 int minutesOfDay(const QString &hhnn);
-// "YYYY-MM-DD" (and what follows it) as a date; invalid for any other text. Schedules are
-// read by the thousand: this does without the general date parser.
-QDate isoDate(QStringView text);
-// "YYYY-MM-DD HH:MM:SS" or "YYYY-MM-DDTHH:MM:SS"; invalid for any other text.
-QDateTime isoDateTime(QStringView text);
 
 } // namespace kiv::appserver

@@ -125,51 +125,13 @@ QString SqlReader::text(int column) const
 
 double SqlReader::number(int column) const { return m_query.value(column).toDouble(); }
 
-namespace {
-int digitsAt(QStringView s, int from, int count)
-{
-    int v = 0;
-    for (int i = from; i < from + count; ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        v = v * 10 + (c - u'0');
-    }
-    return v;
-}
-
-// "YYYY-MM-DD", and what may follow it.
-QDate dateOfText(QStringView s)
-{
-    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
-        return QDate();
-    const int y = digitsAt(s, 0, 4), m = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
-    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
-}
-
-// "YYYY-MM-DD HH:MM:SS" (or with a T), or a date alone at midnight.
-QDateTime dateTimeOfText(QStringView s)
-{
-    const QDate d = dateOfText(s);
-    if (!d.isValid())
-        return QDateTime();
-    if (s.size() == 10)
-        return d.startOfDay();
-    if (s.size() < 19 || (s.at(10) != QLatin1Char(' ') && s.at(10) != QLatin1Char('T')) || s.at(13) != QLatin1Char(':')
-        || s.at(16) != QLatin1Char(':'))
-        return QDateTime();
-    const QTime t(digitsAt(s, 11, 2), digitsAt(s, 14, 2), digitsAt(s, 17, 2));
-    return t.isValid() ? QDateTime(d, t) : QDateTime();
-}
-} // namespace
-
 QDate SqlReader::date(int column) const
 {
     const QVariant v = m_query.value(column);
     if (v.isNull())
         return QDate();
     if (v.typeId() == QMetaType::QString)
-        return dateOfText(v.toString());
+        return dateOfEngineText(v.toString());
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
     return v.toDate();
@@ -181,7 +143,7 @@ QDateTime SqlReader::dateTime(int column) const
     if (v.isNull())
         return QDateTime();
     if (v.typeId() == QMetaType::QString)
-        return dateTimeOfText(v.toString());
+        return dateTimeOfEngineText(v.toString());
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().startOfDay();
     QDateTime dt = v.toDateTime();

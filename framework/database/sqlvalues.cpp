@@ -139,4 +139,41 @@ QVariant fromEngine(Dialect dialect, const QString &column, const QVariant &valu
     return value;
 }
 
+namespace {
+int digitsAt(QStringView s, int from, int count)
+{
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+} // namespace
+
+QDate dateOfEngineText(QStringView s)
+{
+    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+        return QDate();
+    const int y = digitsAt(s, 0, 4), m = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+
+QDateTime dateTimeOfEngineText(QStringView s)
+{
+    const QDate d = dateOfEngineText(s);
+    if (!d.isValid())
+        return QDateTime();
+    if (s.size() == 10)
+        return d.startOfDay();
+    if (s.size() < 19 || (s.at(10) != QLatin1Char(' ') && s.at(10) != QLatin1Char('T')) || s.at(13) != QLatin1Char(':')
+        || s.at(16) != QLatin1Char(':'))
+        return QDateTime();
+    const QTime t(digitsAt(s, 11, 2), digitsAt(s, 14, 2), digitsAt(s, 17, 2));
+    return t.isValid() ? QDateTime(d, t) : QDateTime();
+}
+
 } // namespace kiv

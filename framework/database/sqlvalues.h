@@ -31,4 +31,10 @@ QVariant toEngine(Dialect dialect, const QVariant &value);
 // answer them.
 QVariant fromEngine(Dialect dialect, const QString &column, const QVariant &value, bool padded);
 
+// Date texts as the engines write them, read by hand (results are read by the thousand):
+// "YYYY-MM-DD" and what may follow it; "YYYY-MM-DD HH:MM:SS" (or with a T), or the date alone
+// at midnight. Invalid for any other text.
+QDate dateOfEngineText(QStringView text);
+QDateTime dateTimeOfEngineText(QStringView text);
+
 } // namespace kiv
