@@ -1,21 +1,8 @@
 #include "appserver/schedule.h"
 #include "appserver/failure.h"
+#include "framework/database/sqlvalues.h"
 
 namespace kiv::appserver {
-
-namespace {
-int digits(QStringView s, int from, int count)
-{
-    int v = 0;
-    for (int i = from; i < from + count; ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        v = v * 10 + (c - u'0');
-    }
-    return v;
-}
-} // namespace
 
 bool yearInRange(const QDate &date)
 {
@@ -26,7 +13,7 @@ int minutesOfDay(const QString &hhnn)
 {
     if (hhnn.size() != 5 || hhnn.at(2) != QLatin1Char(':'))
         return -1;
-    const int h = digits(hhnn, 0, 2), m = digits(hhnn, 3, 2);
+    const int h = kiv::digitsAt(hhnn, 0, 2), m = kiv::digitsAt(hhnn, 3, 2);
     return h < 0 || m < 0 || h > 23 || m > 59 ? -1 : h * 60 + m;
 }
 

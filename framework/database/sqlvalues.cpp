@@ -139,7 +139,6 @@ QVariant fromEngine(Dialect dialect, const QString &column, const QVariant &valu
     return value;
 }
 
-namespace {
 int digitsAt(QStringView s, int from, int count)
 {
     int v = 0;
@@ -151,8 +150,6 @@ int digitsAt(QStringView s, int from, int count)
     }
     return v;
 }
-
-} // namespace
 
 QDate dateOfEngineText(QStringView s)
 {

@@ -35,6 +35,8 @@ QVariant fromEngine(Dialect dialect, const QString &column, const QVariant &valu
 // "YYYY-MM-DD" and what may follow it; "YYYY-MM-DD HH:MM:SS" (or with a T), or the date alone
 // at midnight. Invalid for any other text.
 QDate dateOfEngineText(QStringView text);
+// The number the count digits at from spell; -1 when one of them is no digit.
+int digitsAt(QStringView text, int from, int count);
 QDateTime dateTimeOfEngineText(QStringView text);
 
 } // namespace kiv
