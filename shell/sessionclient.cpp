@@ -18,10 +18,31 @@ void SessionClient::setTimeouts(int connectSeconds, int readSeconds)
 
 QString SessionClient::address() const { return QStringLiteral("%1:%2").arg(m_host).arg(m_port); }
 
+SessionClient SessionClient::forServers(const QString &host, int port, const QStringList &otherServers)
+{
+    SessionClient client(host, port);
+    client.setFallbacks(otherServers);
+    return client;
+}
+
 SessionResult SessionClient::open(const QString &operador, const QString &password) const
 {
+    // A server that cannot be reached gets nothing; the next one is asked. A refusal is final.
+    SessionResult r = openAt(m_host, m_port, operador, password);
+    for (const QString &other : m_fallbacks) {
+        if (r.reached)
+            break;
+        const int colon = other.lastIndexOf(QLatin1Char(':'));
+        r = openAt(other.left(colon), other.mid(colon + 1).toInt(), operador, password);
+    }
+    return r;
+}
+
+SessionResult SessionClient::openAt(const QString &host, int port, const QString &operador,
+                                    const QString &password) const
+{
     SessionResult r;
-    httplib::Client client(m_host.toStdString(), m_port);
+    httplib::Client client(host.toStdString(), port);
     client.set_connection_timeout(m_connectTimeout, 0);
     client.set_read_timeout(m_readTimeout, 0);
 
@@ -31,7 +52,7 @@ SessionResult SessionClient::open(const QString &operador, const QString &passwo
     auto res = client.Post("/session", body.constData(), static_cast<size_t>(body.size()), "application/json");
     if (!res) {
         r.error = msgG(QStringLiteral("Serv_N_Resp"))
-                      .arg(address(), QString::fromStdString(httplib::to_string(res.error())));
+                      .arg(QStringLiteral("%1:%2").arg(host).arg(port), QString::fromStdString(httplib::to_string(res.error())));
         return r;
     }
     r.reached = true;

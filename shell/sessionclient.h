@@ -3,6 +3,7 @@
 // and password, answered by {"token": "..."}. The password goes into the request body only;
 // it is neither logged nor kept.
 #include <QString>
+#include <QStringList>
 
 namespace kiv::shell {
 
@@ -17,6 +18,10 @@ struct SessionResult {
 class SessionClient {
 public:
     SessionClient(QString host, int port);
+    // The first server and the others of the operator's settings.
+    static SessionClient forServers(const QString &host, int port, const QStringList &otherServers);
+    // Servers ("host:port") tried in turn when none before them could be reached.
+    void setFallbacks(const QStringList &otherServers) { m_fallbacks = otherServers; }
     void setTimeouts(int connectSeconds, int readSeconds);
 
     SessionResult open(const QString &operador, const QString &password) const;
@@ -24,8 +29,11 @@ public:
     QString address() const;
 
 private:
+    SessionResult openAt(const QString &host, int port, const QString &operador, const QString &password) const;
+
     QString m_host;
     int m_port;
+    QStringList m_fallbacks;
     int m_connectTimeout = 3;
     int m_readTimeout = 15;
 };

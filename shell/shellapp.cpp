@@ -121,6 +121,7 @@ void ShellApp::applyServer()
     CurrentUser &u = m_host->mutableUser();
     u.webUrl = m_settings.serverHost;
     u.webPort = m_settings.serverPort;
+    u.otherServers = m_settings.otherServers;
     u.controlaAcesso = m_settings.controlaAcesso;
     u.moduloAtiv = 1;
     if (m_window)
@@ -169,12 +170,10 @@ int ShellApp::runInteractive()
         m_settings.save(*m_qsettings);
     }
 
-    const QString serverHost = m_settings.serverHost;
-    const int serverPort = m_settings.serverPort;
+    const SessionClient sessions =
+        SessionClient::forServers(m_settings.serverHost, m_settings.serverPort, m_settings.otherServers);
     LoginDialog login(*m_data,
-                      [serverHost, serverPort](const QString &op, const QString &pw) {
-                          return SessionClient(serverHost, serverPort).open(op, pw);
-                      },
+                      [sessions](const QString &op, const QString &pw) { return sessions.open(op, pw); },
                       m_settings.branch);
     login.setOperator(m_options.operador);
     if (!m_options.operador.isEmpty() && !m_options.password.isEmpty()) {
@@ -237,7 +236,8 @@ int ShellApp::runScreenshot()
 
     // A session only when a password is given; without one the screen opens without data.
     if (!m_options.password.isEmpty()) {
-        const SessionResult s = SessionClient(u.webUrl, u.webPort).open(u.operador, m_options.password);
+        const SessionResult s =
+            SessionClient::forServers(u.webUrl, u.webPort, u.otherServers).open(u.operador, m_options.password);
         if (s.ok)
             u.sessionToken = s.token;
         else

@@ -288,10 +288,9 @@ bool ShellHost::renewSession(const QString &refusedToken)
     serverState(true, false);
     if (!m_interactive || m_user.operador.isEmpty())
         return false;
-    const QString host = m_user.webUrl;
-    const int port = m_user.webPort;
+    const SessionClient sessions = SessionClient::forServers(m_user.webUrl, m_user.webPort, m_user.otherServers);
     SessionDialog dialog(m_user.operador, m_operatorName,
-                         [host, port](const QString &op, const QString &pw) { return SessionClient(host, port).open(op, pw); },
+                         [sessions](const QString &op, const QString &pw) { return sessions.open(op, pw); },
                          m_main);
     QApplication::setOverrideCursor(Qt::ArrowCursor); // over the busy animation's hourglass
     const bool renewed = dialog.exec() == QDialog::Accepted;

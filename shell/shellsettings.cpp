@@ -12,10 +12,23 @@ namespace kiv::shell {
 namespace {
 const QString kServerHost = QStringLiteral("server/host");
 const QString kServerPort = QStringLiteral("server/port");
+const QString kOtherServers = QStringLiteral("server/others");
 const QString kDatabase = QStringLiteral("database/target");
 const QString kModules = QStringLiteral("modules/folder");
 const QString kBranch = QStringLiteral("session/branch");
 const QString kAccess = QStringLiteral("access/control");
+} // namespace
+
+namespace {
+// "host:port" with both parts, as written back; empty for anything else.
+QString fullServer(const QString &text)
+{
+    QString host;
+    int port = 0;
+    if (!text.contains(QLatin1Char(':')) || !parseServer(text, &host, &port) || host.isEmpty())
+        return QString();
+    return QStringLiteral("%1:%2").arg(host).arg(port);
+}
 } // namespace
 
 ShellSettings ShellSettings::load(QSettings &s)
@@ -26,6 +39,11 @@ ShellSettings ShellSettings::load(QSettings &s)
     const int port = s.value(kServerPort, out.serverPort).toInt(&ok);
     if (ok && port > 0 && port < 65536)
         out.serverPort = port;
+    for (const QString &other : s.value(kOtherServers).toStringList()) {
+        const QString server = fullServer(other);
+        if (!server.isEmpty())
+            out.otherServers << server;
+    }
     out.database = s.value(kDatabase).toString();
     out.modulesDir = s.value(kModules).toString();
     out.branch = s.value(kBranch).toString();
@@ -37,6 +55,10 @@ void ShellSettings::save(QSettings &s) const
 {
     s.setValue(kServerHost, serverHost);
     s.setValue(kServerPort, serverPort);
+    if (otherServers.isEmpty())
+        s.remove(kOtherServers);
+    else
+        s.setValue(kOtherServers, otherServers);
     s.setValue(kDatabase, database);
     if (modulesDir.isEmpty() || QDir(modulesDir) == QDir(defaultModulesDir()))
         s.remove(kModules);
@@ -86,6 +108,28 @@ bool parseServer(const QString &text, QString *host, int *port)
     return true;
 }
 
+bool parseServerList(const QString &text, QString *host, int *port, QStringList *others)
+{
+    const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return false;
+    QString firstHost = *host;
+    int firstPort = *port;
+    if (!parseServer(parts.first(), &firstHost, &firstPort))
+        return false;
+    QStringList rest;
+    for (int i = 1; i < parts.size(); ++i) {
+        const QString server = fullServer(parts.at(i));
+        if (server.isEmpty())
+            return false;
+        rest << server;
+    }
+    *host = firstHost;
+    *port = firstPort;
+    *others = rest;
+    return true;
+}
+
 QSize parseScreenSize(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d+)\\s*[xX*]\\s*(\\d+)\\s*$"));
@@ -102,8 +146,10 @@ void ShellOptions::define(CommandLine &cl)
 {
     cl.add(QStringLiteral("db"), QStringLiteral("Database target (file, firebird://..., postgresql://...). Default: the saved setting."),
            QStringLiteral("target"));
-    cl.add(QStringLiteral("server"), QStringLiteral("Application server, host:port. Default: the saved setting, else 127.0.0.1:8211."),
-           QStringLiteral("host:port"));
+    cl.add(QStringLiteral("server"), QStringLiteral("Application server, host:port; more servers after commas, tried in turn "
+                                                    "when one cannot be reached. Default: the saved setting, else "
+                                                    "127.0.0.1:8211."),
+           QStringLiteral("host:port[,host:port...]"));
     cl.add(QStringLiteral("modules"), QStringLiteral("Folder of the module libraries and their metadata. Default: "
                                                      "<program folder>/../modules."),
            QStringLiteral("dir"));
@@ -143,8 +189,9 @@ bool ShellOptions::read(const CommandLine &cl, ShellOptions *out, QString *error
     if (!o.server.isEmpty()) {
         QString h;
         int port = 0;
-        if (!parseServer(o.server, &h, &port)) {
-            *error = cl.refusalLine(QStringLiteral("--server expects host:port; got \"%1\".").arg(o.server));
+        QStringList others;
+        if (!parseServerList(o.server, &h, &port, &others)) {
+            *error = cl.refusalLine(QStringLiteral("--server expects host:port[,host:port...]; got \"%1\".").arg(o.server));
             return false;
         }
     }
@@ -163,9 +210,9 @@ bool ShellOptions::parse(const QStringList &arguments, ShellOptions *out, QStrin
 
 bool ShellOptions::applyTo(ShellSettings &s, QString *error) const
 {
-    if (!server.isEmpty() && !parseServer(server, &s.serverHost, &s.serverPort)) {
+    if (!server.isEmpty() && !parseServerList(server, &s.serverHost, &s.serverPort, &s.otherServers)) {
         if (error)
-            *error = QStringLiteral("--server expects host:port; got \"%1\".").arg(server);
+            *error = QStringLiteral("--server expects host:port[,host:port...]; got \"%1\".").arg(server);
         return false;
     }
     if (!database.isEmpty())

@@ -16,6 +16,7 @@ namespace kiv::shell {
 struct ShellSettings {
     QString serverHost = QStringLiteral("127.0.0.1");
     int serverPort = 8211;
+    QStringList otherServers; // "host:port" of further servers, tried in turn when one is down
     QString database;        // a database target text; empty: none configured
     QString modulesDir;      // empty: the default, <program folder>/../lib/kiv/modules or ../modules
     QString branch;          // the branch used last
@@ -34,7 +35,7 @@ struct ShellSettings {
 // Options of one run. Values given here win over the settings and are not saved.
 struct ShellOptions {
     QString database;
-    QString server;          // "host:port", "host" or ":port"
+    QString server;          // "host:port", "host" or ":port", then ",host:port" for more servers
     QString modulesDir;
     QString operador;
     QString password;        // automation only; the dialog is the way for people
@@ -58,6 +59,9 @@ struct ShellOptions {
 // "host:port", "host" or ":port" over the current values; false for a port that is no number
 // in 1..65535.
 bool parseServer(const QString &text, QString *host, int *port);
+// "a:p,b:p,...": the first as parseServer reads it, the others whole "host:port" (none when
+// there is only one); false when any is not.
+bool parseServerList(const QString &text, QString *host, int *port, QStringList *others);
 // "640x480" (also with 'X' or '*'); an invalid size for anything else.
 QSize parseScreenSize(const QString &text);
 

@@ -28,6 +28,7 @@ struct CurrentUser {
     int moduloAtiv = 1;      // the suite application that runs (1: operations)
     QString webUrl;          // application-server address
     int webPort = 0;         // and port
+    QStringList otherServers; // further servers ("host:port") for when the first cannot be reached
     QString sessionToken;    // bearer token of the operator's session at the server
     bool controlaAcesso = true;
 };

@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include <QElapsedTimer>
+
 namespace kiv {
 
 namespace {
@@ -25,17 +27,23 @@ QString reasonText(httplib::Error error)
     }
 }
 
+// Whether a failed request may have reached the server: only a connection that was never made
+// sent nothing, so only then may the call go to another server.
+bool requestSent(httplib::Error error)
+{
+    return error != httplib::Error::Connection && error != httplib::Error::ConnectionTimeout
+        && error != httplib::Error::BindIPAddress;
+}
+
 class HttpTransport final : public IRemoteTransport {
 public:
     explicit HttpTransport(QString token) : m_token(std::move(token)) {}
 
     bool open(const QString &host, int port, QString *reason) override
     {
-        auto client = std::make_shared<httplib::Client>(host.toStdString(), port);
-        client->set_keep_alive(true);
-        client->set_tcp_nodelay(true);
-        client->set_connection_timeout(5, 0);
-        client->set_read_timeout(300, 0); // long generations block their operation, by design
+        m_host = host;
+        m_port = port;
+        auto client = newClient();
         m_address = QStringLiteral("%1:%2").arg(host).arg(port);
         httplib::Result res{nullptr, httplib::Error::Unknown};
         runWhileUiWaits([&] { res = client->Get("/health"); }, [client] { client->stop(); });
@@ -45,6 +53,7 @@ public:
             return false;
         }
         m_client = std::move(client);
+        m_sinceUse.start();
         return true;
     }
 
@@ -65,14 +74,26 @@ public:
             headers.emplace("Authorization", "Bearer " + m_token.toStdString());
         const std::string body = rpc::request(++m_nextId, method, params).toStdString();
         const std::string path = "/" + object.toStdString();
+        // A connection left idle may have been closed by the server or a balancer; a request
+        // written into it would look lost. An idle workstation starts on a new connection.
+        if (m_sinceUse.hasExpired(kIdleReconnectMs))
+            m_client = newClient();
+        m_sinceUse.start();
         std::shared_ptr<httplib::Client> client = m_client;
         httplib::Result res{nullptr, httplib::Error::Unknown};
         runWhileUiWaits([&] { res = client->Post(path, headers, body, "application/json"); },
                         [client] { client->stop(); });
         if (!res) {
-            failed.reach = RemoteResult::Unreached;
-            failed.errorText = QStringLiteral("O servidor de aplicação %1 não pôde ser alcançado (%2).")
-                                   .arg(m_address, reasonText(res.error()));
+            if (!requestSent(res.error())) {
+                failed.reach = RemoteResult::Unreached;
+                failed.errorText = QStringLiteral("O servidor de aplicação %1 não pôde ser alcançado (%2).")
+                                       .arg(m_address, reasonText(res.error()));
+            } else {
+                failed.reach = RemoteResult::AnswerLost;
+                failed.errorText = QStringLiteral("A resposta do servidor de aplicação %1 não chegou (%2): a operação "
+                                                  "pode ter sido executada. A tela será lida de novo.")
+                                       .arg(m_address, reasonText(res.error()));
+            }
             return failed;
         }
         if (res->status == 401) {
@@ -91,7 +112,22 @@ public:
     }
 
 private:
+    static constexpr qint64 kIdleReconnectMs = 30000; // under the server's idle limit for a connection
+
+    std::shared_ptr<httplib::Client> newClient() const
+    {
+        auto client = std::make_shared<httplib::Client>(m_host.toStdString(), m_port);
+        client->set_keep_alive(true);
+        client->set_tcp_nodelay(true);
+        client->set_connection_timeout(5, 0);
+        client->set_read_timeout(300, 0); // long generations block their operation, by design
+        return client;
+    }
+
     QString m_token;
+    QString m_host;
+    int m_port = 0;
+    QElapsedTimer m_sinceUse;
     QString m_address;
     qint64 m_nextId = 0;
     // Shared with a request on its way, which keeps it while the connection is closed.

@@ -2,6 +2,8 @@
 #include "framework/core/kiverror.h"
 #include "framework/host/host.h"
 
+#include <QScopedValueRollback>
+
 namespace kiv {
 
 static TNetConnection::TransportFactory &transportFactory()
@@ -16,25 +18,64 @@ TNetConnection::TNetConnection(const QString &name, QObject *parent) : QObject(p
 
 TNetConnection::~TNetConnection() = default;
 
+QList<TNetConnection::Server> TNetConnection::servers() const
+{
+    QList<Server> list{{Host, Port}};
+    if (!hasHost())
+        return list;
+    for (const QString &other : host().user().otherServers) {
+        const int colon = other.lastIndexOf(QLatin1Char(':'));
+        const Server s{other.left(colon), other.mid(colon + 1).toInt()};
+        if (colon > 0 && s.port > 0 && !list.contains(s))
+            list << s;
+    }
+    return list;
+}
+
 bool TNetConnection::open()
 {
     if (BeforeConnect)
         BeforeConnect(*this);
     const QString token = hasHost() ? host().user().sessionToken : QString();
-    std::unique_ptr<IRemoteTransport> transport = transportFactory() ? transportFactory()() : makeHttpTransport(token);
-    QString reason;
-    if (!transport->open(Host, Port, &reason)) {
-        if (hasHost())
-            host().serverState(false, false);
-        const QString text = QStringLiteral("Não foi possível conectar ao servidor de aplicação: %1.").arg(reason);
-        if (ThrowException)
-            throw ServerError(text);
-        if (hasHost())
-            host().errorBox(text);
+    // The server that served last first, then the others in their order.
+    const QList<Server> candidates = servers();
+    QStringList reasons;
+    for (int i = 0; i < candidates.size(); ++i) {
+        const int index = (m_serverIndex + i) % int(candidates.size());
+        std::unique_ptr<IRemoteTransport> transport =
+            transportFactory() ? transportFactory()() : makeHttpTransport(token);
+        QString reason;
+        if (transport->open(candidates.at(index).host, candidates.at(index).port, &reason)) {
+            m_transport = std::move(transport);
+            m_serverIndex = index;
+            m_token = token;
+            return true;
+        }
+        reasons << reason;
+    }
+    if (hasHost())
+        host().serverState(false, false);
+    const QString text =
+        QStringLiteral("Não foi possível conectar ao servidor de aplicação: %1.").arg(reasons.join(QStringLiteral("; ")));
+    if (ThrowException)
+        throw ServerError(text);
+    if (hasHost())
+        host().errorBox(text);
+    return false;
+}
+
+bool TNetConnection::ensureOpen(RemoteResult *failure)
+{
+    if (m_transport)
+        return true;
+    const QScopedValueRollback<bool> raising(ThrowException, true); // the call fails with the reason, no second box
+    try {
+        open();
+    } catch (const ServerError &e) {
+        failure->reach = RemoteResult::Unreached;
+        failure->errorText = e.text();
         return false;
     }
-    m_transport = std::move(transport);
-    m_token = token;
     return true;
 }
 
@@ -52,26 +93,26 @@ void TNetConnection::SetConnected(bool connected)
 
 RemoteResult TNetConnection::Call(const QString &method, QJsonArray &params)
 {
-    if (!m_transport) {
-        const bool saved = ThrowException;
-        ThrowException = true; // a call fails with the reason instead of a second box
-        try {
-            open();
-        } catch (const ServerError &e) {
-            ThrowException = saved;
-            RemoteResult r;
-            r.reach = RemoteResult::Unreached;
-            r.errorText = e.text();
+    RemoteResult r;
+    if (!ensureOpen(&r))
+        return r;
+    r = callOnce(method, params);
+    // A request that never left goes to the next server; one that may have reached a server
+    // is never sent again.
+    for (int tried = 1; r.reach == RemoteResult::Unreached && tried < servers().size(); ++tried) {
+        m_transport.reset();
+        m_serverIndex = (m_serverIndex + 1) % int(servers().size());
+        if (!ensureOpen(&r))
             return r;
-        }
-        ThrowException = saved;
+        r = callOnce(method, params);
     }
-    RemoteResult r = callOnce(method, params);
     if (r.reach == RemoteResult::SessionRefused && hasHost() && host().renewSession(m_token)) {
         m_token = host().user().sessionToken;
         m_transport->setSessionToken(m_token);
         r = callOnce(method, params);
     }
+    if (r.reach == RemoteResult::AnswerLost)
+        emit answerLost();
     if (r.ok && r.params.size() == params.size())
         params = r.params;
     return r;
@@ -81,7 +122,8 @@ RemoteResult TNetConnection::callOnce(const QString &method, const QJsonArray &p
 {
     RemoteResult r = m_transport->call(ServerName, method, params);
     if (hasHost())
-        host().serverState(r.reach != RemoteResult::Unreached, r.reach == RemoteResult::Answered);
+        host().serverState(r.reach != RemoteResult::Unreached && r.reach != RemoteResult::AnswerLost,
+                          r.reach == RemoteResult::Answered);
     return r;
 }
 

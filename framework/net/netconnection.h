@@ -1,6 +1,7 @@
 #pragma once
 // Connection of a screen to one remote object of the application server. Opened and closed
-// through its connected state; BeforeConnect runs first and sets Host and Port. With
+// through its connected state; BeforeConnect runs first and sets Host and Port. The host's
+// other servers stand in when one cannot be reached. With
 // ThrowException false a failure to connect is reported in the host's error box and the
 // connection stays closed; each call then tries to connect again.
 #include "framework/net/remotetransport.h"
@@ -36,11 +37,26 @@ public:
     // Every connection made afterwards uses this factory (tests); an empty one restores HTTP.
     static void setTransportFactory(TransportFactory factory);
 
+signals:
+    // A call's request may have reached the server but its answer was lost: what the screen
+    // shows may no longer be what the database holds.
+    void answerLost();
+
 private:
+    struct Server {
+        QString host;
+        int port = 0;
+        bool operator==(const Server &o) const { return host == o.host && port == o.port; }
+    };
+    // Host and Port first, then the host's other servers: a server that cannot be reached is
+    // passed over for the next.
+    QList<Server> servers() const;
     bool open();
+    bool ensureOpen(RemoteResult *failure);
     RemoteResult callOnce(const QString &method, const QJsonArray &params);
     std::unique_ptr<IRemoteTransport> m_transport;
     QString m_token; // the session the transport carries
+    int m_serverIndex = 0; // in servers(): the one that served last
 };
 
 } // namespace kiv

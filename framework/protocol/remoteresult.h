@@ -8,8 +8,9 @@ namespace kiv {
 
 struct RemoteResult {
     // How far the call got: answered by the server, refused for the operator's session (not
-    // executed), or the server not reached.
-    enum Reach { Answered, SessionRefused, Unreached };
+    // executed), the server not reached (the request was never sent), or the request sent and
+    // its answer lost (the server may have carried it out).
+    enum Reach { Answered, SessionRefused, Unreached, AnswerLost };
 
     bool ok = false;
     Reach reach = Answered;
