@@ -5,6 +5,7 @@
 
 #include <QMetaMethod>
 #include <QSet>
+#include <QTimer>
 
 namespace kiv {
 
@@ -52,6 +53,14 @@ bool runHandler(QObject *screen, const std::function<void()> &fn)
 }
 
 bool handlerRunning(const QObject *screen) { return running().contains(screen); }
+
+void runWhenIdle(QObject *screen, const std::function<void()> &fn)
+{
+    QTimer::singleShot(0, screen, [screen, fn] {
+        if (!runHandler(screen, fn))
+            QTimer::singleShot(50, screen, [screen, fn] { runWhenIdle(screen, fn); });
+    });
+}
 
 bool invokeHandler(QObject *form, const char *name)
 {

@@ -16,6 +16,10 @@ bool runHandler(QObject *screen, const std::function<void()> &fn);
 // True while a handler of the screen is running.
 bool handlerRunning(const QObject *screen);
 
+// Runs fn as a handler of the screen as soon as nothing keeps it from starting (the handler
+// under way has ended, no remote call waits); never dropped. Gone with the screen.
+void runWhenIdle(QObject *screen, const std::function<void()> &fn);
+
 // Runs fn and reports any failure like a handler would, but without the re-entrancy rule
 // (for code that must run even inside another handler, such as a modal dialog's own events).
 void runReporting(const std::function<void()> &fn);

@@ -39,6 +39,10 @@ QDateTime TfrmGeraPlanVoo::planDate() const { return QDateTime(depProxData->Date
 void TfrmGeraPlanVoo::bindEvents()
 {
     netGeraPlanVoo->BeforeConnect = [this](kiv::TNetConnection &) { netGeraPlanVooBeforeConnect(); };
+    // A call whose answer was lost may have changed the database (a generation carried out,
+    // say): once the operation has ended, the screen reads the day again.
+    connect(netGeraPlanVoo, &kiv::TNetConnection::answerLost, this,
+            [this] { kiv::runWhenIdle(this, [this] { panFiltroExit(); }); });
 
     // Filter panel
     connect(medFilial, &QLineEdit::textChanged, this, [this] { runHandler(this, [this] { medFilialChange(); }); });

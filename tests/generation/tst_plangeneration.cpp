@@ -201,6 +201,25 @@ private slots:
         QCOMPARE(s.host.busyDepth, 0);
     }
 
+    void aLostAnswerReadsTheDayAgain()
+    {
+        // the generation may have been carried out although its answer never came: once the
+        // operation has ended, the screen reads the day again
+        ScreenFixture s;
+        refreshWith(s, sixLegs());
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(4, true);
+        s.remote.answerWith(QStringLiteral("GeraPlanoVoo"), [](const QJsonArray &) {
+            kiv::RemoteResult lost = failureResult(QStringLiteral("A resposta não chegou."));
+            lost.reach = kiv::RemoteResult::AnswerLost;
+            return lost;
+        });
+        QVERIFY(s.run("sbtGeraPlanoClick"));
+        QCOMPARE(s.host.errors(), QStringList{QStringLiteral("A resposta não chegou.")});
+        QCOMPARE(s.remote.methods(), (QStringList{"getParamComis", "GeraPlanoVoo"}));
+        QTRY_VERIFY(s.remote.methods().contains(QStringLiteral("GetVooSelec")));
+        QCOMPARE(s.remote.callsOf(QStringLiteral("GeraPlanoVoo")).size(), 1);
+    }
+
     void failedGenerationChangesNothing_data()
     {
         QTest::addColumn<QString>("method");
