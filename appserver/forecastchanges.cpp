@@ -229,10 +229,12 @@ void applyForecastChange(CallContext &ctx, const Delta &delta, const kiv::DeltaC
 QJsonValue setPrevPaxTemp(CallContext &ctx)
 {
     const Delta delta(ctx.object(0), kForecastKey, "cdsPrevPaxTemp");
-    QStringList branches;
-    for (const kiv::DeltaChange &change : delta.changes())
-        branches << textOf(delta.value(change.original, QStringLiteral("CDFILIAL")));
-    inTransaction(ctx.sql(), branches, [&] {
+    WriteScope scope;
+    for (const kiv::DeltaChange &change : delta.changes()) {
+        const auto v = [&](const char *f) { return textOf(delta.value(change.original, QLatin1String(f))); };
+        scope.legs << LegKey{v("CDFILIAL"), v("CDCIAPPT"), v("NRVOOPPT"), v("CDTRECHOPPT")};
+    }
+    inTransaction(ctx.sql(), scope, [&] {
         for (const kiv::DeltaChange &change : delta.changes())
             applyForecastChange(ctx, delta, change);
     });
@@ -253,7 +255,7 @@ QJsonValue setPrevPaxTempZerada(CallContext &ctx)
         throw MethodFailure(QStringLiteral("Nenhuma lista de vôos com quantidade zerada foi lida nesta sessão; "
                                            "leia-a (GetPrevPaxTempZerada) antes de gravar."));
 
-    inTransaction(ctx.sql(), {cdFilial}, [&] {
+    inTransaction(ctx.sql(), WriteScope{{cdFilial}, {}}, [&] {
         for (const kiv::DeltaChange &change : delta.changes()) {
             const auto v = [&](const QVector<QVariant> &r, const char *f) { return delta.value(r, QLatin1String(f)); };
             const QVector<QVariant> &named =

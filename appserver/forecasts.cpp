@@ -60,10 +60,7 @@ QJsonValue limpaTodaPrevPaxTemp(CallContext &ctx)
 {
     const QVector<ListedLeg> legs = parseBranchList(ctx.text(0));
     requireBranches(ctx, legs);
-    QStringList branches;
-    for (const ListedLeg &l : legs)
-        branches << l.cdFilial;
-    inTransaction(ctx.sql(), branches, [&] {
+    inTransaction(ctx.sql(), scopeOf(legs), [&] {
         for (const ListedLeg &l : legs)
             ctx.store().deleteForecast(keyOf(l), l.takeOff);
     });
@@ -104,7 +101,7 @@ QJsonValue atualizaPrefEqui(CallContext &ctx)
         requireSameBranch(l, cdFilial);
 
     Aircraft applied;
-    inTransaction(ctx.sql(), {cdFilial}, [&] {
+    inTransaction(ctx.sql(), scopeOf(legs), [&] {
         PlanStore &store = ctx.store();
         for (const ListedLeg &listed : legs) {
             const Leg leg = scheduledLeg(store, listed);

@@ -160,7 +160,7 @@ QJsonValue geraPrevPax(CallContext &ctx)
     ctx.requireBranch(r.cdFilial);
     const QVector<ListedLeg> legs = parseForecastList(list, r.cdFilial);
 
-    inTransaction(ctx.sql(), {r.cdFilial}, [&] {
+    inTransaction(ctx.sql(), scopeOf(legs), [&] {
         PlanStore &store = ctx.store();
         // The schedule, aircraft, configurations, plans and forecasts of the whole list are
         // read at once.

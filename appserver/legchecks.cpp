@@ -8,6 +8,14 @@ LegKey keyOf(const ListedLeg &l)
     return {l.cdFilial, l.cdCia, l.nrVoo, l.cdTrecho};
 }
 
+WriteScope scopeOf(const QVector<ListedLeg> &legs)
+{
+    WriteScope scope;
+    for (const ListedLeg &l : legs)
+        scope.legs << keyOf(l);
+    return scope;
+}
+
 Leg scheduledLeg(PlanStore &store, const ListedLeg &listed)
 {
     const std::optional<Leg> leg = store.leg(keyOf(listed));

@@ -2,10 +2,13 @@
 // Checks every method that acts on listed legs makes before it writes anything.
 #include "appserver/flightlist.h"
 #include "appserver/planstore.h"
+#include "appserver/workerdatabase.h"
 
 namespace kiv::appserver {
 
 LegKey keyOf(const ListedLeg &listed);
+// The legs a writer of these listed legs works on.
+WriteScope scopeOf(const QVector<ListedLeg> &legs);
 
 // The leg of the branch's schedule that takes off at the listed moment; raises MethodFailure
 // when the schedule has no such leg or the leg does not take off then.

@@ -28,7 +28,7 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
                                                     generatedAt.time().second()));
     QVector<Leg> scheduled;
     try {
-        inTransaction(ctx.sql(), {cdFilial}, [&] {
+        inTransaction(ctx.sql(), scopeOf(legs), [&] {
             PlanStore &store = ctx.store();
             scheduled.clear();
             // What the checks need is read for the whole list at once. The forecasts are read
@@ -64,7 +64,6 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
                     store.insertPlanClass(key, listed.takeOff, f.cls);
                 store.deleteForecast(key, listed.takeOff);
             }
-            store.setLastGeneration(cdFilial, stamp);
         });
     } catch (const DatabaseError &e) {
         // Another server generating the same leg at the same moment wins on the plan's key
@@ -78,6 +77,7 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
         throw MethodFailure(QStringLiteral("Outra estação gerou ao mesmo tempo o plano de um destes vôos; nada foi "
                                            "gravado. Atualize a tela e repita a geração."));
     }
+    stampLastGeneration(ctx.sql(), cdFilial, stamp);
     qCInfo(lcServer).noquote() << QStringLiteral("generation by %1 at branch %2: %3 plan(s)%4 (request %5)")
                                       .arg(cdOperador, cdFilial)
                                       .arg(legs.size())

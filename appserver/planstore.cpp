@@ -184,6 +184,24 @@ void PlanStore::lockBranch(const QString &cdFilial)
     }
 }
 
+void PlanStore::lockLeg(const LegKey &key)
+{
+    switch (m_sql.dialect()) {
+    case Dialect::SQLite:
+        return;
+    case Dialect::PostgreSQL:
+        m_sql.select(QStringLiteral("SELECT CDFILIAL FROM TRECHOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
+                                    "AND CDTRECHO = ? FOR UPDATE"),
+                     keyParams(key));
+        return;
+    case Dialect::Firebird:
+        m_sql.select(QStringLiteral("SELECT CDFILIAL FROM TRECHOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
+                                    "AND CDTRECHO = ? FOR UPDATE WITH LOCK"),
+                     keyParams(key));
+        return;
+    }
+}
+
 bool PlanStore::moduleAccess(const QString &cdOperador, const QString &cdModulo)
 {
     return !m_sql
@@ -211,7 +229,9 @@ SqlRows PlanStore::paramComis(const QString &cdFilial)
 
 void PlanStore::setLastGeneration(const QString &cdFilial, const QDateTime &when)
 {
-    m_sql.exec(QStringLiteral("UPDATE PARAMCOMIS SET DTHRULTGERA = ? WHERE CDFILIAL = ?"), {when, cdFilial});
+    m_sql.exec(QStringLiteral("UPDATE PARAMCOMIS SET DTHRULTGERA = ? WHERE CDFILIAL = ? "
+                              "AND (DTHRULTGERA IS NULL OR DTHRULTGERA < ?)"),
+               {when, cdFilial, when});
 }
 
 template <typename Value, typename Read>

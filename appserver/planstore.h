@@ -75,10 +75,13 @@ public:
     // Holds the branch's FILIAL row until the transaction ends: the writers of a branch take
     // turns on it. Nothing to do on SQLite, whose writers hold the whole file.
     void lockBranch(const QString &cdFilial);
+    // The same for a leg of the schedule (its TRECHOVOO row), when the schedule has it.
+    void lockLeg(const LegKey &key);
     // Whether the operator may use the module (a row in ACESSOMODULO).
     bool moduleAccess(const QString &cdOperador, const QString &cdModulo);
     std::optional<OperatorRow> operatorByCode(const QString &cdOperador);
     SqlRows paramComis(const QString &cdFilial);
+    // Moves the branch's last generation moment forward to `when`; an earlier one stays.
     void setLastGeneration(const QString &cdFilial, const QDateTime &when);
     bool equipmentExists(const QString &cdEquip);
     // Whether the airline flies that equipment at the branch (EQUIPCIA).

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <shared_mutex>
 #include <thread>
 
 namespace kiv::appserver {
@@ -110,17 +111,80 @@ QString fileProblem(const DbTarget &target, quint64 serverId)
 thread_local ThreadConnection t_connection;
 QAtomicInteger<quint64> g_connectionNumber;
 
-// Writers of one branch take turns inside the server.
-std::mutex g_branchLocksMutex;
-std::map<QString, std::unique_ptr<std::mutex>> g_branchLocks;
-
-std::mutex &branchLock(const QString &key)
+// Writers of the same data take turns inside the server: one lock per branch (shared by the
+// writers of its legs) and one per leg, made on first use and kept.
+template <typename Lock>
+Lock &namedLock(const QString &key)
 {
-    std::lock_guard<std::mutex> lock(g_branchLocksMutex);
-    std::unique_ptr<std::mutex> &m = g_branchLocks[key];
-    if (!m)
-        m = std::make_unique<std::mutex>();
-    return *m;
+    static std::mutex mapMutex;
+    static std::map<QString, std::unique_ptr<Lock>> locks;
+    std::lock_guard<std::mutex> guard(mapMutex);
+    std::unique_ptr<Lock> &l = locks[key];
+    if (!l)
+        l = std::make_unique<Lock>();
+    return *l;
+}
+
+QString legLockKey(const LegKey &k)
+{
+    return QStringList{k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho}.join(QLatin1Char('\x1f'));
+}
+
+bool legBefore(const LegKey &a, const LegKey &b)
+{
+    return legLockKey(a) < legLockKey(b);
+}
+
+// What one transaction holds inside the server, taken in the fixed order.
+class HeldLocks {
+public:
+    HeldLocks(const QString &database, QStringList branches, const QVector<LegKey> &legs)
+    {
+        QStringList shared;
+        for (const LegKey &l : legs)
+            shared << l.cdFilial;
+        std::sort(shared.begin(), shared.end());
+        shared.erase(std::unique(shared.begin(), shared.end()), shared.end());
+        std::sort(branches.begin(), branches.end());
+        branches.erase(std::unique(branches.begin(), branches.end()), branches.end());
+        QStringList all = shared + branches;
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        for (const QString &b : all) {
+            std::shared_mutex &m = namedLock<std::shared_mutex>(database + QLatin1Char('\x1e') + b);
+            if (branches.contains(b))
+                m_whole.emplace_back(m);
+            else
+                m_shared.emplace_back(m);
+        }
+        for (const LegKey &l : legs)
+            m_legs.emplace_back(namedLock<std::mutex>(database + QLatin1Char('\x1e') + legLockKey(l)));
+    }
+
+private:
+    std::vector<std::shared_lock<std::shared_mutex>> m_shared;
+    std::vector<std::unique_lock<std::shared_mutex>> m_whole;
+    std::vector<std::unique_lock<std::mutex>> m_legs;
+};
+
+// Runs a transaction again, a few times, when it lost a race on the engine's locks; the pause
+// grows and varies.
+void retried(SqlExec &sql, const std::function<void()> &attempt)
+{
+    constexpr int kAttempts = 6;
+    thread_local std::minstd_rand jitter(static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
+    for (int n = 1;; ++n) {
+        try {
+            SqlTransaction tx(sql);
+            attempt();
+            tx.commit();
+            return;
+        } catch (const DatabaseError &e) {
+            if (n >= kAttempts || !isTransientFailure(e.text()))
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 * n + static_cast<int>(jitter() % 20)));
+    }
 }
 // Database failures of any worker. When the database server restarted, every worker's
 // connection is gone, and each worker's next call would fail in turn: after a failure on one
@@ -205,41 +269,38 @@ bool isKeyViolation(const QString &text)
     return false;
 }
 
-void inTransaction(SqlExec &sql, const QStringList &branches, const std::function<void()> &work)
+void inTransaction(SqlExec &sql, const WriteScope &scope, const std::function<void()> &work)
 {
-    QStringList order = branches;
-    std::sort(order.begin(), order.end());
-    order.erase(std::unique(order.begin(), order.end()), order.end());
-
     const QString problem = fileProblem(sql.connection().target(), t_connection.serverId);
     if (!problem.isEmpty())
         throw MethodFailure(problem);
 
-    std::vector<std::unique_lock<std::mutex>> held;
-    held.reserve(static_cast<size_t>(order.size()));
-    const QString database = sql.connection().target().display();
-    for (const QString &branch : order)
-        held.emplace_back(branchLock(database + QLatin1Char('\x1f') + branch));
+    QStringList branches = scope.branches;
+    std::sort(branches.begin(), branches.end());
+    branches.erase(std::unique(branches.begin(), branches.end()), branches.end());
+    QVector<LegKey> legs = scope.legs;
+    std::sort(legs.begin(), legs.end(), legBefore);
+    legs.erase(std::unique(legs.begin(), legs.end(),
+                           [](const LegKey &a, const LegKey &b) { return legLockKey(a) == legLockKey(b); }),
+               legs.end());
 
-    // Another server on the same database may still be in the way: its locks decide, and a
-    // loser runs again after a pause that grows and varies.
-    constexpr int kAttempts = 6;
-    thread_local std::minstd_rand jitter(static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
-    for (int attempt = 1;; ++attempt) {
-        try {
-            SqlTransaction tx(sql);
-            PlanStore store(sql);
-            for (const QString &branch : order)
-                store.lockBranch(branch);
-            work();
-            tx.commit();
-            return;
-        } catch (const DatabaseError &e) {
-            if (attempt >= kAttempts || !isTransientFailure(e.text()))
-                throw;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt + static_cast<int>(jitter() % 20)));
-    }
+    const HeldLocks held(sql.connection().target().display(), branches, legs);
+    // Another server on the same database may still be in the way: its locks decide.
+    retried(sql, [&] {
+        PlanStore store(sql);
+        for (const QString &branch : branches)
+            store.lockBranch(branch);
+        for (const LegKey &leg : legs)
+            store.lockLeg(leg);
+        work();
+    });
+}
+
+void stampLastGeneration(SqlExec &sql, const QString &cdFilial, const QDateTime &when)
+{
+    std::lock_guard<std::mutex> lock(
+        namedLock<std::mutex>(sql.connection().target().display() + QStringLiteral("\x1estamp\x1e") + cdFilial));
+    retried(sql, [&] { PlanStore(sql).setLastGeneration(cdFilial, when); });
 }
 
 } // namespace kiv::appserver

@@ -172,6 +172,8 @@ public:
                 QRegularExpression("listening on 127\\.0\\.0\\.1:(\\d+)").match(QString::fromLocal8Bit(banner));
             if (m.hasMatch())
                 m_port = m.captured(1).toInt();
+            else
+                QThread::msleep(20);
         }
         if (m_port == 0 || !httplib::Client("127.0.0.1", m_port).Get("/health"))
             throw kiv::Error(QStringLiteral("kiv-appserver did not start: %1 %2")
@@ -263,8 +265,9 @@ PhaseResult runPhase(ServerProcess &server, int clients, double seconds, int thi
 }
 
 // `clients` workstations at once, each selecting one leg of its own (GeraPrevPax) and
-// generating its plan (GeraPlanoVoo), over and over for `seconds`, day after day from kDay + 1.
-void generationPhase(QTextStream &out, ServerProcess &server, int clients, int legs, double seconds)
+// generating its plan (GeraPlanoVoo), over and over for `seconds`, day after day from
+// kDay + firstDay.
+void generationPhase(QTextStream &out, ServerProcess &server, int clients, int legs, double seconds, int firstDay)
 {
     std::vector<std::unique_ptr<Client>> many;
     for (int i = 0; i < clients; ++i) {
@@ -289,7 +292,7 @@ void generationPhase(QTextStream &out, ServerProcess &server, int clients, int l
             for (int n = 0; own.elapsed() < qint64(seconds * 1000); ++n) {
                 const int leg = c * slice + n % slice;
                 const QString line = airline(leg) + sep + flightNumber(leg) + sep + "01" + sep
-                    + QDateTime(kDay.addDays(1 + n / slice), takeOffTime(leg)).toString("dd/MM/yyyy HH:mm:ss") + "\r\n";
+                    + QDateTime(kDay.addDays(firstDay + n / slice), takeOffTime(leg)).toString("dd/MM/yyyy HH:mm:ss") + "\r\n";
                 QElapsedTimer one;
                 one.start();
                 Client &client = *many[size_t(c)];
@@ -535,8 +538,8 @@ KIV_BENCH(server)
                            runPhase(server, clients, seconds, thinkMs), oneThinking);
             }
             out << "generation phase of " << seconds << " s:\n";
-            generationPhase(out, server, 1, legs, seconds);
-            generationPhase(out, server, clients, legs, seconds);
+            generationPhase(out, server, 1, legs, seconds, 1);
+            generationPhase(out, server, clients, legs, seconds, 60);
         }
 
         // The writes on a schedule of their own, large enough for fresh legs in every round.

@@ -25,8 +25,10 @@ SqlExec::SqlExec(TDMDBGeral *db) : m_db(db ? db : TDMDBGeral::instance())
 QSqlQuery &SqlExec::run(const QString &sql, const QVariantList &params, bool reading)
 {
     // Firebird's driver ties a prepared query to the transaction it first ran in; a kept
-    // SELECT would go on reading that snapshot. Reads there are prepared for each use.
-    QSqlQuery &q = reading && dialect() == Dialect::Firebird ? m_db->preparedOnce(sql) : m_db->prepared(sql);
+    // SELECT would go on reading that snapshot. Reads there are prepared for each use, unless
+    // they run in an explicit transaction, whose end forgets the kept statements.
+    const bool once = reading && dialect() == Dialect::Firebird && !m_db->inTransaction();
+    QSqlQuery &q = once ? m_db->preparedOnce(sql) : m_db->prepared(sql);
     const Dialect d = dialect();
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, toEngine(d, params.at(i)));
