@@ -1,6 +1,7 @@
 // The screenshot run of the real shell and screen against a real application server: the
-// screen's own modal dialogs are answered as the setup script says or cancelled, none waits,
-// and a run whose script fails ends with status 1 and leaves the picture file alone.
+// screen's own modal dialogs are answered as the setup script says or cancelled, none waits, a
+// quantity can be typed into the forecast grid, and a run whose script fails ends with status 1
+// and leaves the picture file alone.
 #include "tests/support/liveserver.h"
 
 #include <QDate>
@@ -52,6 +53,14 @@ void TstScreenshotRun::moduleDialogs_data()
     QTest::newRow("an answer that leaves it open")
         << open + QStringList{"answer frmVoosZerados", "wait 10", "end", "key lstDisp Ctrl+Z"} << 1
         << "the answer to frmVoosZerados did not close it" << QString();
+    // Typing into the forecast grid as an operator does: the quantity reaches the record set,
+    // whose post (Ctrl+Enter) runs the capacity check.
+    QTest::newRow("a quantity typed into the forecast grid")
+        << open + QStringList{"select lstDisp 0", "click sbtDireita", "select lstSelec 0", "invoke frmGeraPlanVoo lstSelecClick",
+                              "cell dbgPrevPaxTemp 0 QTTOTPAXATPPT 999", "key dbgPrevPaxTemp Ctrl+Return"}
+        << 0
+        << QString::fromUtf8("A quantidade de passageiros informada é superior à capacidade da configuração da classe.")
+        << QString();
     QTest::newRow("a step that cannot be carried out")
         << open + QStringList{"click sbtNaoExiste", "key lstDisp Ctrl+Z"} << 1 << "no control named sbtNaoExiste"
         << "frmVoosZerados";
