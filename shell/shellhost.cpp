@@ -127,8 +127,10 @@ void ShellHost::addChildWindow(TfrmRotiGeral *form)
         return;
     }
     QMdiSubWindow *sub = m_mdi->addSubWindow(form);
-    // A form deleted from inside (not through its close) leaves no empty frame behind.
-    QPointer<QMdiSubWindow> guard(sub);
+    // A form deleted from inside (not through its close) leaves no empty frame behind. The
+    // guard is a plain QObject pointer: when the frame itself is being destroyed (it deletes the
+    // form among its children) it is no QMdiSubWindow any more, and a cast to one is undefined.
+    QPointer<QObject> guard(sub);
     QObject::connect(form, &QObject::destroyed, m_mdi, [guard] {
         if (guard)
             QMetaObject::invokeMethod(guard, "close", Qt::QueuedConnection);

@@ -20,6 +20,7 @@
 #include "framework/widgets/dbgrid.h"
 #include "framework/widgets/querylookup.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -182,6 +183,10 @@ TfrmGeraPlanVoo::~TfrmGeraPlanVoo()
     // Hiding while destroyed moves the focus; this screen must not hear of it any more.
     delete m_operatorFocus;
     m_operatorFocus = nullptr;
+    // An open cell editor would commit its text when the hiding takes its focus, into the
+    // handlers of a screen already half destroyed: it is dropped unsaved here instead.
+    for (QAbstractItemView *view : findChildren<QAbstractItemView *>())
+        view->reset();
     // A screen destroyed without being closed (its window torn down by the host) must not
     // leave the module believing it still exists.
     if (frmGeraPlanVoo == this) {

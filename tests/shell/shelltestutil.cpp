@@ -37,7 +37,11 @@ QFunctionPointer fixtureSymbol(const char *name)
     // A load of our own each time: the shell's loader unloads the library when it stops a
     // module, and a QLibrary that loaded it once would not notice. dlopen hands back the copy
     // the shell loaded, so the calls recorded are the shell's.
+    // Loaded with the shell's own hint: whichever of the two loads the library first decides
+    // how it is mapped (Qt keeps the first load's hints), and without the hint the shell's
+    // unload would really unmap it, taking the calls recorded with it.
     QLibrary lib(fixtureDir() + QStringLiteral("/kivfixture_good"));
+    lib.setLoadHints(QLibrary::PreventUnloadHint);
     if (!lib.load())
         throw std::runtime_error(lib.errorString().toStdString());
     return lib.resolve(name);
