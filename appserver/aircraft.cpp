@@ -28,12 +28,12 @@ AircraftChoice forecastAircraft(PlanStore &store, const Leg &leg, const QString 
 QVector<ClassRow> configurationOf(PlanStore &store, const Leg &leg, const AircraftChoice &choice)
 {
     if (choice.registered) {
-        const QVector<ClassRow> own = store.configVoo({leg.cdFilial, leg.cdCia, leg.nrVoo, leg.cdTrecho});
+        QVector<ClassRow> own = store.configVoo({leg.cdFilial, leg.cdCia, leg.nrVoo, leg.cdTrecho});
         if (!own.isEmpty())
             return own;
     }
     if (!choice.aircraft.sgPrefixo.isEmpty()) {
-        const QVector<ClassRow> pref = store.configPref(leg.cdFilial, leg.cdCia, choice.aircraft.sgPrefixo);
+        QVector<ClassRow> pref = store.configPref(leg.cdFilial, leg.cdCia, choice.aircraft.sgPrefixo);
         if (!pref.isEmpty())
             return pref;
     }

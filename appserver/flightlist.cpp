@@ -52,7 +52,7 @@ QVector<ListedLeg> parse(const QString &text, const QString &fixedFilial, bool w
                                         .arg(prefix, QString::fromUtf8(rules[f].name), quoted(value))
                                         .arg(rules[f].width));
         }
-        const QString dateField = fields.at(keyFields);
+        const QString &dateField = fields.at(keyFields);
         const QDateTime takeOff = QDateTime::fromString(dateField, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         if (takeOff.isValid() && !yearInRange(takeOff.date()))
             throw MethodFailure(sentenceWithKey(

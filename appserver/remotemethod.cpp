@@ -52,7 +52,7 @@ QDateTime CallContext::date(int index) const
 {
     const QDate d = day(index);
     const QString text = m_params.at(index).toString();
-    const QDateTime dt(d, text.size() == 19 ? QTime::fromString(text.mid(11), kWireTime) : QTime(0, 0));
+    QDateTime dt(d, text.size() == 19 ? QTime::fromString(text.mid(11), kWireTime) : QTime(0, 0));
     if (!dt.isValid())
         throw MethodFailure(sentenceWithKey(
             QStringLiteral("O argumento %1 (%2) de %3 não é uma hora que exista no fuso do servidor: %4.")

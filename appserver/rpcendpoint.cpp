@@ -61,7 +61,7 @@ int controlCharacter(const QJsonValue &v, bool linesAllowed)
         return -1;
     }
     if (v.isArray()) {
-        for (const QJsonValue &item : v.toArray())
+        for (const QJsonValue item : v.toArray())
             if (const int c = controlCharacter(item, linesAllowed); c >= 0)
                 return c;
         return -1;

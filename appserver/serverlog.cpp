@@ -1,6 +1,8 @@
 #include "appserver/serverlog.h"
 #include "framework/core/kiverror.h"
 
+#include <iterator>
+
 namespace kiv::appserver {
 
 Q_LOGGING_CATEGORY(lcServer, "kiv.appserver")
@@ -47,7 +49,7 @@ void ServerLog::configureProcess(const QString &level)
     // QT_LOGGING_RULES, read after these rules, still overrides them.
     QStringList rules;
     const char *const types[] = {"debug", "info", "warning"};
-    for (int i = 0; i < lowest; ++i)
+    for (int i = 0; i < lowest && i < int(std::size(types)); ++i)
         rules << QStringLiteral("kiv.appserver*.%1=false").arg(QLatin1String(types[i]));
     QLoggingCategory::setFilterRules(rules.join(QLatin1Char('\n')));
 }

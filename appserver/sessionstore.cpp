@@ -71,7 +71,7 @@ QString SessionStore::open(const QString &cdOperador)
     randombytes_buf(bytes, sizeof bytes);
     char hex[sizeof bytes * 2 + 1];
     sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
-    const QString token = QString::fromLatin1(hex);
+    QString token = QString::fromLatin1(hex);
 
     SqlExec &sql = m_connection();
     const qint64 t = now();

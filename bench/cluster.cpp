@@ -71,7 +71,7 @@ struct Leg {
 QString legLine(const QJsonObject &packet, const QJsonArray &row, const QString &branch)
 {
     QStringList names;
-    for (const QJsonValue &f : packet.value("fields").toArray())
+    for (const QJsonValue f : packet.value("fields").toArray())
         names << f.toObject().value("name").toString();
     auto field = [&](const char *name) { return row.at(names.indexOf(QLatin1String(name))).toString(); };
     const QString when =
@@ -91,7 +91,7 @@ std::vector<Leg> freeLegs(RpcClient &c, const QStringList &branches)
             if (!c.call("GetVooDisp", {0, 0, branch, today.addDays(d).startOfDay().toString("yyyy-MM-ddTHH:mm:ss")}))
                 continue;
             const QJsonObject packet = c.lastPacket();
-            for (const QJsonValue &r : packet.value("rows").toArray())
+            for (const QJsonValue r : packet.value("rows").toArray())
                 legs.push_back({branch, legLine(packet, r.toArray(), QString()), legLine(packet, r.toArray(), branch)});
         }
     return legs;
@@ -127,6 +127,7 @@ double runClients(const QString &host, int port, int clients, double seconds, Fi
     std::atomic<int> done{0}, bad{0}, refused{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
+    threads.reserve(size_t(clients));
     const qint64 budgetMs = qint64(seconds * 1000);
     for (int i = 0; i < clients; ++i)
         threads.emplace_back([&, i] {

@@ -85,9 +85,9 @@ KIV_BENCH(query)
 
         out << "engine: " << kiv::dialectName(db->dialect()) << " (" << db->target().display() << ")\n";
         out << "qryCiafili close/set/open x" << count << ": " << componentNs / 1000000.0 << " ms ("
-            << componentNs / count / 1000.0 << " us each)\n";
+            << double(componentNs) / count / 1000.0 << " us each)\n";
         out << "prepared statement x" << count << ":        " << rawNs / 1000000.0 << " ms ("
-            << rawNs / count / 1000.0 << " us each)\n";
+            << double(rawNs) / count / 1000.0 << " us each)\n";
         out << "ratio component/driver: " << QString::number(double(componentNs) / double(rawNs), 'f', 2) << '\n';
     } catch (const kiv::Error &e) {
         out << "kiv-bench query: " << e.text() << '\n';

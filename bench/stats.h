@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kivbench {
@@ -18,7 +19,7 @@ struct Sample {
             return 0;
         std::vector<double> v = values;
         std::sort(v.begin(), v.end());
-        const size_t i = std::min(v.size() - 1, size_t(share * double(v.size() - 1) + 0.5));
+        const size_t i = std::min(v.size() - 1, size_t(std::lround(share * double(v.size() - 1))));
         return v[i];
     }
     double median() const { return at(0.5); }

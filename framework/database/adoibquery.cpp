@@ -92,7 +92,7 @@ void TADOIBQuery::AddField(const QString &name, QueryFieldType type, int size, c
 
 QString TADOIBQuery::textFor(Dialect dialect) const
 {
-    const QString generic = SQL.join(QLatin1Char('\n'));
+    QString generic = SQL.join(QLatin1Char('\n'));
     switch (dialect) {
     case Dialect::SQLite:
         return generic;

@@ -70,7 +70,7 @@ QVector<Range> splitByCommas(const QString &mask, int from, int to)
     return parts;
 }
 
-QString unquoted(QString name)
+QString unquoted(const QString &name)
 {
     if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
         return name.mid(1, name.size() - 2);

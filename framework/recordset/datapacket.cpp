@@ -79,7 +79,7 @@ public:
         const auto it = m_seen.constFind(text);
         if (it != m_seen.constEnd())
             return *it;
-        const QVariant value = packetValueFromJson(field, cell);
+        QVariant value = packetValueFromJson(field, cell);
         if (m_seen.size() >= 512) {
             m_off = true;
             m_seen.clear();
@@ -113,7 +113,7 @@ QVector<PacketField> fieldsFromJson(const QJsonValue &v, const char *what)
     QVector<PacketField> fields;
     const QJsonArray arr = v.toArray();
     fields.reserve(arr.size());
-    for (const QJsonValue &fv : arr) {
+    for (const QJsonValue fv : arr) {
         const QJsonObject o = fv.toObject();
         const QString name = o.value(QLatin1String("name")).toString();
         if (!fv.isObject() || name.isEmpty())
@@ -270,7 +270,7 @@ DataPacket DataPacket::fromJson(const QJsonValue &value)
     const QJsonArray arr = rows.toArray();
     p.rows.reserve(arr.size());
     std::vector<ColumnPool> pools(size_t(p.fields.size()));
-    for (const QJsonValue &r : arr)
+    for (const QJsonValue r : arr)
         p.rows.append(rowFromJson(p.fields, r, "data packet", &pools));
     return p;
 }
@@ -314,7 +314,7 @@ DeltaPacket DeltaPacket::fromJson(const QJsonValue &value)
         throw Error(QStringLiteral("Pacote de alterações inválido: \"changes\" deve ser uma lista."));
     const QJsonArray arr = changes.toArray();
     d.changes.reserve(arr.size());
-    for (const QJsonValue &cv : arr) {
+    for (const QJsonValue cv : arr) {
         const QJsonObject co = cv.toObject();
         const QString kind = co.value(QLatin1String("kind")).toString();
         DeltaChange c;

@@ -280,7 +280,7 @@ QDateTime TField::AsDateTime() const
     if (m_def.type == FieldType::String) {
         if (v.toString().trimmed().isEmpty())
             return QDateTime();
-        const QDateTime dt = dateTimeFromText(v.toString());
+        QDateTime dt = dateTimeFromText(v.toString());
         if (!dt.isValid())
             throw ConversionError(QStringLiteral("'%1' não é uma data e hora válida.").arg(v.toString()));
         return dt;
