@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 namespace kivtest {
@@ -27,6 +28,33 @@ QString branchLine(const QString &filial, const QString &cia, const QString &voo
 // Engines: "sqlite" always; "firebird" and "postgresql" when KIV_TEST_FIREBIRD / KIV_TEST_POSTGRES
 // name a database. target() is empty when the engine is not configured.
 QString engineTarget(const QString &engine, QTemporaryDir &dir);
+
+// Runs a test class once per configured engine, then once more as a skipped run naming the
+// engines that are not configured. Test(engine, skipReason) is the class's constructor.
+template <typename Test>
+int runOnEveryEngine(int argc, char **argv)
+{
+    // Configured engines first: once a run has skipped in initTestCase, QtTest runs nothing
+    // more in this process.
+    QStringList engines{QStringLiteral("sqlite")};
+    QStringList absent;
+    for (const char *engine : {"firebird", "postgresql"}) {
+        QTemporaryDir dir;
+        (engineTarget(QString::fromLatin1(engine), dir).isEmpty() ? absent : engines) << QString::fromLatin1(engine);
+    }
+    int status = 0;
+    for (const QString &engine : engines) {
+        Test test{engine, QString()};
+        status |= QTest::qExec(&test, argc, argv);
+    }
+    if (!absent.isEmpty()) {
+        Test skipped{absent.join(QStringLiteral(", ")),
+                     QStringLiteral("not configured: %1 (set KIV_TEST_FIREBIRD / KIV_TEST_POSTGRES)")
+                         .arg(absent.join(QStringLiteral(", ")))};
+        status |= QTest::qExec(&skipped, argc, argv);
+    }
+    return status;
+}
 
 class ServerFixture {
 public:

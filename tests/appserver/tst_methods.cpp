@@ -1089,26 +1089,7 @@ int main(int argc, char **argv)
         qputenv("TZ", "America/Sao_Paulo");
     obeyFilePermissions();
     QCoreApplication app(argc, argv);
-    // Configured engines first: once a run has skipped in initTestCase, QtTest runs nothing
-    // more in this process.
-    QStringList engines{QStringLiteral("sqlite")};
-    QStringList absent;
-    for (const char *engine : {"firebird", "postgresql"}) {
-        QTemporaryDir dir;
-        (engineTarget(QString::fromLatin1(engine), dir).isEmpty() ? absent : engines) << QString::fromLatin1(engine);
-    }
-    int status = 0;
-    for (const QString &engine : engines) {
-        TstMethods test{engine};
-        status |= QTest::qExec(&test, argc, argv);
-    }
-    if (!absent.isEmpty()) {
-        TstMethods skipped{absent.join(QStringLiteral(", ")),
-                           QStringLiteral("not configured: %1 (set KIV_TEST_FIREBIRD / KIV_TEST_POSTGRES)")
-                               .arg(absent.join(QStringLiteral(", ")))};
-        status |= QTest::qExec(&skipped, argc, argv);
-    }
-    return status;
+    return runOnEveryEngine<TstMethods>(argc, argv);
 }
 
 #include "tst_methods.moc"

@@ -125,22 +125,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList engines{QStringLiteral("sqlite")}, absent;
-    for (const char *engine : {"firebird", "postgresql"}) {
-        QTemporaryDir dir;
-        (engineTarget(QString::fromLatin1(engine), dir).isEmpty() ? absent : engines) << QString::fromLatin1(engine);
-    }
-    int status = 0;
-    for (const QString &engine : engines) {
-        TstSessions test{engine};
-        status |= QTest::qExec(&test, argc, argv);
-    }
-    if (!absent.isEmpty()) {
-        TstSessions skipped{QString(), QStringLiteral("not configured: %1 (set KIV_TEST_FIREBIRD / KIV_TEST_POSTGRES)")
-                                           .arg(absent.join(QStringLiteral(", ")))};
-        status |= QTest::qExec(&skipped, argc, argv);
-    }
-    return status;
+    return runOnEveryEngine<TstSessions>(argc, argv);
 }
 
 #include "tst_sessions.moc"

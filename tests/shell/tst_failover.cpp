@@ -85,6 +85,26 @@ private:
     std::thread m_thread;
 };
 
+// A screen's connection whose first server is at firstPort and whose other server is the live
+// one, with the operator's session of the live server.
+struct Workstation {
+    Workstation(kivtest::LiveServer &live, int firstPort) : net(QStringLiteral("net"))
+    {
+        host.currentUser.sessionToken = live.login();
+        host.currentUser.otherServers = {QStringLiteral("127.0.0.1:%1").arg(live.port())};
+        net.ServerName = QStringLiteral("Kiv21100.rdmGeraPlanVoo");
+        net.Host = QStringLiteral("127.0.0.1");
+        net.Port = firstPort;
+    }
+    kiv::RemoteResult call()
+    {
+        QJsonArray params{QStringLiteral("0001")};
+        return net.Call(QStringLiteral("GetParamComis"), params);
+    }
+    kivtest::ScriptedHost host;
+    kiv::TNetConnection net;
+};
+
 } // namespace
 
 class TstFailover : public QObject {
@@ -137,15 +157,8 @@ private slots:
         kivtest::LiveServer live;
         QVERIFY2(live.ok(), qPrintable(live.error()));
         shelltest::DeadPort dead;
-        kivtest::ScriptedHost host;
-        host.currentUser.sessionToken = live.login();
-        host.currentUser.otherServers = {QStringLiteral("127.0.0.1:%1").arg(live.port())};
-        kiv::TNetConnection net(QStringLiteral("net"));
-        net.ServerName = QStringLiteral("Kiv21100.rdmGeraPlanVoo");
-        net.Host = QStringLiteral("127.0.0.1");
-        net.Port = dead.port();
-        QJsonArray params{QStringLiteral("0001")};
-        const kiv::RemoteResult r = net.Call(QStringLiteral("GetParamComis"), params);
+        Workstation ws(live, dead.port());
+        const kiv::RemoteResult r = ws.call();
         QVERIFY2(r.ok, qPrintable(r.errorText));
     }
 
@@ -154,16 +167,9 @@ private slots:
         kivtest::LiveServer live;
         QVERIFY2(live.ok(), qPrintable(live.error()));
         SwallowingServer swallowing;
-        kivtest::ScriptedHost host;
-        host.currentUser.sessionToken = live.login();
-        host.currentUser.otherServers = {QStringLiteral("127.0.0.1:%1").arg(live.port())};
-        kiv::TNetConnection net(QStringLiteral("net"));
-        net.ServerName = QStringLiteral("Kiv21100.rdmGeraPlanVoo");
-        net.Host = QStringLiteral("127.0.0.1");
-        net.Port = swallowing.port();
-        QSignalSpy lost(&net, &kiv::TNetConnection::answerLost);
-        QJsonArray params{QStringLiteral("0001")};
-        const kiv::RemoteResult r = net.Call(QStringLiteral("GetParamComis"), params);
+        Workstation ws(live, swallowing.port());
+        QSignalSpy lost(&ws.net, &kiv::TNetConnection::answerLost);
+        const kiv::RemoteResult r = ws.call();
         QCOMPARE(r.reach, kiv::RemoteResult::AnswerLost);
         QVERIFY(!r.ok);
         QCOMPARE(swallowing.calls(), 1); // sent once, to the first server only
