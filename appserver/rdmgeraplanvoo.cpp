@@ -7,6 +7,8 @@ QVector<RemoteMethod> rdmGeraPlanVooMethods()
     using K = ArgKind;
     const QVector<ArgDef> flightQuery{{K::Int, "tipo de data"}, {K::Int, "ordenação"}, {K::Text, "filial"},
                                        {K::Date, "data"}};
+    const QVector<ArgDef> plan{{K::Text, "filial"}, {K::Text, "companhia"}, {K::Text, "vôo"}, {K::Text, "trecho"},
+                               {K::Date, "data do plano"}};
     QVector<RemoteMethod> methods{
         {QStringLiteral("GetParamComis"), {{K::Text, "filial"}}, getParamComis},
         {QStringLiteral("GetVooProd"), flightQuery, getVooProd},
@@ -32,8 +34,19 @@ QVector<RemoteMethod> rdmGeraPlanVooMethods()
         {QStringLiteral("GeraPlanoVoo"),
          {{K::Lines, "lista de vôos"}, {K::Text, "filial"}, {K::Text, "operador"}, {K::Bool, "cancelado"}},
          geraPlanoVoo},
+        {QStringLiteral("GetPlanoVoo"), plan, getPlanoVoo},
+        {QStringLiteral("GetPlanoVooClasse"), plan, getPlanoVooClasse},
+        {QStringLiteral("AlteraPlanoVoo"), plan + QVector<ArgDef>{{K::Int, "versão"}, {K::Packet, "classes"}},
+         alteraPlanoVoo, QStringLiteral("KIV01500")},
+        {QStringLiteral("CancelaPlanoVoo"), plan + QVector<ArgDef>{{K::Int, "versão"}}, cancelaPlanoVoo, QStringLiteral("KIV01500")},
+        {QStringLiteral("ReativaPlanoVoo"), plan + QVector<ArgDef>{{K::Int, "versão"}}, reativaPlanoVoo, QStringLiteral("KIV01500")},
+        {QStringLiteral("EmiteDelivery"), plan + QVector<ArgDef>{{K::Int, "versão"}, {K::Text, "operador"}},
+         emiteDelivery, QStringLiteral("KIV02200")},
+        {QStringLiteral("FechaDelivery"), plan + QVector<ArgDef>{{K::Text, "situação lida"}}, fechaDelivery, QStringLiteral("KIV25200")},
+        {QStringLiteral("ReabreDelivery"), plan + QVector<ArgDef>{{K::Text, "situação lida"}}, reabreDelivery, QStringLiteral("KIV25200")},
     };
-    // The screen's module: the server asks for the access the shell asks for to open it.
+    // The screen's module: the server asks for the access the shell asks for to open it. The
+    // readers of one plan serve the three modules opened from the screen, and come with it.
     for (RemoteMethod &m : methods)
         if (m.module.isEmpty())
             m.module = QStringLiteral("KIV21100");

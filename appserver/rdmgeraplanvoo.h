@@ -25,4 +25,15 @@ QJsonValue setPrevPaxTempZerada(CallContext &ctx);
 
 QJsonValue geraPlanoVoo(CallContext &ctx);
 
+// One generated plan: its change, its delivery issue and its delivery maintenance (the
+// modules KIV01500, KIV02200 and KIV25200).
+QJsonValue getPlanoVoo(CallContext &ctx);
+QJsonValue getPlanoVooClasse(CallContext &ctx);
+QJsonValue alteraPlanoVoo(CallContext &ctx);
+QJsonValue cancelaPlanoVoo(CallContext &ctx);
+QJsonValue reativaPlanoVoo(CallContext &ctx);
+QJsonValue emiteDelivery(CallContext &ctx);
+QJsonValue fechaDelivery(CallContext &ctx);
+QJsonValue reabreDelivery(CallContext &ctx);
+
 } // namespace kiv::appserver
