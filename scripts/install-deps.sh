@@ -18,6 +18,8 @@ PACKAGES=(
   # The second compiler and its tools: sanitizer and fuzzing runtimes, the symbolizer for
   # readable sanitizer reports, the formatter and the static analyser.
   clang libclang-rt-dev llvm clang-format clang-tidy
+  # Reading the delivery notes the tests write (pdftotext)
+  poppler-utils
 )
 
 missing=()
