@@ -51,8 +51,22 @@ invoke frmGeraPlanVoo lstSelecClick
 wait 300
 STEPS
 
+# The three modules the screen opens, each on the first row of its panel.
+for shot in kiv01500:dbgVooProd:sbtAltPlanVoo kiv02200:dbgVooProd:sbtEmiteDelivery kiv25200:dbgVoo_Atendidos:btfManutDel; do
+  IFS=: read -r name grid button <<<"$shot"
+  cat > "$WORK/$name.setup" <<STEPS
+set depProxData $TODAY
+focus medFilial
+focus lstDisp
+select $grid 0
+focus $grid
+click $button
+wait 300
+STEPS
+done
+
 mkdir -p "$WORK/shots"
-for shot in filled moves; do
+for shot in filled moves kiv01500 kiv02200 kiv25200; do
   "$BUILD/bin/kiv-shell" --screenshot "$WORK/shots/$shot.png" --db "$WORK/kiv.db" --server "127.0.0.1:$PORT" \
     --modules "$BUILD/modules" --operator DEMO --password demo --branch 0001 --setup-script "$WORK/$shot.setup" \
     2>"$WORK/$shot.log" || { cat "$WORK/$shot.log" >&2; fail "the $shot screenshot failed"; }

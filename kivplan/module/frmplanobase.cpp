@@ -149,6 +149,7 @@ TfrmPlanoBase::TfrmPlanoBase(const Setup &setup, QWidget *parent)
     auto *header = new QFormLayout(panPlano);
     const auto row = [&](const char *name, const char *labelName, const QString &text) {
         QLineEdit *e = shown(QString::fromLatin1(name), panPlano);
+        e->setMinimumWidth(150);
         QLabel *l = label(QString::fromLatin1(labelName), text, panPlano);
         header->addRow(l, e);
         return e;
@@ -164,12 +165,13 @@ TfrmPlanoBase::TfrmPlanoBase(const Setup &setup, QWidget *parent)
     auto *lower = new QHBoxLayout;
     lower->addWidget(panPlano, 1);
     dbgClasses = grid(QStringLiteral("dbgClasses"), dtsClasses, grbDadosRel);
-    dbgClasses->SetColumns({{QStringLiteral("CDCLASSE")},
-                            {QStringLiteral("SGCLASSE")},
-                            {QStringLiteral("QTTOTPAX")},
-                            {QStringLiteral("QTPAXSBY")},
-                            {QStringLiteral("VRQTTOTAL")}});
+    dbgClasses->SetColumns({{QStringLiteral("CDCLASSE"), QString(), 50},
+                            {QStringLiteral("SGCLASSE"), QString(), 45},
+                            {QStringLiteral("QTTOTPAX"), QString(), 50},
+                            {QStringLiteral("QTPAXSBY"), QString(), 60},
+                            {QStringLiteral("VRQTTOTAL"), QString(), 75}});
     dbgClasses->SetReadOnly(true);
+    dbgClasses->setMinimumWidth(290);
     lower->addWidget(dbgClasses, 1);
     frame->addLayout(lower, 1);
 
@@ -178,7 +180,7 @@ TfrmPlanoBase::TfrmPlanoBase(const Setup &setup, QWidget *parent)
         if (!m_loadingDay)
             showCurrentPlan();
     };
-    resize(760, 470);
+    resize(840, 480);
 }
 
 TfrmPlanoBase::~TfrmPlanoBase() = default;
@@ -215,7 +217,7 @@ void TfrmPlanoBase::openOn(QWidget *caller)
         return;
     }
     medFilial->setText(row->filial);
-    edtFilial->clear();
+    edtFilial->setText(row->filial == kiv::FiliProc() ? kiv::NomeFiliProc() : QString());
     // The caller's list is of its own day type; the plan's take-off day is the one listed here.
     const QDate day = row->plan ? row->plan->dthrPlaVooPv.date() : row->day;
     depData->SetDate(day);
@@ -326,7 +328,7 @@ void TfrmPlanoBase::fillHeader()
     if (state.isEmpty())
         delivery = QStringLiteral("Não emitido");
     else {
-        const QString names[] = {QStringLiteral("Reaberto"), QStringLiteral("Emitido"), QString(), QStringLiteral("Fechado")};
+        const QString names[] = {QStringLiteral("Aberto"), QStringLiteral("Emitido"), QString(), QStringLiteral("Fechado")};
         const int index = state.toInt() - 1;
         delivery = index >= 0 && index < 4 && !names[index].isEmpty() ? names[index] : state;
         if (!p.FieldByName(QStringLiteral("NRDELIVERY"))->IsNull())
