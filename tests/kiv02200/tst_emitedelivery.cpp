@@ -19,6 +19,7 @@ using namespace kivtest;
 class TstEmiteDelivery : public QObject {
     Q_OBJECT
 
+    PrivateDocuments m_documents;
     LiveDemo m_demo;
     std::unique_ptr<DemoPlans> m_plans;
     std::unique_ptr<ModuleLibrary> m_module;
@@ -67,7 +68,6 @@ class TstEmiteDelivery : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         const QString error = m_demo.start();
         if (!error.isEmpty())
             QFAIL(qPrintable(error));

@@ -15,6 +15,8 @@
 #include <QLibrary>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace kivtest {
@@ -169,6 +171,20 @@ inline void signInWithModules(ScriptedHost &host, const LiveDemo &demo)
         host.access.insert(QStringLiteral("DEMO|") + QString::fromLatin1(m));
     host.generalMessages.insert(QStringLiteral("Ope_N_Aces"), QStringLiteral("Operador sem acesso a este módulo."));
 }
+
+// The operator's documents folder (where delivery notes are written) in a folder of the test's
+// own: tests running at the same time issue the same numbers on their own databases.
+class PrivateDocuments {
+public:
+    PrivateDocuments()
+    {
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+private:
+    QTemporaryDir m_home;
+};
 
 // The text of a PDF file as pdftotext reads it (layout kept).
 inline QString pdfText(const QString &path)

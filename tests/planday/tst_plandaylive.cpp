@@ -42,6 +42,7 @@ QString field(QObject *form, const char *set, const char *name)
 class TstPlanDayLive : public QObject {
     Q_OBJECT
 
+    PrivateDocuments m_documents;
     LiveDemo m_demo;
     ScriptedHost m_host;
     std::unique_ptr<DemoPlans> m_plans;
@@ -82,7 +83,6 @@ class TstPlanDayLive : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         const QString error = m_demo.start();
         if (!error.isEmpty())
             QFAIL(qPrintable(error));
