@@ -15,7 +15,7 @@ double QuantidadeDigitada(const QString &typed)
     bool ok = false;
     const double value = workstation.toDouble(text, &ok);
     if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw ConversionError(QStringLiteral("'%1' não é um valor de ponto flutuante válido.").arg(text));
     return std::nearbyint(value);
 }
 
