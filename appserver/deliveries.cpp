@@ -32,7 +32,7 @@ QJsonValue changeDelivery(CallContext &ctx, const QString &state)
 {
     const PlanCall call = readPlanCall(ctx);
     const QString stateRead = ctx.text(5);
-    inTransaction(ctx.sql(), {call.key.cdFilial}, [&] {
+    inTransaction(ctx.sql(), WriteScope{{}, {call.key}}, [&] {
         PlanRecords records(ctx.sql());
         const PlanHeader plan = requirePlan(records, call);
         if (!plan.hasDelivery)
@@ -64,7 +64,7 @@ QJsonValue emiteDelivery(CallContext &ctx)
                                 .arg(quoted(cdOperador), quoted(ctx.session().cdOperador)));
     const QDateTime now = wholeSeconds(QDateTime::currentDateTime());
     QJsonObject answer;
-    inTransaction(ctx.sql(), {call.key.cdFilial}, [&] {
+    inTransaction(ctx.sql(), WriteScope{{}, {call.key}}, [&] {
         PlanRecords records(ctx.sql());
         const PlanHeader plan = requirePlan(records, call);
         if (plan.idSitAbasPv == QLatin1String("3"))

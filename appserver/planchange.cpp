@@ -94,7 +94,7 @@ QJsonValue changeSituation(CallContext &ctx, const QString &situation)
     const PlanCall call = readPlanCall(ctx);
     const int versionRead = ctx.integer(5);
     int version = 0;
-    inTransaction(ctx.sql(), {call.key.cdFilial}, [&] {
+    inTransaction(ctx.sql(), WriteScope{{}, {call.key}}, [&] {
         PlanRecords records(ctx.sql());
         const PlanHeader plan = requirePlan(records, call);
         if (plan.versao != versionRead)
@@ -170,7 +170,7 @@ QJsonValue alteraPlanoVoo(CallContext &ctx)
     const int iPax = classes.fieldIndex(QStringLiteral("QTTOTPAX"));
     const int iSby = classes.fieldIndex(QStringLiteral("QTPAXSBY"));
     int version = 0;
-    inTransaction(ctx.sql(), {call.key.cdFilial}, [&] {
+    inTransaction(ctx.sql(), WriteScope{{}, {call.key}}, [&] {
         PlanRecords records(ctx.sql());
         const PlanHeader plan = requirePlan(records, call);
         if (plan.versao != versionRead)
