@@ -2,10 +2,7 @@
 
 namespace kiv::appserver {
 
-bool sameAircraft(const Aircraft &a, const Aircraft &b)
-{
-    return a.cdEquip == b.cdEquip && a.sgPrefixo == b.sgPrefixo;
-}
+bool sameAircraft(const Aircraft &a, const Aircraft &b) { return a.cdEquip == b.cdEquip && a.sgPrefixo == b.sgPrefixo; }
 
 AircraftChoice forecastAircraft(PlanStore &store, const Leg &leg, const QString &cdEquip, const QString &sgPrefixo)
 {

@@ -43,10 +43,7 @@ HttpResponse jsonAnswer(int status, const std::string &body)
     return res;
 }
 
-HttpResponse errorAnswer(int status, const QString &text)
-{
-    return jsonAnswer(status, jsonError(text));
-}
+HttpResponse errorAnswer(int status, const QString &text) { return jsonAnswer(status, jsonError(text)); }
 
 QString randomHex(int bytes)
 {
@@ -168,23 +165,17 @@ struct AppServer::Private {
     HttpResponse login(const HttpRequest &req, const RequestContext &request, Access &access);
     HttpResponse call(HttpRequest &req, RequestContext &request, Access &access);
     HttpResponse logout(const HttpRequest &req, const RequestContext &request, Access &access);
-    void logAccess(const QString &httpMethod, const QString &path, const RequestContext &request,
-                   const Access &access, int status, double milliseconds);
+    void logAccess(const QString &httpMethod, const QString &path, const RequestContext &request, const Access &access,
+                   int status, double milliseconds);
 };
 
-QString AppServer::objectName()
-{
-    return QStringLiteral("Kiv21100.rdmGeraPlanVoo");
-}
+QString AppServer::objectName() { return QStringLiteral("Kiv21100.rdmGeraPlanVoo"); }
 
 AppServer::AppServer(ServerConfig config, Logger log) : d(std::make_unique<Private>(std::move(config), std::move(log)))
 {
 }
 
-AppServer::~AppServer()
-{
-    stop();
-}
+AppServer::~AppServer() { stop(); }
 
 void AppServer::bind()
 {
@@ -224,10 +215,7 @@ void AppServer::bind()
                     .arg(d->config.sessionIdleHours));
 }
 
-int AppServer::port() const
-{
-    return d->boundPort;
-}
+int AppServer::port() const { return d->boundPort; }
 
 void AppServer::run()
 {
@@ -254,10 +242,7 @@ void AppServer::stop()
         d->thread.join();
 }
 
-quint64 AppServer::passwordChecks() const
-{
-    return d->passwordChecks.load();
-}
+quint64 AppServer::passwordChecks() const { return d->passwordChecks.load(); }
 
 HttpResponse AppServer::Private::serve(HttpRequest &req, const std::string &client)
 {
@@ -270,11 +255,12 @@ HttpResponse AppServer::Private::serve(HttpRequest &req, const std::string &clie
         log.warning(lcServer(), QStringLiteral("request %1 failed: %2").arg(request.requestId, e.text()));
         res = errorAnswer(500, e.text());
     } catch (const std::exception &e) {
-        log.warning(lcServer(), QStringLiteral("request %1 failed: %2")
-                                    .arg(request.requestId, QString::fromLocal8Bit(e.what())));
+        log.warning(lcServer(),
+                    QStringLiteral("request %1 failed: %2").arg(request.requestId, QString::fromLocal8Bit(e.what())));
         res = errorAnswer(500, QStringLiteral("Falha interna do servidor de aplicação."));
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - req.received).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - req.received).count();
     logAccess(QString::fromStdString(req.method), ServerLog::clientText(QString::fromStdString(req.path())), request,
               access, res.status, ms);
     return res;
@@ -292,8 +278,9 @@ HttpResponse AppServer::Private::route(HttpRequest &req, RequestContext &request
     if (path == objectPath && req.method == "POST")
         return call(req, request, access);
     if (req.method == "POST")
-        return errorAnswer(404, QStringLiteral("Não há objeto remoto em %1.")
-                                    .arg(ServerLog::clientText(QString::fromStdString(path))));
+        return errorAnswer(
+            404,
+            QStringLiteral("Não há objeto remoto em %1.").arg(ServerLog::clientText(QString::fromStdString(path))));
     return errorAnswer(404, QStringLiteral("Caminho desconhecido."));
 }
 
@@ -356,8 +343,8 @@ HttpResponse AppServer::Private::login(const HttpRequest &req, const RequestCont
         op = store.operatorByCode(code);
     } catch (const kiv::Error &e) {
         WorkerDatabase::noteFailure(e.text());
-        log.warning(lcLogin(), QStringLiteral("login of %1 failed (request %2): %3")
-                                   .arg(shownCode, request.requestId, e.text()));
+        log.warning(lcLogin(),
+                    QStringLiteral("login of %1 failed (request %2): %3").arg(shownCode, request.requestId, e.text()));
         return errorAnswer(500, databaseFailureText(e, request));
     }
     // An unknown code costs the same check as a known one: the time of the answer does not
@@ -380,14 +367,14 @@ HttpResponse AppServer::Private::login(const HttpRequest &req, const RequestCont
         token = sessions.open(op->cdOperador);
     } catch (const kiv::Error &e) {
         WorkerDatabase::noteFailure(e.text());
-        log.warning(lcLogin(), QStringLiteral("session of %1 not opened (request %2): %3")
-                                   .arg(shownCode, request.requestId, e.text()));
+        log.warning(
+            lcLogin(),
+            QStringLiteral("session of %1 not opened (request %2): %3").arg(shownCode, request.requestId, e.text()));
         return errorAnswer(500, QStringLiteral("A sessão não pôde ser aberta; tente novamente."));
     }
     log.info(lcLogin(), QStringLiteral("login of %1 from %2 (request %3)").arg(shownCode, address, request.requestId));
-    return jsonAnswer(200, QJsonDocument(QJsonObject{{QStringLiteral("token"), token}})
-                               .toJson(QJsonDocument::Compact)
-                               .toStdString());
+    return jsonAnswer(
+        200, QJsonDocument(QJsonObject{{QStringLiteral("token"), token}}).toJson(QJsonDocument::Compact).toStdString());
 }
 
 HttpResponse AppServer::Private::call(HttpRequest &req, RequestContext &request, Access &access)
@@ -402,7 +389,8 @@ HttpResponse AppServer::Private::call(HttpRequest &req, RequestContext &request,
         // The sessions are in the database: a worker that lost its connection fails this one
         // call and opens a new connection for the next.
         WorkerDatabase::noteFailure(e.text());
-        log.warning(lcServer(), QStringLiteral("session check failed (request %1): %2").arg(request.requestId, e.text()));
+        log.warning(lcServer(),
+                    QStringLiteral("session check failed (request %1): %2").arg(request.requestId, e.text()));
         return jsonAnswer(200, failedCall(req.body, request, databaseFailureText(e, request)));
     }
     if (!session) {
@@ -411,8 +399,7 @@ HttpResponse AppServer::Private::call(HttpRequest &req, RequestContext &request,
                                     .arg(expiredOperator)
                                     .arg(config.sessionIdleHours)
                                     .arg(request.requestId));
-        HttpResponse res =
-            errorAnswer(401, QStringLiteral("Sessão inexistente ou expirada: entre novamente."));
+        HttpResponse res = errorAnswer(401, QStringLiteral("Sessão inexistente ou expirada: entre novamente."));
         res.headers.emplace_back("WWW-Authenticate", "Bearer");
         return res;
     }
@@ -426,8 +413,9 @@ HttpResponse AppServer::Private::call(HttpRequest &req, RequestContext &request,
     } catch (const kiv::Error &e) {
         // The worker could not reach the database.
         WorkerDatabase::noteFailure(e.text());
-        log.warning(lcServer(), QStringLiteral("call by %1 failed (request %2): %3")
-                                    .arg(session->cdOperador, request.requestId, e.text()));
+        log.warning(
+            lcServer(),
+            QStringLiteral("call by %1 failed (request %2): %3").arg(session->cdOperador, request.requestId, e.text()));
         return jsonAnswer(200, failedCall(body.toStdString(), request, databaseFailureText(e, request)));
     }
     return jsonAnswer(200, answer.toStdString());

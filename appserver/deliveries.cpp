@@ -42,8 +42,8 @@ QJsonValue changeDelivery(CallContext &ctx, const QString &state)
                                                "(agora está %2); nada foi gravado. Recarregue e repita a operação.")
                                     .arg(planText(plan, call), stateText(plan.idSitDel)));
         if (plan.idSitDel == state)
-            throw MethodFailure(QStringLiteral("O delivery do vôo %1 já está %2.")
-                                    .arg(planText(plan, call), stateText(state)));
+            throw MethodFailure(
+                QStringLiteral("O delivery do vôo %1 já está %2.").arg(planText(plan, call), stateText(state)));
         if (!records.changeDeliveryState(call.key, call.dthrPlaVooPv, stateRead, state))
             throw MethodFailure(QStringLiteral("O delivery do vôo %1 foi alterado em outra estação depois de lido; "
                                                "nada foi gravado. Recarregue e repita a operação.")
@@ -71,11 +71,12 @@ QJsonValue emiteDelivery(CallContext &ctx)
             throw MethodFailure(QStringLiteral("O plano do vôo %1 está cancelado; não há delivery a emitir.")
                                     .arg(planText(plan, call)));
         if (deliveryIssued(plan))
-            throw MethodFailure(QStringLiteral("O delivery do vôo %1 já foi emitido (%2).")
-                                    .arg(planText(plan, call),
-                                         plan.nrDelivery.isNull()
-                                             ? stateText(plan.idSitDel)
-                                             : QStringLiteral("nº %1, %2").arg(plan.nrDelivery.toInt()).arg(stateText(plan.idSitDel))));
+            throw MethodFailure(
+                QStringLiteral("O delivery do vôo %1 já foi emitido (%2).")
+                    .arg(planText(plan, call),
+                         plan.nrDelivery.isNull()
+                             ? stateText(plan.idSitDel)
+                             : QStringLiteral("nº %1, %2").arg(plan.nrDelivery.toInt()).arg(stateText(plan.idSitDel))));
         // The version moves: the note printed is the plan as read, and a change under way on
         // another workstation waits for this issue and then finds the plan delivered.
         if (plan.versao != versionRead || !records.advanceVersion(call.key, call.dthrPlaVooPv, versionRead))
@@ -91,14 +92,8 @@ QJsonValue emiteDelivery(CallContext &ctx)
     return answer;
 }
 
-QJsonValue fechaDelivery(CallContext &ctx)
-{
-    return changeDelivery(ctx, QStringLiteral("4"));
-}
+QJsonValue fechaDelivery(CallContext &ctx) { return changeDelivery(ctx, QStringLiteral("4")); }
 
-QJsonValue reabreDelivery(CallContext &ctx)
-{
-    return changeDelivery(ctx, QStringLiteral("1"));
-}
+QJsonValue reabreDelivery(CallContext &ctx) { return changeDelivery(ctx, QStringLiteral("1")); }
 
 } // namespace kiv::appserver

@@ -10,20 +10,11 @@ QString marker(QChar lead, const QString &key, const QString &argument, int widt
 }
 } // namespace
 
-QString shortMarker(const QString &key, const QString &argument)
-{
-    return marker(QLatin1Char('#'), key, argument, 5);
-}
+QString shortMarker(const QString &key, const QString &argument) { return marker(QLatin1Char('#'), key, argument, 5); }
 
-QString longMarker(const QString &key, const QString &argument)
-{
-    return marker(QChar(0x00BF), key, argument, 20);
-}
+QString longMarker(const QString &key, const QString &argument) { return marker(QChar(0x00BF), key, argument, 20); }
 
-QString sentenceWithKey(const QString &sentence, const QString &key)
-{
-    return sentence + QStringLiteral(" #") + key;
-}
+QString sentenceWithKey(const QString &sentence, const QString &key) { return sentence + QStringLiteral(" #") + key; }
 
 QString quoted(const QString &value)
 {
@@ -39,9 +30,6 @@ QString flightText(const QString &sgCia, const QString &nrVoo, const QString &cd
     return sgCia.trimmed() + QLatin1Char(' ') + nrVoo.trimmed() + QLatin1Char('/') + cdTrecho.trimmed();
 }
 
-QString dateTimeText(const QDateTime &dt)
-{
-    return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-}
+QString dateTimeText(const QDateTime &dt) { return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 
 } // namespace kiv::appserver

@@ -43,7 +43,10 @@ QVector<ListedLeg> parse(const QString &text, const QString &fixedFilial, bool w
         const QStringList fields = lines.at(i).split(kSeparator);
         if (fields.size() != keyFields + 1)
             throw MethodFailure(QStringLiteral("%1 mal formada: esperados %2 campos separados por 'ø', há %3 (%4).")
-                                    .arg(prefix).arg(keyFields + 1).arg(fields.size()).arg(quoted(lines.at(i))));
+                                    .arg(prefix)
+                                    .arg(keyFields + 1)
+                                    .arg(fields.size())
+                                    .arg(quoted(lines.at(i))));
         for (int f = 0; f < keyFields; ++f) {
             const QString &value = fields.at(f);
             if (value.isEmpty() || value.size() > rules[f].width || value.contains(QLatin1Char('\n'))
@@ -55,13 +58,13 @@ QVector<ListedLeg> parse(const QString &text, const QString &fixedFilial, bool w
         const QString &dateField = fields.at(keyFields);
         const QDateTime takeOff = QDateTime::fromString(dateField, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         if (takeOff.isValid() && !yearInRange(takeOff.date()))
-            throw MethodFailure(sentenceWithKey(
-                QStringLiteral("%1: a decolagem %2 tem o ano %3; aceitam-se os anos de %4 a %5.")
-                    .arg(prefix, quoted(dateField))
-                    .arg(takeOff.date().year())
-                    .arg(kFirstYear)
-                    .arg(kLastYear),
-                QStringLiteral("Dt_Inv")));
+            throw MethodFailure(
+                sentenceWithKey(QStringLiteral("%1: a decolagem %2 tem o ano %3; aceitam-se os anos de %4 a %5.")
+                                    .arg(prefix, quoted(dateField))
+                                    .arg(takeOff.date().year())
+                                    .arg(kFirstYear)
+                                    .arg(kLastYear),
+                                QStringLiteral("Dt_Inv")));
         if (!takeOff.isValid())
             throw MethodFailure(sentenceWithKey(
                 QStringLiteral("%1: a decolagem %2 não é uma data e hora \"dd/mm/aaaa hh:nn:ss\" válida.")
@@ -88,9 +91,6 @@ QVector<ListedLeg> parseForecastList(const QString &text, const QString &cdFilia
     return parse(text, cdFilial, false);
 }
 
-QVector<ListedLeg> parseBranchList(const QString &text)
-{
-    return parse(text, QString(), true);
-}
+QVector<ListedLeg> parseBranchList(const QString &text) { return parse(text, QString(), true); }
 
 } // namespace kiv::appserver

@@ -20,15 +20,15 @@ public:
         try {
             m_packet = kiv::DeltaPacket::fromJson(json);
         } catch (const kiv::Error &e) {
-            throw InvalidParams(QStringLiteral("O argumento não é um delta de %1: %2")
-                                    .arg(QString::fromLatin1(recordSet), e.text()));
+            throw InvalidParams(
+                QStringLiteral("O argumento não é um delta de %1: %2").arg(QString::fromLatin1(recordSet), e.text()));
         }
         for (int i = 0; i < m_packet.fields.size(); ++i)
             m_index.insert(m_packet.fields.at(i).name.toUpper(), i);
         for (const QString &name : required)
             if (!has(name))
-                throw InvalidParams(QStringLiteral("O delta de %1 não tem o campo %2.")
-                                        .arg(QString::fromLatin1(recordSet), name));
+                throw InvalidParams(
+                    QStringLiteral("O delta de %1 não tem o campo %2.").arg(QString::fromLatin1(recordSet), name));
     }
 
     const QVector<kiv::DeltaChange> &changes() const { return m_packet.changes; }
@@ -80,16 +80,16 @@ void refuseKind(const kiv::DeltaChange &change, const QString &row)
                                 .arg(row));
 }
 
-const QStringList kForecastKey = {QStringLiteral("CDFILIAL"), QStringLiteral("CDCIAPPT"), QStringLiteral("NRVOOPPT"),
-                                  QStringLiteral("CDTRECHOPPT"), QStringLiteral("DTHRPLAPPT"),
-                                  QStringLiteral("CDCLASSEPPT")};
+const QStringList kForecastKey = {QStringLiteral("CDFILIAL"),   QStringLiteral("CDCIAPPT"),
+                                  QStringLiteral("NRVOOPPT"),   QStringLiteral("CDTRECHOPPT"),
+                                  QStringLiteral("DTHRPLAPPT"), QStringLiteral("CDCLASSEPPT")};
 // Columns the operator may change, and columns that must still hold what was read.
 const QStringList kQuantities = {QStringLiteral("QTTOTPAXATPPT"), QStringLiteral("QTPAXSBYPPT")};
 const QStringList kOptionalTexts = {QStringLiteral("IDTPPREVPPT"), QStringLiteral("CDEQUIPPPT"),
                                     QStringLiteral("SGPREFIXOPPT")};
 const QStringList kComparedOnly = {QStringLiteral("ORDEM"), QStringLiteral("IDTPGERPPT")};
-const QHash<QString, int> kWidths = {{QStringLiteral("IDTPPREVPPT"), 1}, {QStringLiteral("CDEQUIPPPT"), 4},
-                                     {QStringLiteral("SGPREFIXOPPT"), 10}};
+const QHash<QString, int> kWidths = {
+    {QStringLiteral("IDTPPREVPPT"), 1}, {QStringLiteral("CDEQUIPPPT"), 4}, {QStringLiteral("SGPREFIXOPPT"), 10}};
 
 // "col = ?" for a value read, "col IS NULL" (or empty) for a missing one.
 void compareOriginal(QStringList &where, QVariantList &params, const QString &column, const QVariant &original,
@@ -181,9 +181,10 @@ void applyForecastChange(CallContext &ctx, const Delta &delta, const kiv::DeltaC
     for (const QString &k : kForecastKey) {
         const QVariant before = delta.value(change.original, k), after = delta.value(change.current, k);
         const bool same = k == QLatin1String("DTHRPLAPPT") ? dateTimeOf(before) == dateTimeOf(after)
-                                                            : textOf(before) == textOf(after);
+                                                           : textOf(before) == textOf(after);
         if (!same)
-            throw MethodFailure(QStringLiteral("%1: o campo %2 faz parte da chave e não pode ser alterado.").arg(row, k));
+            throw MethodFailure(
+                QStringLiteral("%1: o campo %2 faz parte da chave e não pode ser alterado.").arg(row, k));
     }
     // An aircraft must be one the airline has at the branch.
     const QString cdFilial = textOf(delta.value(change.original, QStringLiteral("CDFILIAL")));
@@ -202,7 +203,8 @@ void applyForecastChange(CallContext &ctx, const Delta &delta, const kiv::DeltaC
             continue;
         const QString v = textOf(delta.value(change.current, c)).trimmed();
         if (v.size() > kWidths.value(c))
-            throw MethodFailure(QStringLiteral("%1: %2 tem no máximo %3 caracteres.").arg(row, c).arg(kWidths.value(c)));
+            throw MethodFailure(
+                QStringLiteral("%1: %2 tem no máximo %3 caracteres.").arg(row, c).arg(kWidths.value(c)));
         if (c == QLatin1String("IDTPPREVPPT") && v.isEmpty())
             throw MethodFailure(QStringLiteral("%1: o tipo de previsão não pode ficar vazio.").arg(row));
         if (c == QLatin1String("CDEQUIPPPT") && !v.isEmpty())
@@ -243,8 +245,8 @@ QJsonValue setPrevPaxTemp(CallContext &ctx)
 
 QJsonValue setPrevPaxTempZerada(CallContext &ctx)
 {
-    const QStringList required = {QStringLiteral("CDCIAPPT"), QStringLiteral("NRVOOPPT"),
-                                  QStringLiteral("CDTRECHOPPT"), QStringLiteral("CDCLASSEPPT"),
+    const QStringList required = {QStringLiteral("CDCIAPPT"),      QStringLiteral("NRVOOPPT"),
+                                  QStringLiteral("CDTRECHOPPT"),   QStringLiteral("CDCLASSEPPT"),
                                   QStringLiteral("QTTOTPAXATPPT"), QStringLiteral("QTPAXSBYPPT")};
     const Delta delta(ctx.object(0), required, "cdsPrevPaxTempZerada");
     if (delta.changes().isEmpty())
@@ -258,15 +260,14 @@ QJsonValue setPrevPaxTempZerada(CallContext &ctx)
     inTransaction(ctx.sql(), WriteScope{{cdFilial}, {}}, [&] {
         for (const kiv::DeltaChange &change : delta.changes()) {
             const auto v = [&](const QVector<QVariant> &r, const char *f) { return delta.value(r, QLatin1String(f)); };
-            const QVector<QVariant> &named =
-                change.kind == kiv::DeltaChange::Insert ? change.current : change.original;
+            const QVector<QVariant> &named = change.kind == kiv::DeltaChange::Insert ? change.current : change.original;
             const QString row = QStringLiteral("A previsão zerada da companhia %1, vôo %2, trecho %3, classe %4")
                                     .arg(textOf(v(named, "CDCIAPPT")), textOf(v(named, "NRVOOPPT")),
                                          textOf(v(named, "CDTRECHOPPT")), textOf(v(named, "CDCLASSEPPT")));
             refuseKind(change, row);
             if (change.kind == kiv::DeltaChange::Delete)
-                throw MethodFailure(QStringLiteral("%1: esta lista só altera quantidades; excluir não é permitido.")
-                                        .arg(row));
+                throw MethodFailure(
+                    QStringLiteral("%1: esta lista só altera quantidades; excluir não é permitido.").arg(row));
             for (const char *k : {"CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "CDCLASSEPPT"})
                 if (textOf(v(change.original, k)) != textOf(v(change.current, k)))
                     throw MethodFailure(QStringLiteral("%1: o campo %2 faz parte da chave e não pode ser alterado.")
@@ -276,11 +277,13 @@ QJsonValue setPrevPaxTempZerada(CallContext &ctx)
             const int pax = quantity(v(change.current, "QTTOTPAXATPPT"), QStringLiteral("QTTOTPAXATPPT"), row);
             const int sby = quantity(v(change.current, "QTPAXSBYPPT"), QStringLiteral("QTPAXSBYPPT"), row);
             // Every take-off of the leg that this row stands for (still zero) gets the quantities.
-            const QString sql = pax != paxBefore
-                ? QStringLiteral("UPDATE PREVPAXTEMP SET QTTOTPAXATPPT = ?, QTPAXSBYPPT = ?, IDTPPREVPPT = '3' ")
-                : QStringLiteral("UPDATE PREVPAXTEMP SET QTTOTPAXATPPT = ?, QTPAXSBYPPT = ? ");
+            const QString sql =
+                pax != paxBefore
+                    ? QStringLiteral("UPDATE PREVPAXTEMP SET QTTOTPAXATPPT = ?, QTPAXSBYPPT = ?, IDTPPREVPPT = '3' ")
+                    : QStringLiteral("UPDATE PREVPAXTEMP SET QTTOTPAXATPPT = ?, QTPAXSBYPPT = ? ");
             const int n = ctx.sql().exec(
-                sql + QStringLiteral("WHERE CDFILIAL = ? AND CDCIAPPT = ? AND NRVOOPPT = ? AND CDTRECHOPPT = ? "
+                sql
+                    + QStringLiteral("WHERE CDFILIAL = ? AND CDCIAPPT = ? AND NRVOOPPT = ? AND CDTRECHOPPT = ? "
                                      "AND CDCLASSEPPT = ? AND QTTOTPAXATPPT = ? AND QTPAXSBYPPT = ?"),
                 {pax, sby, cdFilial, textOf(v(change.original, "CDCIAPPT")), textOf(v(change.original, "NRVOOPPT")),
                  textOf(v(change.original, "CDTRECHOPPT")), textOf(v(change.original, "CDCLASSEPPT")), paxBefore,

@@ -14,15 +14,9 @@
 namespace kiv::appserver {
 
 namespace {
-QVariant textOrNull(const QVariant &v)
-{
-    return v.isNull() ? packets::null() : QVariant(v.toString());
-}
+QVariant textOrNull(const QVariant &v) { return v.isNull() ? packets::null() : QVariant(v.toString()); }
 
-QVariant numberOrNull(const QVariant &v)
-{
-    return v.isNull() ? packets::null() : QVariant(v.toDouble());
-}
+QVariant numberOrNull(const QVariant &v) { return v.isNull() ? packets::null() : QVariant(v.toDouble()); }
 
 void requireBranches(CallContext &ctx, const QVector<ListedLeg> &legs)
 {

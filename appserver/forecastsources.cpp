@@ -81,9 +81,7 @@ QVector<ForecastRow> buildForecast(PlanStore &store, const Request &r, const Leg
 
     PlanQuantities source;
     switch (r.kind) {
-    case Kind::Selection:
-        source = fromPlans(store, key, store.normalPlansBefore(key, takeOff, 1));
-        break;
+    case Kind::Selection: source = fromPlans(store, key, store.normalPlansBefore(key, takeOff, 1)); break;
     case Kind::History: {
         for (const QDateTime &plan : store.normalPlansBefore(key, takeOff)) {
             if (plan.date().dayOfWeek() == takeOff.date().dayOfWeek()) {
@@ -96,8 +94,8 @@ QVector<ForecastRow> buildForecast(PlanStore &store, const Request &r, const Leg
         break;
     }
     case Kind::Average:
-        source = fromPlans(store, key,
-                           store.normalPlansBetween(key, takeOff.date().addDays(-r.days).startOfDay(), takeOff));
+        source =
+            fromPlans(store, key, store.normalPlansBetween(key, takeOff.date().addDays(-r.days).startOfDay(), takeOff));
         if (!source.found)
             throw MethodFailure(longMarker(QStringLiteral("Hist_N_Exi"), leg.text()));
         break;
@@ -156,7 +154,8 @@ QJsonValue geraPrevPax(CallContext &ctx)
     if (r.kind == Kind::Average && r.days < 1)
         throw MethodFailure(QStringLiteral("A média precisa de um número de dias maior que zero, não %1.").arg(r.days));
     if (r.kind == Kind::Average && r.days > kMaxDays)
-        throw MethodFailure(QStringLiteral("A média vai no máximo %1 dias para trás, não %2.").arg(kMaxDays).arg(r.days));
+        throw MethodFailure(
+            QStringLiteral("A média vai no máximo %1 dias para trás, não %2.").arg(kMaxDays).arg(r.days));
     ctx.requireBranch(r.cdFilial);
     const QVector<ListedLeg> legs = parseForecastList(list, r.cdFilial);
 

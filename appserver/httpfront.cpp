@@ -101,7 +101,7 @@ struct HttpFront::Reactor {
         std::size_t outSent = 0;
         bool closeAfterWrite = false;
         bool wroteContinue = false;
-        bool watched = false; // registered with epoll
+        bool watched = false;      // registered with epoll
         std::size_t bodyBytes = 0; // of its request, counted in bufferedBodyBytes
         Clock::time_point deadline;
         Clock::time_point requestStart;
@@ -239,7 +239,8 @@ struct HttpFront::Reactor {
                 response = handler(job.request, job.client);
             } catch (...) {
                 // The handler answers its own failures; this is the last guard of the thread.
-                response = HttpResponse{500, "application/json", "{\"error\":\"Falha interna do servidor.\"}", {}, true};
+                response =
+                    HttpResponse{500, "application/json", "{\"error\":\"Falha interna do servidor.\"}", {}, true};
             }
             const bool close = response.close || !keepAlive;
             Done result{job.connection, serialize(response, close), close};
@@ -291,8 +292,8 @@ struct HttpFront::Reactor {
         for (;;) {
             sockaddr_storage peer{};
             socklen_t length = sizeof peer;
-            const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr *>(&peer), &length,
-                                     SOCK_NONBLOCK | SOCK_CLOEXEC);
+            const int fd =
+                ::accept4(listenFd, reinterpret_cast<sockaddr *>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) {
                 if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                     // Out of descriptors: the rest wait in the kernel's queue until a
@@ -314,7 +315,8 @@ struct HttpFront::Reactor {
             rewatch(conn, EPOLLIN);
             const auto known = perAddress.find(conn.client);
             const int count = known == perAddress.end() ? 0 : known->second;
-            if (count >= limits.maxConnectionsPerAddress || static_cast<int>(connections.size()) > limits.maxConnections) {
+            if (count >= limits.maxConnectionsPerAddress
+                || static_cast<int>(connections.size()) > limits.maxConnections) {
                 refuse(conn, 503);
                 continue;
             }
@@ -363,8 +365,7 @@ struct HttpFront::Reactor {
             c.deadline = now + limits.headTimeout;
         }
         switch (c.parser.state()) {
-        case RequestParser::State::Head:
-            return true;
+        case RequestParser::State::Head: return true;
         case RequestParser::State::Body:
             if (stateBefore == RequestParser::State::Head) {
                 c.deadline = now + limits.bodyTimeout;
@@ -375,9 +376,7 @@ struct HttpFront::Reactor {
                 }
             }
             return true;
-        case RequestParser::State::Failed:
-            refuse(c, c.parser.failureStatus());
-            return false;
+        case RequestParser::State::Failed: refuse(c, c.parser.failureStatus()); return false;
         case RequestParser::State::Complete:
             c.pending.append(data + used, size - used);
             dispatch(c);
@@ -618,15 +617,9 @@ HttpFront::HttpFront(HttpLimits limits, Handler handler, RefusalPage refusalPage
 
 HttpFront::~HttpFront() = default;
 
-int HttpFront::listen(const std::string &host, int port)
-{
-    return m_reactor->listenOn(host, port);
-}
+int HttpFront::listen(const std::string &host, int port) { return m_reactor->listenOn(host, port); }
 
-void HttpFront::run()
-{
-    m_reactor->loop();
-}
+void HttpFront::run() { m_reactor->loop(); }
 
 void HttpFront::requestStop() noexcept
 {

@@ -46,9 +46,9 @@ struct HttpResponse {
 
 // What the front tells of a request it refused itself, before any worker saw it.
 struct HttpRefusal {
-    int status;          // 400, 408, 413, 431, 501, 503, 505
-    std::string client;  // the peer's address
-    std::string method;  // as far as the head was read
+    int status;         // 400, 408, 413, 431, 501, 503, 505
+    std::string client; // the peer's address
+    std::string method; // as far as the head was read
     std::string path;
 };
 

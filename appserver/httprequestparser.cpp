@@ -28,9 +28,8 @@ bool isToken(const std::string &text)
 {
     if (text.empty())
         return false;
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) {
-        return c > 32 && c < 127 && !std::strchr("()<>@,;:\\\"/[]?={}", c);
-    });
+    return std::all_of(text.begin(), text.end(),
+                       [](unsigned char c) { return c > 32 && c < 127 && !std::strchr("()<>@,;:\\\"/[]?={}", c); });
 }
 
 // A decimal number of at most 18 digits; false for anything else (signs, blanks, overflow).
@@ -73,10 +72,7 @@ const std::string &HttpRequest::header(const std::string &lowerName) const
     return kNoValue;
 }
 
-std::string HttpRequest::path() const
-{
-    return target.substr(0, target.find('?'));
-}
+std::string HttpRequest::path() const { return target.substr(0, target.find('?')); }
 
 RequestParser::RequestParser(std::size_t maxHeadBytes, std::size_t maxBodyBytes)
     : m_maxHeadBytes(maxHeadBytes), m_maxBodyBytes(maxBodyBytes)
@@ -118,8 +114,8 @@ std::size_t RequestParser::feed(const char *data, std::size_t size)
 {
     std::size_t used = 0;
     while (used < size && (m_state == State::Head || m_state == State::Body)) {
-        const std::size_t n = m_state == State::Head ? feedHead(data + used, size - used)
-                                                     : feedBody(data + used, size - used);
+        const std::size_t n =
+            m_state == State::Head ? feedHead(data + used, size - used) : feedBody(data + used, size - used);
         used += n;
         if (n == 0 && m_state != State::Complete)
             break;

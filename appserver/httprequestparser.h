@@ -13,8 +13,8 @@ namespace kiv::appserver {
 
 struct HttpRequest {
     std::string method;
-    std::string target;  // path and query, as sent
-    std::string version; // "HTTP/1.1" or "HTTP/1.0"
+    std::string target;                                       // path and query, as sent
+    std::string version;                                      // "HTTP/1.1" or "HTTP/1.0"
     std::vector<std::pair<std::string, std::string>> headers; // names in lower case
     std::string body;
     bool keepAlive = true;

@@ -3,10 +3,7 @@
 
 namespace kiv::appserver {
 
-LegKey keyOf(const ListedLeg &l)
-{
-    return {l.cdFilial, l.cdCia, l.nrVoo, l.cdTrecho};
-}
+LegKey keyOf(const ListedLeg &l) { return {l.cdFilial, l.cdCia, l.nrVoo, l.cdTrecho}; }
 
 WriteScope scopeOf(const QVector<ListedLeg> &legs)
 {
@@ -25,8 +22,8 @@ Leg scheduledLeg(PlanStore &store, const ListedLeg &listed)
                                 .arg(line, quoted(listed.cdFilial), quoted(listed.nrVoo), quoted(listed.cdTrecho),
                                      quoted(listed.cdCia)));
     if (!leg->operatesOn(listed.takeOff.date()) || leg->takeOffOn(listed.takeOff.date()) != listed.takeOff)
-        throw MethodFailure(QStringLiteral("%1: o vôo %2 não decola em %3.")
-                                .arg(line, leg->text(), dateTimeText(listed.takeOff)));
+        throw MethodFailure(
+            QStringLiteral("%1: o vôo %2 não decola em %3.").arg(line, leg->text(), dateTimeText(listed.takeOff)));
     return *leg;
 }
 

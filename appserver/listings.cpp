@@ -193,8 +193,8 @@ PacketJson getVooAtendidos(CallContext &ctx)
     PacketWriter packet(packets::vooAtendidos());
     for (const PlanRow &p : plansOfDay(ctx.store(), q, true)) {
         const Leg &l = p.leg;
-        for (const QString *v : {&p.idSitDel, &l.sgCia, &l.nrVoo, &l.sgBaseOri, &l.sgBaseDes, &l.cdCia, &l.cdTrecho,
-                                 &l.idTipVoo})
+        for (const QString *v :
+             {&p.idSitDel, &l.sgCia, &l.nrVoo, &l.sgBaseOri, &l.sgBaseDes, &l.cdCia, &l.cdTrecho, &l.idTipVoo})
             packet.text(*v);
         packet.dateTime(p.dthrPlaVooPv);
         packet.text(p.idSitAbasPv);

@@ -8,10 +8,7 @@ using std::chrono::seconds;
 using std::chrono::steady_clock;
 
 namespace {
-seconds roundedUp(steady_clock::duration d)
-{
-    return std::chrono::ceil<seconds>(d);
-}
+seconds roundedUp(steady_clock::duration d) { return std::chrono::ceil<seconds>(d); }
 } // namespace
 
 LoginThrottle::LoginThrottle(LoginLimits limits, Clock clock)
@@ -51,8 +48,7 @@ std::optional<seconds> LoginThrottle::fail(Table &table, const QString &key, int
     if (over <= 0)
         return std::nullopt;
     // 1 s, 2 s, 4 s, ... up to the longest lock.
-    const auto lockTime = std::min<seconds>(m_limits.firstLock * (1LL << std::min(over - 1, 20)),
-                                            m_limits.longestLock);
+    const auto lockTime = std::min<seconds>(m_limits.firstLock * (1LL << std::min(over - 1, 20)), m_limits.longestLock);
     count.lockedUntil = now + lockTime;
     return lockTime;
 }

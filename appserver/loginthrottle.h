@@ -15,9 +15,9 @@
 namespace kiv::appserver {
 
 struct LoginLimits {
-    int freeFailuresPerOperator = 5;      // failures before the first lock of a code
-    int freeFailuresPerAddress = 20;      // of any codes from one address
-    std::chrono::seconds firstLock{1};    // doubled at each further failure
+    int freeFailuresPerOperator = 5;   // failures before the first lock of a code
+    int freeFailuresPerAddress = 20;   // of any codes from one address
+    std::chrono::seconds firstLock{1}; // doubled at each further failure
     std::chrono::seconds longestLock{60};
     std::chrono::minutes forgetAfter{15}; // a count with no failure for this long ends
 };

@@ -8,14 +8,8 @@ namespace kiv::appserver::packets {
 
 namespace {
 using kiv::FieldType;
-kiv::PacketField text(const char *name, int size)
-{
-    return {QString::fromLatin1(name), FieldType::String, size};
-}
-kiv::PacketField typed(const char *name, FieldType type)
-{
-    return {QString::fromLatin1(name), type, 0};
-}
+kiv::PacketField text(const char *name, int size) { return {QString::fromLatin1(name), FieldType::String, size}; }
+kiv::PacketField typed(const char *name, FieldType type) { return {QString::fromLatin1(name), type, 0}; }
 kiv::DataPacket layout(std::initializer_list<kiv::PacketField> fields)
 {
     kiv::DataPacket p;
@@ -25,10 +19,7 @@ kiv::DataPacket layout(std::initializer_list<kiv::PacketField> fields)
 }
 } // namespace
 
-QVariant null()
-{
-    return QVariant();
-}
+QVariant null() { return QVariant(); }
 
 kiv::DataPacket paramComis()
 {
@@ -60,8 +51,8 @@ kiv::DataPacket vooProd()
 
 kiv::DataPacket vooAtendidos()
 {
-    return layout({text("IDSITDEL", 1), text("SGCIA", 5), text("NRVOO", 5), text("SGBASEORI", 5),
-                   text("SGBASEDES", 5), text("CDCIA", 4), text("CDTRECHO", 4), text("IDTIPVOO", 1),
+    return layout({text("IDSITDEL", 1), text("SGCIA", 5), text("NRVOO", 5), text("SGBASEORI", 5), text("SGBASEDES", 5),
+                   text("CDCIA", 4), text("CDTRECHO", 4), text("IDTIPVOO", 1),
                    typed("DTHRPLAVOOPV", FieldType::DateTime), text("IDSITABASPV", 1), text("HRDECOLVOO", 5)});
 }
 
@@ -117,8 +108,9 @@ void PacketWriter::begin(kiv::FieldType type)
     const kiv::FieldType expected = m_types.at(m_column);
     const bool numeric = type == kiv::FieldType::Float || type == kiv::FieldType::Integer;
     const bool fits = expected == type
-        || (numeric && (expected == kiv::FieldType::Float || expected == kiv::FieldType::Int16
-                        || expected == kiv::FieldType::Integer));
+                      || (numeric
+                          && (expected == kiv::FieldType::Float || expected == kiv::FieldType::Int16
+                              || expected == kiv::FieldType::Integer));
     if (!fits)
         throw kiv::Error(QStringLiteral("Column %1 of the packet is %2, not %3.")
                              .arg(m_column + 1)
@@ -233,9 +225,8 @@ void PacketWriter::null()
 PacketJson PacketWriter::finish()
 {
     if (m_column != 0)
-        throw kiv::Error(QStringLiteral("The last row of the packet has %1 of its %2 values.")
-                             .arg(m_column)
-                             .arg(m_types.size()));
+        throw kiv::Error(
+            QStringLiteral("The last row of the packet has %1 of its %2 values.").arg(m_column).arg(m_types.size()));
     m_out += "]}";
     return {std::move(m_out)};
 }

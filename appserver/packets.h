@@ -55,4 +55,4 @@ private:
     int m_rows = 0;
 };
 
-} // namespace kiv::appserver::packets
+} // namespace kiv::appserver

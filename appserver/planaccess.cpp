@@ -35,14 +35,11 @@ PlanHeader requirePlan(PlanRecords &records, const PlanCall &call)
 QString planText(const PlanHeader &plan, const PlanCall &call)
 {
     const QString airline = plan.sgCia.isEmpty() ? call.key.cdCia : plan.sgCia;
-    return QStringLiteral("%1 de %2").arg(flightText(airline, call.key.nrVoo, call.key.cdTrecho),
-                                          dateTimeText(call.dthrPlaVooPv));
+    return QStringLiteral("%1 de %2")
+        .arg(flightText(airline, call.key.nrVoo, call.key.cdTrecho), dateTimeText(call.dthrPlaVooPv));
 }
 
-bool deliveryIssued(const PlanHeader &plan)
-{
-    return plan.hasDelivery && plan.idSitDel != QLatin1String("1");
-}
+bool deliveryIssued(const PlanHeader &plan) { return plan.hasDelivery && plan.idSitDel != QLatin1String("1"); }
 
 QString planConflictText(const PlanHeader &plan, const PlanCall &call)
 {

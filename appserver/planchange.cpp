@@ -22,15 +22,9 @@ kiv::PacketField field(const char *name, FieldType type, int size = 0)
     return {QString::fromLatin1(name), type, size};
 }
 
-QVariant orNull(const QString &text)
-{
-    return text.isEmpty() ? QVariant() : QVariant(text);
-}
+QVariant orNull(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
-QVariant orNull(const QDateTime &dt)
-{
-    return dt.isValid() ? QVariant(dt) : QVariant();
-}
+QVariant orNull(const QDateTime &dt) { return dt.isValid() ? QVariant(dt) : QVariant(); }
 
 // The capacity of each class, as the forecast grid checks it: passengers plus stand-by of the
 // flight's own configuration, else of the plan's prefix, else of its equipment (a plan
@@ -101,9 +95,10 @@ QJsonValue changeSituation(CallContext &ctx, const QString &situation)
             throw MethodFailure(planConflictText(plan, call));
         refuseChangeOnIssued(plan, call);
         if (plan.idSitAbasPv == situation)
-            throw MethodFailure(situation == QLatin1String("3")
-                                    ? QStringLiteral("O plano do vôo %1 já está cancelado.").arg(planText(plan, call))
-                                    : QStringLiteral("O plano do vôo %1 não está cancelado.").arg(planText(plan, call)));
+            throw MethodFailure(
+                situation == QLatin1String("3")
+                    ? QStringLiteral("O plano do vôo %1 já está cancelado.").arg(planText(plan, call))
+                    : QStringLiteral("O plano do vôo %1 não está cancelado.").arg(planText(plan, call)));
         if (!records.changeSituation(call.key, call.dthrPlaVooPv, versionRead, situation))
             throw MethodFailure(planConflictText(plan, call));
         version = versionRead + 1;
@@ -116,23 +111,24 @@ QJsonValue changeSituation(CallContext &ctx, const QString &situation)
 QJsonObject planHeaderPacket(const PlanCall &call, const PlanHeader &p)
 {
     kiv::DataPacket packet;
-    packet.fields = {field("CDFILIAL", FieldType::String, 4),    field("CDCIA", FieldType::String, 4),
-                     field("SGCIA", FieldType::String, 5),       field("NRVOO", FieldType::String, 5),
-                     field("CDTRECHO", FieldType::String, 4),    field("DTHRPLAVOOPV", FieldType::DateTime),
-                     field("SGBASEORI", FieldType::String, 5),   field("SGBASEDES", FieldType::String, 5),
-                     field("HRDECOLVOO", FieldType::String, 5),  field("HRPRODVOO", FieldType::String, 5),
-                     field("CDEQUIP", FieldType::String, 4),     field("SGEQUIP", FieldType::String, 10),
-                     field("SGPREFIXO", FieldType::String, 10),  field("IDSITABASPV", FieldType::String, 1),
-                     field("NRVERSAOPV", FieldType::Integer),    field("CDOPERADOR", FieldType::String, 12),
-                     field("DTHRGERACAO", FieldType::DateTime),  field("IDSITDEL", FieldType::String, 1),
-                     field("NRDELIVERY", FieldType::Integer),    field("CDOPERDEL", FieldType::String, 12),
+    packet.fields = {field("CDFILIAL", FieldType::String, 4),   field("CDCIA", FieldType::String, 4),
+                     field("SGCIA", FieldType::String, 5),      field("NRVOO", FieldType::String, 5),
+                     field("CDTRECHO", FieldType::String, 4),   field("DTHRPLAVOOPV", FieldType::DateTime),
+                     field("SGBASEORI", FieldType::String, 5),  field("SGBASEDES", FieldType::String, 5),
+                     field("HRDECOLVOO", FieldType::String, 5), field("HRPRODVOO", FieldType::String, 5),
+                     field("CDEQUIP", FieldType::String, 4),    field("SGEQUIP", FieldType::String, 10),
+                     field("SGPREFIXO", FieldType::String, 10), field("IDSITABASPV", FieldType::String, 1),
+                     field("NRVERSAOPV", FieldType::Integer),   field("CDOPERADOR", FieldType::String, 12),
+                     field("DTHRGERACAO", FieldType::DateTime), field("IDSITDEL", FieldType::String, 1),
+                     field("NRDELIVERY", FieldType::Integer),   field("CDOPERDEL", FieldType::String, 12),
                      field("DTHREMISDEL", FieldType::DateTime)};
-    packet.rows.append({call.key.cdFilial, call.key.cdCia, orNull(p.sgCia), call.key.nrVoo, call.key.cdTrecho,
-                        call.dthrPlaVooPv, orNull(p.sgBaseOri), orNull(p.sgBaseDes), orNull(p.hrDecolVoo),
-                        orNull(p.hrProdVoo), orNull(p.cdEquip), orNull(p.sgEquip), orNull(p.sgPrefixo),
-                        p.idSitAbasPv, p.versao, p.cdOperador, orNull(p.dthrGeracao),
-                        p.hasDelivery ? QVariant(p.idSitDel) : QVariant(), p.nrDelivery, orNull(p.cdOperDel),
-                        orNull(p.dthrEmisDel)});
+    packet.rows.append({call.key.cdFilial,   call.key.cdCia,        orNull(p.sgCia),
+                        call.key.nrVoo,      call.key.cdTrecho,     call.dthrPlaVooPv,
+                        orNull(p.sgBaseOri), orNull(p.sgBaseDes),   orNull(p.hrDecolVoo),
+                        orNull(p.hrProdVoo), orNull(p.cdEquip),     orNull(p.sgEquip),
+                        orNull(p.sgPrefixo), p.idSitAbasPv,         p.versao,
+                        p.cdOperador,        orNull(p.dthrGeracao), p.hasDelivery ? QVariant(p.idSitDel) : QVariant(),
+                        p.nrDelivery,        orNull(p.cdOperDel),   orNull(p.dthrEmisDel)});
     return packet.toJson();
 }
 
@@ -186,7 +182,8 @@ QJsonValue alteraPlanoVoo(CallContext &ctx)
             throw MethodFailure(planConflictText(plan, call));
         for (const QVector<QVariant> &row : classes.rows) {
             const QString cdClasse = row.at(iClass).toString();
-            const QString where = QStringLiteral("Plano do vôo %1, classe %2").arg(planText(plan, call), quoted(cdClasse));
+            const QString where =
+                QStringLiteral("Plano do vôo %1, classe %2").arg(planText(plan, call), quoted(cdClasse));
             const int pax = quantity(row.at(iPax), "QTTOTPAX", where);
             const int sby = quantity(row.at(iSby), "QTPAXSBY", where);
             if (records.setClassQuantities(call.key, call.dthrPlaVooPv, cdClasse, pax, sby) != 1)
@@ -200,14 +197,8 @@ QJsonValue alteraPlanoVoo(CallContext &ctx)
     return QJsonValue::Null;
 }
 
-QJsonValue cancelaPlanoVoo(CallContext &ctx)
-{
-    return changeSituation(ctx, QStringLiteral("3"));
-}
+QJsonValue cancelaPlanoVoo(CallContext &ctx) { return changeSituation(ctx, QStringLiteral("3")); }
 
-QJsonValue reativaPlanoVoo(CallContext &ctx)
-{
-    return changeSituation(ctx, QStringLiteral("1"));
-}
+QJsonValue reativaPlanoVoo(CallContext &ctx) { return changeSituation(ctx, QStringLiteral("1")); }
 
 } // namespace kiv::appserver

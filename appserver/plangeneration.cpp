@@ -24,8 +24,8 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
         requireSameBranch(l, cdFilial);
 
     const QDateTime generatedAt = QDateTime::currentDateTime();
-    const QDateTime stamp(generatedAt.date(), QTime(generatedAt.time().hour(), generatedAt.time().minute(),
-                                                    generatedAt.time().second()));
+    const QDateTime stamp(generatedAt.date(),
+                          QTime(generatedAt.time().hour(), generatedAt.time().minute(), generatedAt.time().second()));
     QVector<Leg> scheduled;
     try {
         inTransaction(ctx.sql(), scopeOf(legs), [&] {

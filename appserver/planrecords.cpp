@@ -3,7 +3,8 @@
 namespace kiv::appserver {
 
 namespace {
-const QString kPlanKey = QStringLiteral("CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? AND CDTRECHO = ? AND DTHRPLAVOOPV = ?");
+const QString kPlanKey =
+    QStringLiteral("CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? AND CDTRECHO = ? AND DTHRPLAVOOPV = ?");
 
 QVariantList keyValues(const LegKey &key, const QDateTime &dthrPlaVooPv)
 {
@@ -14,8 +15,9 @@ QVariantList keyValues(const LegKey &key, const QDateTime &dthrPlaVooPv)
 bool PlanRecords::mayUseAny(const QString &cdOperador, const QStringList &modules)
 {
     for (const QString &module : modules)
-        if (!m_sql.select(QStringLiteral("SELECT CDMODULO FROM ACESSOMODULO WHERE CDOPERADOR = ? AND CDMODULO = ?"),
-                          {cdOperador, module}, 1)
+        if (!m_sql
+                 .select(QStringLiteral("SELECT CDMODULO FROM ACESSOMODULO WHERE CDOPERADOR = ? AND CDMODULO = ?"),
+                         {cdOperador, module}, 1)
                  .isEmpty())
             return true;
     return false;
@@ -80,7 +82,7 @@ bool PlanRecords::advanceVersion(const LegKey &key, const QDateTime &dthrPlaVooP
     return m_sql.exec(QStringLiteral("UPDATE PLANOVOO SET NRVERSAOPV = NRVERSAOPV + 1 WHERE ") + kPlanKey
                           + QStringLiteral(" AND NRVERSAOPV = ?"),
                       keyValues(key, dthrPlaVooPv) << versionRead)
-        == 1;
+           == 1;
 }
 
 bool PlanRecords::changeSituation(const LegKey &key, const QDateTime &dthrPlaVooPv, int versionRead,
@@ -89,7 +91,7 @@ bool PlanRecords::changeSituation(const LegKey &key, const QDateTime &dthrPlaVoo
     return m_sql.exec(QStringLiteral("UPDATE PLANOVOO SET IDSITABASPV = ?, NRVERSAOPV = NRVERSAOPV + 1 WHERE ")
                           + kPlanKey + QStringLiteral(" AND NRVERSAOPV = ?"),
                       QVariantList{situation} << keyValues(key, dthrPlaVooPv) << versionRead)
-        == 1;
+           == 1;
 }
 
 int PlanRecords::setClassQuantities(const LegKey &key, const QDateTime &dthrPlaVooPv, const QString &cdClasse,
@@ -131,7 +133,7 @@ bool PlanRecords::changeDeliveryState(const LegKey &key, const QDateTime &dthrPl
     return m_sql.exec(QStringLiteral("UPDATE DELIVERY SET IDSITDEL = ? WHERE ") + kPlanKey
                           + QStringLiteral(" AND IDSITDEL = ?"),
                       QVariantList{state} << keyValues(key, dthrPlaVooPv) << stateRead)
-        == 1;
+           == 1;
 }
 
 } // namespace kiv::appserver

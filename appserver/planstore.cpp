@@ -7,15 +7,9 @@
 
 namespace kiv::appserver {
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
+QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
-int intOf(const QVariant &v)
-{
-    return v.isNull() ? 0 : qRound(v.toDouble());
-}
+int intOf(const QVariant &v) { return v.isNull() ? 0 : qRound(v.toDouble()); }
 
 QDateTime dateTimeOf(const QVariant &v)
 {
@@ -53,10 +47,7 @@ LegMoment::LegMoment(const QString &cdCia, const QString &nrVoo, const QString &
 {
 }
 
-size_t qHash(const LegMoment &m, size_t seed)
-{
-    return qHashMulti(seed, m.cia, m.voo, m.trecho, m.minute);
-}
+size_t qHash(const LegMoment &m, size_t seed) { return qHashMulti(seed, m.cia, m.voo, m.trecho, m.minute); }
 
 namespace {
 QString codes(std::initializer_list<QString> parts)
@@ -95,10 +86,7 @@ void inBatches(const QVector<QVariantList> &keys, const std::function<void(const
     }
 }
 
-QVariantList keyParams(const LegKey &k)
-{
-    return {k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho};
-}
+QVariantList keyParams(const LegKey &k) { return {k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho}; }
 
 QVector<ClassRow> classRows(const SqlRows &rows)
 {
@@ -118,10 +106,10 @@ QVector<ClassRow> classRows(const SqlRows &rows)
 }
 
 // Read by position through SqlReader, which reads dates by hand on every engine.
-const QString kLegColumns = QStringLiteral(
-    "SELECT T.CDFILIAL, T.CDCIA, C.SGCIA, T.NRVOO, T.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
-    "T.HRDECOLVOO, T.HRPRODVOO, T.DSDIASSEMANA, T.DTINIVIG, T.DTFIMVIG "
-    "FROM TRECHOVOO T LEFT JOIN CIA C ON C.CDCIA = T.CDCIA ");
+const QString kLegColumns =
+    QStringLiteral("SELECT T.CDFILIAL, T.CDCIA, C.SGCIA, T.NRVOO, T.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
+                   "T.HRDECOLVOO, T.HRPRODVOO, T.DSDIASSEMANA, T.DTINIVIG, T.DTFIMVIG "
+                   "FROM TRECHOVOO T LEFT JOIN CIA C ON C.CDCIA = T.CDCIA ");
 
 // The legs of a result of kLegColumns, read straight from the engine's rows.
 QVector<Leg> readLegs(SqlExec &sql, const QString &text, const QVariantList &params, int maxRows = -1)
@@ -150,9 +138,9 @@ QVector<Leg> readLegs(SqlExec &sql, const QString &text, const QVariantList &par
 
 // Legs valid on a day from first to last that fly on one of those weekdays (at most two days):
 // "X" at the day's place of DSDIASSEMANA, Sunday first, matched by LIKE on every engine.
-const QString kLegsFlying = QStringLiteral(
-    "WHERE T.CDFILIAL = ? AND T.DTINIVIG <= ? AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?) "
-    "AND (UPPER(T.DSDIASSEMANA) LIKE ? OR UPPER(T.DSDIASSEMANA) LIKE ?) ");
+const QString kLegsFlying =
+    QStringLiteral("WHERE T.CDFILIAL = ? AND T.DTINIVIG <= ? AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?) "
+                   "AND (UPPER(T.DSDIASSEMANA) LIKE ? OR UPPER(T.DSDIASSEMANA) LIKE ?) ");
 
 QVariantList legsFlyingParams(const QString &cdFilial, const QDate &first, const QDate &last)
 {
@@ -173,8 +161,7 @@ bool PlanStore::branchExists(const QString &cdFilial)
 void PlanStore::lockBranch(const QString &cdFilial)
 {
     switch (m_sql.dialect()) {
-    case Dialect::SQLite:
-        return;
+    case Dialect::SQLite: return;
     case Dialect::PostgreSQL:
         m_sql.select(QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = ? FOR UPDATE"), {cdFilial});
         return;
@@ -187,8 +174,7 @@ void PlanStore::lockBranch(const QString &cdFilial)
 void PlanStore::lockLeg(const LegKey &key)
 {
     switch (m_sql.dialect()) {
-    case Dialect::SQLite:
-        return;
+    case Dialect::SQLite: return;
     case Dialect::PostgreSQL:
         m_sql.select(QStringLiteral("SELECT CDFILIAL FROM TRECHOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
                                     "AND CDTRECHO = ? FOR UPDATE"),
@@ -283,7 +269,7 @@ void PlanStore::readAhead(const QString &cdFilial, const QVector<LegKey> &legs)
             m_legs.insert(codes({l.cdFilial, l.cdCia, l.nrVoo, l.cdTrecho}), l);
     });
     const QString flightsText = QStringLiteral("SELECT CDCIA, NRVOO, CDEQUIP, SGPREFIXO FROM VOO WHERE ")
-        + anyOfKeys({"CDFILIAL", "CDCIA", "NRVOO"});
+                                + anyOfKeys({"CDFILIAL", "CDCIA", "NRVOO"});
     inBatches(flightKeys, [&](const QVariantList &params) {
         m_sql.read(flightsText, params, [&](SqlReader &r) {
             while (r.next())
@@ -293,7 +279,8 @@ void PlanStore::readAhead(const QString &cdFilial, const QVector<LegKey> &legs)
     const QString configText =
         QStringLiteral("SELECT V.CDCIA, V.NRVOO, V.CDTRECHO, V.CDCLASSE, C.ORDEM, V.QTPAXVOO, V.QTPAXSBYVOO "
                        "FROM CONFIGVOO V LEFT JOIN CLASSE C ON C.CDCLASSE = V.CDCLASSE WHERE ")
-        + anyOfKeys({"V.CDFILIAL", "V.CDCIA", "V.NRVOO", "V.CDTRECHO"}) + QStringLiteral(" ORDER BY V.CDCIA, V.NRVOO, V.CDTRECHO, V.CDCLASSE");
+        + anyOfKeys({"V.CDFILIAL", "V.CDCIA", "V.NRVOO", "V.CDTRECHO"})
+        + QStringLiteral(" ORDER BY V.CDCIA, V.NRVOO, V.CDTRECHO, V.CDCLASSE");
     inBatches(legKeys, [&](const QVariantList &params) {
         m_sql.read(configText, params, [&](SqlReader &r) {
             while (r.next()) {
@@ -319,8 +306,9 @@ bool PlanStore::airlineFlies(const QString &cdFilial, const QString &cdCia, cons
 {
     return remembered(m_flies, codes({cdFilial, cdCia, cdEquip}), [&] {
         return !m_sql
-                    .select(QStringLiteral("SELECT CDEQUIP FROM EQUIPCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDEQUIP = ?"),
-                            {cdFilial, cdCia, cdEquip}, 1)
+                    .select(
+                        QStringLiteral("SELECT CDEQUIP FROM EQUIPCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDEQUIP = ?"),
+                        {cdFilial, cdCia, cdEquip}, 1)
                     .isEmpty();
     });
 }
@@ -358,19 +346,21 @@ QVector<Leg> PlanStore::legsOfBranch(const QString &cdFilial, const QDate &first
 QVector<Leg> PlanStore::legsWithForecast(const QString &cdFilial, const QDate &first, const QDate &last,
                                          const QDateTime &from, const QDateTime &to)
 {
-    return readLegs(m_sql,
-                    kLegColumns + kLegsFlying
-                        + QStringLiteral("AND EXISTS (SELECT P.CDCLASSEPPT FROM PREVPAXTEMP P WHERE P.CDFILIAL = T.CDFILIAL "
-                                         "AND P.CDCIAPPT = T.CDCIA AND P.NRVOOPPT = T.NRVOO AND P.CDTRECHOPPT = T.CDTRECHO "
-                                         "AND P.DTHRPLAPPT >= ? AND P.DTHRPLAPPT < ?)"),
-                    legsFlyingParams(cdFilial, first, last) << from << to);
+    return readLegs(
+        m_sql,
+        kLegColumns + kLegsFlying
+            + QStringLiteral("AND EXISTS (SELECT P.CDCLASSEPPT FROM PREVPAXTEMP P WHERE P.CDFILIAL = T.CDFILIAL "
+                             "AND P.CDCIAPPT = T.CDCIA AND P.NRVOOPPT = T.NRVOO AND P.CDTRECHOPPT = T.CDTRECHO "
+                             "AND P.DTHRPLAPPT >= ? AND P.DTHRPLAPPT < ?)"),
+        legsFlyingParams(cdFilial, first, last) << from << to);
 }
 
 std::optional<Leg> PlanStore::leg(const LegKey &key)
 {
     return remembered(m_legs, codes({key.cdFilial, key.cdCia, key.nrVoo, key.cdTrecho}), [&]() -> std::optional<Leg> {
         const QVector<Leg> legs = readLegs(
-            m_sql, kLegColumns + QStringLiteral("WHERE T.CDFILIAL = ? AND T.CDCIA = ? AND T.NRVOO = ? AND T.CDTRECHO = ?"),
+            m_sql,
+            kLegColumns + QStringLiteral("WHERE T.CDFILIAL = ? AND T.CDCIA = ? AND T.NRVOO = ? AND T.CDTRECHO = ?"),
             keyParams(key), 1);
         if (legs.isEmpty())
             return std::nullopt;
@@ -392,76 +382,76 @@ bool PlanStore::cycleCovers(const QString &cdFilial, const QString &cdCia, const
 QVector<ClassRow> PlanStore::configVoo(const LegKey &key)
 {
     return remembered(m_configVoo, codes({key.cdFilial, key.cdCia, key.nrVoo, key.cdTrecho}), [&] {
-    return classRows(m_sql.select(
-        QStringLiteral("SELECT V.CDCLASSE, C.ORDEM, V.QTPAXVOO, V.QTPAXSBYVOO FROM CONFIGVOO V "
-                       "LEFT JOIN CLASSE C ON C.CDCLASSE = V.CDCLASSE "
-                       "WHERE V.CDFILIAL = ? AND V.CDCIA = ? AND V.NRVOO = ? AND V.CDTRECHO = ? ORDER BY V.CDCLASSE"),
-        keyParams(key)));
+        return classRows(m_sql.select(
+            QStringLiteral(
+                "SELECT V.CDCLASSE, C.ORDEM, V.QTPAXVOO, V.QTPAXSBYVOO FROM CONFIGVOO V "
+                "LEFT JOIN CLASSE C ON C.CDCLASSE = V.CDCLASSE "
+                "WHERE V.CDFILIAL = ? AND V.CDCIA = ? AND V.NRVOO = ? AND V.CDTRECHO = ? ORDER BY V.CDCLASSE"),
+            keyParams(key)));
     });
 }
 
 QVector<ClassRow> PlanStore::configPref(const QString &cdFilial, const QString &cdCia, const QString &sgPrefixo)
 {
     return remembered(m_configPref, codes({cdFilial, cdCia, sgPrefixo}), [&] {
-    return classRows(m_sql.select(
-        QStringLiteral("SELECT P.CDCLASSE, C.ORDEM, P.QTPAXPREFIXO, P.QTPAXSBYPREF FROM CONFIGPREF P "
-                       "LEFT JOIN CLASSE C ON C.CDCLASSE = P.CDCLASSE "
-                       "WHERE P.CDFILIAL = ? AND P.CDCIA = ? AND P.SGPREFIXO = ?"),
-        {cdFilial, cdCia, sgPrefixo}));
+        return classRows(
+            m_sql.select(QStringLiteral("SELECT P.CDCLASSE, C.ORDEM, P.QTPAXPREFIXO, P.QTPAXSBYPREF FROM CONFIGPREF P "
+                                        "LEFT JOIN CLASSE C ON C.CDCLASSE = P.CDCLASSE "
+                                        "WHERE P.CDFILIAL = ? AND P.CDCIA = ? AND P.SGPREFIXO = ?"),
+                         {cdFilial, cdCia, sgPrefixo}));
     });
 }
 
 QVector<ClassRow> PlanStore::configEqui(const QString &cdFilial, const QString &cdCia, const QString &cdEquip)
 {
     return remembered(m_configEqui, codes({cdFilial, cdCia, cdEquip}), [&] {
-    return classRows(m_sql.select(
-        QStringLiteral("SELECT E.CDCLASSE, C.ORDEM, E.QTPAXEQUI, E.QTPAXSBYEQUI FROM CONFIGEQUI E "
-                       "LEFT JOIN CLASSE C ON C.CDCLASSE = E.CDCLASSE "
-                       "WHERE E.CDFILIAL = ? AND E.CDCIA = ? AND E.CDEQUIP = ?"),
-        {cdFilial, cdCia, cdEquip}));
+        return classRows(
+            m_sql.select(QStringLiteral("SELECT E.CDCLASSE, C.ORDEM, E.QTPAXEQUI, E.QTPAXSBYEQUI FROM CONFIGEQUI E "
+                                        "LEFT JOIN CLASSE C ON C.CDCLASSE = E.CDCLASSE "
+                                        "WHERE E.CDFILIAL = ? AND E.CDCIA = ? AND E.CDEQUIP = ?"),
+                         {cdFilial, cdCia, cdEquip}));
     });
 }
 
 QVector<PlanRow> PlanStore::plansBetween(const QString &cdFilial, const QDateTime &from, const QDateTime &to)
 {
     QVector<PlanRow> out;
-    m_sql.read(
-        QStringLiteral("SELECT P.CDCIA, C.SGCIA, P.NRVOO, P.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
-                       "T.HRDECOLVOO, T.HRPRODVOO, P.DTHRPLAVOOPV, P.IDSITABASPV, D.IDSITDEL, D.CDFILIAL "
-                       "FROM PLANOVOO P LEFT JOIN CIA C ON C.CDCIA = P.CDCIA "
-                       "LEFT JOIN TRECHOVOO T ON T.CDFILIAL = P.CDFILIAL AND T.CDCIA = P.CDCIA "
-                       "AND T.NRVOO = P.NRVOO AND T.CDTRECHO = P.CDTRECHO "
-                       "LEFT JOIN DELIVERY D ON D.CDFILIAL = P.CDFILIAL AND D.CDCIA = P.CDCIA "
-                       "AND D.NRVOO = P.NRVOO AND D.CDTRECHO = P.CDTRECHO AND D.DTHRPLAVOOPV = P.DTHRPLAVOOPV "
-                       "WHERE P.CDFILIAL = ? AND P.DTHRPLAVOOPV >= ? AND P.DTHRPLAVOOPV < ?"),
-        {cdFilial, from, to}, [&](SqlReader &r) {
-            while (r.next()) {
-                PlanRow p;
-                p.leg.cdFilial = cdFilial;
-                p.leg.cdCia = r.text(0);
-                p.leg.sgCia = r.text(1);
-                p.leg.nrVoo = r.text(2);
-                p.leg.cdTrecho = r.text(3);
-                p.leg.idTipVoo = r.text(4);
-                p.leg.sgBaseOri = r.text(5);
-                p.leg.sgBaseDes = r.text(6);
-                p.leg.setTimes(r.text(7), r.text(8));
-                p.dthrPlaVooPv = r.dateTime(9);
-                p.idSitAbasPv = r.text(10);
-                p.idSitDel = r.text(11);
-                p.delivered = !r.isNull(12);
-                out.append(p);
-            }
-        });
+    m_sql.read(QStringLiteral("SELECT P.CDCIA, C.SGCIA, P.NRVOO, P.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
+                              "T.HRDECOLVOO, T.HRPRODVOO, P.DTHRPLAVOOPV, P.IDSITABASPV, D.IDSITDEL, D.CDFILIAL "
+                              "FROM PLANOVOO P LEFT JOIN CIA C ON C.CDCIA = P.CDCIA "
+                              "LEFT JOIN TRECHOVOO T ON T.CDFILIAL = P.CDFILIAL AND T.CDCIA = P.CDCIA "
+                              "AND T.NRVOO = P.NRVOO AND T.CDTRECHO = P.CDTRECHO "
+                              "LEFT JOIN DELIVERY D ON D.CDFILIAL = P.CDFILIAL AND D.CDCIA = P.CDCIA "
+                              "AND D.NRVOO = P.NRVOO AND D.CDTRECHO = P.CDTRECHO AND D.DTHRPLAVOOPV = P.DTHRPLAVOOPV "
+                              "WHERE P.CDFILIAL = ? AND P.DTHRPLAVOOPV >= ? AND P.DTHRPLAVOOPV < ?"),
+               {cdFilial, from, to}, [&](SqlReader &r) {
+                   while (r.next()) {
+                       PlanRow p;
+                       p.leg.cdFilial = cdFilial;
+                       p.leg.cdCia = r.text(0);
+                       p.leg.sgCia = r.text(1);
+                       p.leg.nrVoo = r.text(2);
+                       p.leg.cdTrecho = r.text(3);
+                       p.leg.idTipVoo = r.text(4);
+                       p.leg.sgBaseOri = r.text(5);
+                       p.leg.sgBaseDes = r.text(6);
+                       p.leg.setTimes(r.text(7), r.text(8));
+                       p.dthrPlaVooPv = r.dateTime(9);
+                       p.idSitAbasPv = r.text(10);
+                       p.idSitDel = r.text(11);
+                       p.delivered = !r.isNull(12);
+                       out.append(p);
+                   }
+               });
     return out;
 }
 
 std::optional<QString> PlanStore::planSituation(const LegKey &key, const QDateTime &takeOff)
 {
-    const SqlRows rows = m_sql.select(
-        QStringLiteral("SELECT IDSITABASPV FROM PLANOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
-                       "AND CDTRECHO = ? AND DTHRPLAVOOPV = ?"),
-        keyParams(key) << takeOff, 1);
+    const SqlRows rows =
+        m_sql.select(QStringLiteral("SELECT IDSITABASPV FROM PLANOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
+                                    "AND CDTRECHO = ? AND DTHRPLAVOOPV = ?"),
+                     keyParams(key) << takeOff, 1);
     if (rows.isEmpty())
         return std::nullopt;
     return textOf(rows.rows[0][0]);
@@ -493,12 +483,12 @@ QVector<QDateTime> PlanStore::normalPlansBetween(const LegKey &key, const QDateT
 
 QVector<ClassRow> PlanStore::planClasses(const LegKey &key, const QDateTime &dthrPlaVooPv)
 {
-    return classRows(m_sql.select(
-        QStringLiteral("SELECT P.CDCLASSE, C.ORDEM, P.QTTOTPAX, P.QTPAXSBY FROM PLANOVOOCLASSE P "
-                       "LEFT JOIN CLASSE C ON C.CDCLASSE = P.CDCLASSE "
-                       "WHERE P.CDFILIAL = ? AND P.CDCIA = ? AND P.NRVOO = ? AND P.CDTRECHO = ? "
-                       "AND P.DTHRPLAVOOPV = ?"),
-        keyParams(key) << dthrPlaVooPv));
+    return classRows(
+        m_sql.select(QStringLiteral("SELECT P.CDCLASSE, C.ORDEM, P.QTTOTPAX, P.QTPAXSBY FROM PLANOVOOCLASSE P "
+                                    "LEFT JOIN CLASSE C ON C.CDCLASSE = P.CDCLASSE "
+                                    "WHERE P.CDFILIAL = ? AND P.CDCIA = ? AND P.NRVOO = ? AND P.CDTRECHO = ? "
+                                    "AND P.DTHRPLAVOOPV = ?"),
+                     keyParams(key) << dthrPlaVooPv));
 }
 
 void PlanStore::insertPlan(const LegKey &key, const QDateTime &takeOff, const QString &idSitAbasPv,
@@ -575,27 +565,28 @@ QHash<LegMoment, QVector<ForecastRow>> PlanStore::forecastsBetween(const QString
                                                                    const QDateTime &to)
 {
     QHash<LegMoment, QVector<ForecastRow>> out;
-    m_sql.read(QStringLiteral("SELECT CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, CDCLASSEPPT, ORDEM, QTTOTPAXATPPT, "
-                              "QTPAXSBYPPT, IDTPPREVPPT, CDEQUIPPPT, SGPREFIXOPPT, IDTPGERPPT, DTHRGERAPPT FROM PREVPAXTEMP "
-                              "WHERE CDFILIAL = ? AND DTHRPLAPPT >= ? AND DTHRPLAPPT < ? "
-                              "ORDER BY CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, ORDEM, CDCLASSEPPT"),
-               {cdFilial, from, to}, [&](SqlReader &r) {
-                   while (r.next()) {
-                       ForecastRow f;
-                       f.leg = {cdFilial, r.text(0), r.text(1), r.text(2)};
-                       f.takeOff = r.dateTime(3);
-                       f.cls.cdClasse = r.text(4);
-                       f.cls.ordem = r.text(5);
-                       f.cls.qtPax = qRound(r.number(6));
-                       f.cls.qtSby = qRound(r.number(7));
-                       f.idTpPrevPpt = r.text(8);
-                       f.cdEquipPpt = r.text(9);
-                       f.sgPrefixoPpt = r.text(10);
-                       f.idTpGerPpt = r.text(11);
-                       f.dthrGeraPpt = r.dateTime(12);
-                       out[LegMoment(f.leg.cdCia, f.leg.nrVoo, f.leg.cdTrecho, f.takeOff)].append(f);
-                   }
-               });
+    m_sql.read(
+        QStringLiteral("SELECT CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, CDCLASSEPPT, ORDEM, QTTOTPAXATPPT, "
+                       "QTPAXSBYPPT, IDTPPREVPPT, CDEQUIPPPT, SGPREFIXOPPT, IDTPGERPPT, DTHRGERAPPT FROM PREVPAXTEMP "
+                       "WHERE CDFILIAL = ? AND DTHRPLAPPT >= ? AND DTHRPLAPPT < ? "
+                       "ORDER BY CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, ORDEM, CDCLASSEPPT"),
+        {cdFilial, from, to}, [&](SqlReader &r) {
+            while (r.next()) {
+                ForecastRow f;
+                f.leg = {cdFilial, r.text(0), r.text(1), r.text(2)};
+                f.takeOff = r.dateTime(3);
+                f.cls.cdClasse = r.text(4);
+                f.cls.ordem = r.text(5);
+                f.cls.qtPax = qRound(r.number(6));
+                f.cls.qtSby = qRound(r.number(7));
+                f.idTpPrevPpt = r.text(8);
+                f.cdEquipPpt = r.text(9);
+                f.sgPrefixoPpt = r.text(10);
+                f.idTpGerPpt = r.text(11);
+                f.dthrGeraPpt = r.dateTime(12);
+                out[LegMoment(f.leg.cdCia, f.leg.nrVoo, f.leg.cdTrecho, f.takeOff)].append(f);
+            }
+        });
     return out;
 }
 

@@ -30,10 +30,10 @@ size_t qHash(const LegMoment &m, size_t seed = 0);
 
 // A generated plan, with its leg's schedule (bases, times) and its delivery state.
 struct PlanRow {
-    Leg leg;                 // sgBaseOri etc. empty when the leg left the schedule
+    Leg leg; // sgBaseOri etc. empty when the leg left the schedule
     QDateTime dthrPlaVooPv;
     QString idSitAbasPv;
-    QString idSitDel;     // empty: no delivery row
+    QString idSitDel; // empty: no delivery row
     bool delivered = false;
 };
 
@@ -94,8 +94,8 @@ public:
     // and that fly on the weekday of one of them.
     QVector<Leg> legsOfBranch(const QString &cdFilial, const QDate &first, const QDate &last);
     // Of those, the legs with a forecast taking off in [from, to).
-    QVector<Leg> legsWithForecast(const QString &cdFilial, const QDate &first, const QDate &last,
-                                  const QDateTime &from, const QDateTime &to);
+    QVector<Leg> legsWithForecast(const QString &cdFilial, const QDate &first, const QDate &last, const QDateTime &from,
+                                  const QDateTime &to);
     std::optional<Leg> leg(const LegKey &key);
     bool cycleCovers(const QString &cdFilial, const QString &cdCia, const QDate &date);
 
@@ -133,14 +133,14 @@ public:
     // The forecast rows of a branch taking off in [from, to), by leg and take-off, each in
     // the order forecast() gives.
     QHash<LegMoment, QVector<ForecastRow>> forecastsBetween(const QString &cdFilial, const QDateTime &from,
-                                                           const QDateTime &to);
+                                                            const QDateTime &to);
     // The situation (IDSITABASPV) of every plan of a branch taking off in [from, to).
     QHash<LegMoment, QString> planSituationsBetween(const QString &cdFilial, const QDateTime &from,
                                                     const QDateTime &to);
     int deleteForecast(const LegKey &key, const QDateTime &takeOff);
     void insertForecast(const ForecastRow &row);
-    void setForecastAircraft(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse,
-                             const QString &ordem, const Aircraft &aircraft);
+    void setForecastAircraft(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse, const QString &ordem,
+                             const Aircraft &aircraft);
     void deleteForecastClass(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse);
     SqlRows zeroForecastRows(const QString &cdFilial);
 

@@ -5,10 +5,10 @@ namespace kiv::appserver {
 QVector<RemoteMethod> rdmGeraPlanVooMethods()
 {
     using K = ArgKind;
-    const QVector<ArgDef> flightQuery{{K::Int, "tipo de data"}, {K::Int, "ordenação"}, {K::Text, "filial"},
-                                       {K::Date, "data"}};
-    const QVector<ArgDef> plan{{K::Text, "filial"}, {K::Text, "companhia"}, {K::Text, "vôo"}, {K::Text, "trecho"},
-                               {K::Date, "data do plano"}};
+    const QVector<ArgDef> flightQuery{
+        {K::Int, "tipo de data"}, {K::Int, "ordenação"}, {K::Text, "filial"}, {K::Date, "data"}};
+    const QVector<ArgDef> plan{
+        {K::Text, "filial"}, {K::Text, "companhia"}, {K::Text, "vôo"}, {K::Text, "trecho"}, {K::Date, "data do plano"}};
     QVector<RemoteMethod> methods{
         {QStringLiteral("GetParamComis"), {{K::Text, "filial"}}, getParamComis},
         {QStringLiteral("GetVooProd"), flightQuery, getVooProd},
@@ -16,9 +16,16 @@ QVector<RemoteMethod> rdmGeraPlanVooMethods()
         {QStringLiteral("GetVooDisp"), flightQuery, getVooDisp},
         {QStringLiteral("GetVooSelec"), flightQuery, getVooSelec},
         {QStringLiteral("GeraPrevPax"),
-         {{K::Text, "filial"}, {K::Lines, "lista de vôos"}, {K::Text, "tipo de previsão"}, {K::Text, "equipamento"},
-          {K::Text, "prefixo"}, {K::Date, "agora"}, {K::Text, "reservado"}, {K::Text, "reservado"},
-          {K::Text, "tipo de geração"}, {K::Int, "dias"}},
+         {{K::Text, "filial"},
+          {K::Lines, "lista de vôos"},
+          {K::Text, "tipo de previsão"},
+          {K::Text, "equipamento"},
+          {K::Text, "prefixo"},
+          {K::Date, "agora"},
+          {K::Text, "reservado"},
+          {K::Text, "reservado"},
+          {K::Text, "tipo de geração"},
+          {K::Int, "dias"}},
          geraPrevPax},
         {QStringLiteral("LimpaTodaPrevPaxTemp"), {{K::Lines, "lista de vôos"}}, limpaTodaPrevPaxTemp},
         {QStringLiteral("GetPrevPaxTemp"),
@@ -26,8 +33,12 @@ QVector<RemoteMethod> rdmGeraPlanVooMethods()
          getPrevPaxTemp},
         {QStringLiteral("SetPrevPaxTemp"), {{K::Packet, "delta"}}, setPrevPaxTemp},
         {QStringLiteral("AtualizaPrefEqui"),
-         {{K::Text, "filial"}, {K::Lines, "lista de vôos"}, {K::Text, "equipamento"}, {K::Text, "prefixo"},
-          {K::Text, "reservado"}, {K::Int, "dias"}},
+         {{K::Text, "filial"},
+          {K::Lines, "lista de vôos"},
+          {K::Text, "equipamento"},
+          {K::Text, "prefixo"},
+          {K::Text, "reservado"},
+          {K::Int, "dias"}},
          atualizaPrefEqui},
         {QStringLiteral("GetPrevPaxTempZerada"), {{K::Text, "filial"}}, getPrevPaxTempZerada},
         {QStringLiteral("SetPrevPaxTempZerada"), {{K::Packet, "delta"}}, setPrevPaxTempZerada},
@@ -38,12 +49,16 @@ QVector<RemoteMethod> rdmGeraPlanVooMethods()
         {QStringLiteral("GetPlanoVooClasse"), plan, getPlanoVooClasse},
         {QStringLiteral("AlteraPlanoVoo"), plan + QVector<ArgDef>{{K::Int, "versão"}, {K::Packet, "classes"}},
          alteraPlanoVoo, QStringLiteral("KIV01500")},
-        {QStringLiteral("CancelaPlanoVoo"), plan + QVector<ArgDef>{{K::Int, "versão"}}, cancelaPlanoVoo, QStringLiteral("KIV01500")},
-        {QStringLiteral("ReativaPlanoVoo"), plan + QVector<ArgDef>{{K::Int, "versão"}}, reativaPlanoVoo, QStringLiteral("KIV01500")},
+        {QStringLiteral("CancelaPlanoVoo"), plan + QVector<ArgDef>{{K::Int, "versão"}}, cancelaPlanoVoo,
+         QStringLiteral("KIV01500")},
+        {QStringLiteral("ReativaPlanoVoo"), plan + QVector<ArgDef>{{K::Int, "versão"}}, reativaPlanoVoo,
+         QStringLiteral("KIV01500")},
         {QStringLiteral("EmiteDelivery"), plan + QVector<ArgDef>{{K::Int, "versão"}, {K::Text, "operador"}},
          emiteDelivery, QStringLiteral("KIV02200")},
-        {QStringLiteral("FechaDelivery"), plan + QVector<ArgDef>{{K::Text, "situação lida"}}, fechaDelivery, QStringLiteral("KIV25200")},
-        {QStringLiteral("ReabreDelivery"), plan + QVector<ArgDef>{{K::Text, "situação lida"}}, reabreDelivery, QStringLiteral("KIV25200")},
+        {QStringLiteral("FechaDelivery"), plan + QVector<ArgDef>{{K::Text, "situação lida"}}, fechaDelivery,
+         QStringLiteral("KIV25200")},
+        {QStringLiteral("ReabreDelivery"), plan + QVector<ArgDef>{{K::Text, "situação lida"}}, reabreDelivery,
+         QStringLiteral("KIV25200")},
     };
     // The screen's module: the server asks for the access the shell asks for to open it. The
     // readers of one plan serve the three modules opened from the screen, and come with it.

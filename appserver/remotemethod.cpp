@@ -4,20 +4,11 @@
 
 namespace kiv::appserver {
 
-QString CallContext::text(int index) const
-{
-    return m_params.at(index).toString();
-}
+QString CallContext::text(int index) const { return m_params.at(index).toString(); }
 
-int CallContext::integer(int index) const
-{
-    return static_cast<int>(m_params.at(index).toDouble());
-}
+int CallContext::integer(int index) const { return static_cast<int>(m_params.at(index).toDouble()); }
 
-bool CallContext::boolean(int index) const
-{
-    return m_params.at(index).toBool();
-}
+bool CallContext::boolean(int index) const { return m_params.at(index).toBool(); }
 
 namespace {
 const QString kWireDate = QStringLiteral("yyyy-MM-dd");
@@ -29,22 +20,23 @@ QDate CallContext::day(int index) const
     const QString text = m_params.at(index).toString();
     const QDate d = QDate::fromString(text.left(10), kWireDate);
     const bool timeOk = text.size() == 10
-        || (text.size() == 19 && text.at(10) == QLatin1Char('T') && QTime::fromString(text.mid(11), kWireTime).isValid());
+                        || (text.size() == 19 && text.at(10) == QLatin1Char('T')
+                            && QTime::fromString(text.mid(11), kWireTime).isValid());
     if (!timeOk || !d.isValid())
-        throw MethodFailure(sentenceWithKey(
-            QStringLiteral("O argumento %1 (%2) de %3 não é uma data válida: %4.")
-                .arg(index + 1)
-                .arg(QString::fromUtf8(m_method.args.at(index).name), m_method.name, quoted(text)),
-            QStringLiteral("Dt_Inv")));
+        throw MethodFailure(
+            sentenceWithKey(QStringLiteral("O argumento %1 (%2) de %3 não é uma data válida: %4.")
+                                .arg(index + 1)
+                                .arg(QString::fromUtf8(m_method.args.at(index).name), m_method.name, quoted(text)),
+                            QStringLiteral("Dt_Inv")));
     if (!yearInRange(d))
-        throw MethodFailure(sentenceWithKey(
-            QStringLiteral("O argumento %1 (%2) de %3 tem o ano %4; aceitam-se os anos de %5 a %6.")
-                .arg(index + 1)
-                .arg(QString::fromUtf8(m_method.args.at(index).name), m_method.name)
-                .arg(d.year())
-                .arg(kFirstYear)
-                .arg(kLastYear),
-            QStringLiteral("Dt_Inv")));
+        throw MethodFailure(
+            sentenceWithKey(QStringLiteral("O argumento %1 (%2) de %3 tem o ano %4; aceitam-se os anos de %5 a %6.")
+                                .arg(index + 1)
+                                .arg(QString::fromUtf8(m_method.args.at(index).name), m_method.name)
+                                .arg(d.year())
+                                .arg(kFirstYear)
+                                .arg(kLastYear),
+                            QStringLiteral("Dt_Inv")));
     return d;
 }
 
@@ -62,10 +54,7 @@ QDateTime CallContext::date(int index) const
     return dt;
 }
 
-QJsonObject CallContext::object(int index) const
-{
-    return m_params.at(index).toObject();
-}
+QJsonObject CallContext::object(int index) const { return m_params.at(index).toObject(); }
 
 void CallContext::requireBranch(const QString &cdFilial)
 {

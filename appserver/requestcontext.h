@@ -15,9 +15,9 @@ struct RequestContext {
     QString clientAddress; // the peer's IP address
 
     // Filled in by the endpoint.
-    QJsonValue callId;     // the JSON-RPC id, when the call had one
-    QString method;        // as the call named it
-    int errorCode = 0;     // the JSON-RPC error code answered; 0 for a result
+    QJsonValue callId; // the JSON-RPC id, when the call had one
+    QString method;    // as the call named it
+    int errorCode = 0; // the JSON-RPC error code answered; 0 for a result
 
     // The "data" object of an error answer.
     QJsonObject errorData() const { return QJsonObject{{QStringLiteral("requestId"), requestId}}; }

@@ -27,18 +27,15 @@ bool matches(ArgKind kind, const QJsonValue &v)
     switch (kind) {
     case ArgKind::Text:
     case ArgKind::Lines:
-    case ArgKind::Date:
-        return v.isString();
+    case ArgKind::Date: return v.isString();
     case ArgKind::Int: {
         if (!v.isDouble())
             return false;
         const double d = v.toDouble();
         return std::floor(d) == d && d >= -2147483648.0 && d <= 2147483647.0;
     }
-    case ArgKind::Bool:
-        return v.isBool();
-    case ArgKind::Packet:
-        return v.isObject();
+    case ArgKind::Bool: return v.isBool();
+    case ArgKind::Packet: return v.isObject();
     }
     return false;
 }
@@ -138,9 +135,9 @@ QByteArray RpcEndpoint::handle(const QByteArray &body, PlanStore &store, Session
 
     const QJsonValue rawParams = call.value(QLatin1String("params"));
     if (!rawParams.isUndefined() && !rawParams.isArray())
-        return refuse(id, rpc::InvalidParams,
-                      QStringLiteral("Os argumentos de %1 são posicionais: \"params\" deve ser uma lista.")
-                          .arg(method->name));
+        return refuse(
+            id, rpc::InvalidParams,
+            QStringLiteral("Os argumentos de %1 são posicionais: \"params\" deve ser uma lista.").arg(method->name));
     QJsonArray params = rawParams.toArray();
     if (params.size() != method->args.size())
         return refuse(id, rpc::InvalidParams,
@@ -151,11 +148,11 @@ QByteArray RpcEndpoint::handle(const QByteArray &body, PlanStore &store, Session
     for (int i = 0; i < params.size(); ++i) {
         const ArgDef &entry = method->args.at(i);
         if (!matches(entry.kind, params.at(i)))
-            return refuse(id, rpc::InvalidParams,
-                          QStringLiteral("O argumento %1 (%2) de %3 deve ser %4.")
-                              .arg(i + 1)
-                              .arg(QString::fromUtf8(entry.name), method->name,
-                                   QString::fromUtf8(kindName(entry.kind))));
+            return refuse(
+                id, rpc::InvalidParams,
+                QStringLiteral("O argumento %1 (%2) de %3 deve ser %4.")
+                    .arg(i + 1)
+                    .arg(QString::fromUtf8(entry.name), method->name, QString::fromUtf8(kindName(entry.kind))));
         // Codes with NUL or other control characters would be stored and copied on.
         const int control = controlCharacter(params.at(i), entry.kind == ArgKind::Lines);
         if (control >= 0)

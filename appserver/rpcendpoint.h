@@ -24,8 +24,8 @@ public:
 
     // One call; never raises. Records the call's id, method and outcome in the request; an
     // error answer carries the request's id.
-    QByteArray handle(const QByteArray &body, PlanStore &store, SessionStore &sessions,
-                      const SessionInfo &session, RequestContext &request) const;
+    QByteArray handle(const QByteArray &body, PlanStore &store, SessionStore &sessions, const SessionInfo &session,
+                      RequestContext &request) const;
 
 private:
     QString m_objectName;

@@ -4,10 +4,7 @@
 
 namespace kiv::appserver {
 
-bool yearInRange(const QDate &date)
-{
-    return date.isValid() && date.year() >= kFirstYear && date.year() <= kLastYear;
-}
+bool yearInRange(const QDate &date) { return date.isValid() && date.year() >= kFirstYear && date.year() <= kLastYear; }
 
 int minutesOfDay(const QString &hhnn)
 {
@@ -50,9 +47,6 @@ QDate Leg::takeOffDateForProduction(const QDate &production) const
     return producedTheDayBefore() ? production.addDays(1) : production;
 }
 
-QString Leg::text() const
-{
-    return flightText(sgCia, nrVoo, cdTrecho);
-}
+QString Leg::text() const { return flightText(sgCia, nrVoo, cdTrecho); }
 
 } // namespace kiv::appserver

@@ -6,16 +6,14 @@
 
 namespace kiv::appserver {
 
-int ServerConfig::defaultWorkers()
-{
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 4, 64);
-}
+int ServerConfig::defaultWorkers() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 4, 64); }
 
 ServerConfig ServerConfig::fromArguments(const QStringList &arguments)
 {
     ServerConfig c;
     CommandLine cl(QStringLiteral("kiv-appserver"), QStringLiteral("The suite's application server."));
-    cl.add(QStringLiteral("db"), QStringLiteral("Database target (file path, firebird://..., postgresql://...). Required."),
+    cl.add(QStringLiteral("db"),
+           QStringLiteral("Database target (file path, firebird://..., postgresql://...). Required."),
            QStringLiteral("target"));
     cl.add(QStringLiteral("listen"), QStringLiteral("Address and port to listen on; port 0 takes any free port."),
            QStringLiteral("address:port"), QStringLiteral("%1:%2").arg(c.host).arg(c.port));
@@ -25,8 +23,9 @@ ServerConfig ServerConfig::fromArguments(const QStringList &arguments)
            QStringLiteral("bytes"), QString::number(c.maxBodyBytes));
     cl.add(QStringLiteral("session-idle-hours"), QStringLiteral("Hours without a call after which a session ends."),
            QStringLiteral("H"), QString::number(c.sessionIdleHours));
-    cl.add(QStringLiteral("log-level"), QStringLiteral("Lowest level written to the log: debug, info, warning or error."),
-           QStringLiteral("level"), c.logLevel);
+    cl.add(QStringLiteral("log-level"),
+           QStringLiteral("Lowest level written to the log: debug, info, warning or error."), QStringLiteral("level"),
+           c.logLevel);
     cl.process(arguments);
     cl.require(QStringLiteral("db"));
 

@@ -10,8 +10,8 @@ namespace kiv::appserver {
 struct ServerConfig {
     QString dbTarget;
     QString host = QStringLiteral("127.0.0.1");
-    int port = 8211;                    // 0: any free port
-    int workers = defaultWorkers();     // threads serving calls, one database connection each
+    int port = 8211;                // 0: any free port
+    int workers = defaultWorkers(); // threads serving calls, one database connection each
     qint64 maxBodyBytes = 8 * 1024 * 1024;
     double sessionIdleHours = 8;
     QString logLevel = QStringLiteral("info"); // debug, info, warning or error

@@ -25,10 +25,7 @@ public:
     explicit ServerLog(Sink sink = {}) : m_sink(std::move(sink)) {}
 
     void info(const QLoggingCategory &category, const QString &line) const { write(QtInfoMsg, category, line); }
-    void warning(const QLoggingCategory &category, const QString &line) const
-    {
-        write(QtWarningMsg, category, line);
-    }
+    void warning(const QLoggingCategory &category, const QString &line) const { write(QtWarningMsg, category, line); }
 
     // Text that came from a client, made safe for one log line: control characters become
     // '?', and it is cut after a few dozen characters.

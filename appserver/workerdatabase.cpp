@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QSqlDriver>
 
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +37,7 @@ bool answers(SqlExec &sql)
 {
     try {
         sql.select(sql.dialect() == Dialect::Firebird ? QStringLiteral("SELECT 1 FROM RDB$DATABASE")
-                                                       : QStringLiteral("SELECT 1"));
+                                                      : QStringLiteral("SELECT 1"));
         return true;
     } catch (const kiv::Error &) {
         return false;
@@ -130,10 +130,7 @@ QString legLockKey(const LegKey &k)
     return QStringList{k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho}.join(QLatin1Char('\x1f'));
 }
 
-bool legBefore(const LegKey &a, const LegKey &b)
-{
-    return legLockKey(a) < legLockKey(b);
-}
+bool legBefore(const LegKey &a, const LegKey &b) { return legLockKey(a) < legLockKey(b); }
 
 // What one transaction holds inside the server, taken in the fixed order.
 class HeldLocks {
@@ -172,7 +169,8 @@ private:
 void retried(SqlExec &sql, const std::function<void()> &attempt)
 {
     constexpr int kAttempts = 6;
-    thread_local std::minstd_rand jitter(static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
+    thread_local std::minstd_rand jitter(
+        static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
     for (int n = 1;; ++n) {
         try {
             SqlTransaction tx(sql);
@@ -243,10 +241,10 @@ QString WorkerDatabase::databaseProblem(const DbTarget &target, quint64 serverId
 bool isTransientFailure(const QString &text)
 {
     static const char *const kTransient[] = {
-        "database is locked",         // SQLite, busy timeout passed
-        "deadlock",                   // PostgreSQL, Firebird
-        "could not serialize",        // PostgreSQL
-        "lock conflict",              // Firebird
+        "database is locked",  // SQLite, busy timeout passed
+        "deadlock",            // PostgreSQL, Firebird
+        "could not serialize", // PostgreSQL
+        "lock conflict",       // Firebird
         "update conflicts with concurrent update",
     };
     for (const char *t : kTransient)
@@ -258,10 +256,10 @@ bool isTransientFailure(const QString &text)
 bool isKeyViolation(const QString &text)
 {
     static const char *const kKey[] = {
-        "UNIQUE constraint failed",              // SQLite
-        "PRIMARY KEY constraint failed",         // SQLite
-        "duplicate key value violates unique",   // PostgreSQL
-        "violation of PRIMARY or UNIQUE KEY",    // Firebird
+        "UNIQUE constraint failed",            // SQLite
+        "PRIMARY KEY constraint failed",       // SQLite
+        "duplicate key value violates unique", // PostgreSQL
+        "violation of PRIMARY or UNIQUE KEY",  // Firebird
     };
     for (const char *t : kKey)
         if (text.contains(QLatin1String(t), Qt::CaseInsensitive))

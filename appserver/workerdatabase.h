@@ -26,8 +26,8 @@ public:
 
 // The data a writing transaction works on: whole branches, or legs of a branch's schedule.
 struct WriteScope {
-    QStringList branches;    // the branch's data as a whole (SetPrevPaxTempZerada)
-    QVector<LegKey> legs;    // only these legs, all their take-offs
+    QStringList branches; // the branch's data as a whole (SetPrevPaxTempZerada)
+    QVector<LegKey> legs; // only these legs, all their take-offs
 };
 
 // Runs work in one writing transaction on the data of its scope: committed when it returns,

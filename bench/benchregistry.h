@@ -48,12 +48,12 @@ QList<int> sizeList(const QString &text);
 
 #define KIV_BENCH_CAT2(a, b) a##b
 #define KIV_BENCH_CAT(a, b) KIV_BENCH_CAT2(a, b)
-#define KIV_BENCH_OPTIONS(name, summary)                                                    \
-    static void KIV_BENCH_CAT(kivBenchOptions_, name)(kiv::CommandLine & cl);               \
-    static kivbench::OptionsRegistrar KIV_BENCH_CAT(kivBenchOptionsReg_, name)(#name, summary, \
-                                                                              &KIV_BENCH_CAT(kivBenchOptions_, name)); \
+#define KIV_BENCH_OPTIONS(name, summary)                                                                               \
+    static void KIV_BENCH_CAT(kivBenchOptions_, name)(kiv::CommandLine & cl);                                          \
+    static kivbench::OptionsRegistrar KIV_BENCH_CAT(kivBenchOptionsReg_,                                               \
+                                                    name)(#name, summary, &KIV_BENCH_CAT(kivBenchOptions_, name));     \
     static void KIV_BENCH_CAT(kivBenchOptions_, name)(kiv::CommandLine & cl)
-#define KIV_BENCH(name)                                                                     \
-    static int KIV_BENCH_CAT(kivBench_, name)(const kiv::CommandLine &args);               \
-    static kivbench::Registrar KIV_BENCH_CAT(kivBenchReg_, name)(#name, &KIV_BENCH_CAT(kivBench_, name)); \
+#define KIV_BENCH(name)                                                                                                \
+    static int KIV_BENCH_CAT(kivBench_, name)(const kiv::CommandLine &args);                                           \
+    static kivbench::Registrar KIV_BENCH_CAT(kivBenchReg_, name)(#name, &KIV_BENCH_CAT(kivBench_, name));              \
     static int KIV_BENCH_CAT(kivBench_, name)(const kiv::CommandLine &args)

@@ -23,8 +23,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -37,7 +37,8 @@ QString scriptPath(const QString &name)
 {
     // kiv-bench lives in <build>/bin; the scripts in the checkout the build was made from.
     const QString fromEnv = qEnvironmentVariable("KIV_SOURCE_DIR");
-    const QString root = fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../..") : fromEnv;
+    const QString root =
+        fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../..") : fromEnv;
     return QDir(root).absoluteFilePath(QStringLiteral("scripts/") + name);
 }
 
@@ -181,7 +182,7 @@ Figures measure(const QProcessEnvironment &env, int clients, double seconds)
             return StepResult::NoMore;
         const Leg &leg = legs[i];
         const bool ok = c.call("GeraPrevPax", {leg.branch, leg.forecastLine, "3", "", "", now, "", "9", "P", 0})
-            && c.call("GeraPlanoVoo", {leg.branchLine, leg.branch, "DEMO", false});
+                        && c.call("GeraPlanoVoo", {leg.branchLine, leg.branch, "DEMO", false});
         return ok ? StepResult::Done : refusedByRules(c) ? StepResult::Refused : StepResult::Failed;
     });
     f.legs = int(std::min(next.load(), legs.size())) - f.refused;
@@ -192,14 +193,16 @@ Figures measure(const QProcessEnvironment &env, int clients, double seconds)
 
 KIV_BENCH_OPTIONS(cluster, "Refresh and generation throughput through the load balancer with 1, 2 and 3 servers.")
 {
-    cl.add(QStringLiteral("servers"), QStringLiteral("Numbers of application servers to compare."), QStringLiteral("LIST"),
-           QStringLiteral("1,2,3"));
+    cl.add(QStringLiteral("servers"), QStringLiteral("Numbers of application servers to compare."),
+           QStringLiteral("LIST"), QStringLiteral("1,2,3"));
     cl.add(QStringLiteral("clients"), QStringLiteral("Concurrent clients through the balancer."), QStringLiteral("C"),
            QStringLiteral("16"));
-    cl.add(QStringLiteral("seconds"), QStringLiteral("Length of each measurement."), QStringLiteral("S"), QStringLiteral("4"));
+    cl.add(QStringLiteral("seconds"), QStringLiteral("Length of each measurement."), QStringLiteral("S"),
+           QStringLiteral("4"));
     cl.add(QStringLiteral("flights"), QStringLiteral("Legs per day of the demo data."), QStringLiteral("F"),
            QStringLiteral("600"));
-    cl.add(QStringLiteral("engine"), QStringLiteral("postgresql or firebird."), QStringLiteral("E"), QStringLiteral("postgresql"));
+    cl.add(QStringLiteral("engine"), QStringLiteral("postgresql or firebird."), QStringLiteral("E"),
+           QStringLiteral("postgresql"));
 }
 
 KIV_BENCH(cluster)
@@ -222,7 +225,8 @@ KIV_BENCH(cluster)
     env.insert(QStringLiteral("KIV_CLUSTER_SEED_ARGS"), QStringLiteral("--flights %1").arg(flights));
     bool ownDatabases = false;
     try {
-        if (env.value(QStringLiteral("KIV_TEST_POSTGRES")).isEmpty() || env.value(QStringLiteral("KIV_TEST_FIREBIRD")).isEmpty()) {
+        if (env.value(QStringLiteral("KIV_TEST_POSTGRES")).isEmpty()
+            || env.value(QStringLiteral("KIV_TEST_FIREBIRD")).isEmpty()) {
             runScript(scriptPath(QStringLiteral("dbservers.sh")), {QStringLiteral("start")}, env);
             ownDatabases = true;
         }

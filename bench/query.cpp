@@ -21,7 +21,8 @@ KIV_BENCH_OPTIONS(query, "The query component against the bare driver: N opening
 {
     cl.add(QStringLiteral("db"), QStringLiteral("Database target. Default: a temporary SQLite database."),
            QStringLiteral("target"));
-    cl.add(QStringLiteral("count"), QStringLiteral("Openings per measurement."), QStringLiteral("N"), QStringLiteral("1000"));
+    cl.add(QStringLiteral("count"), QStringLiteral("Openings per measurement."), QStringLiteral("N"),
+           QStringLiteral("1000"));
 }
 
 KIV_BENCH(query)
@@ -65,7 +66,8 @@ KIV_BENCH(query)
 
         QSqlQuery raw(db->database());
         raw.setForwardOnly(true);
-        if (!raw.prepare(q.SQL.join(QLatin1Char('\n')).replace(QLatin1String(":P_CDFILIAL"), QLatin1String("?"))
+        if (!raw.prepare(q.SQL.join(QLatin1Char('\n'))
+                             .replace(QLatin1String(":P_CDFILIAL"), QLatin1String("?"))
                              .replace(QLatin1String(":P_CDCIA"), QLatin1String("?"))))
             throw kiv::DatabaseError(raw.lastError().text());
         int rawFound = 0;

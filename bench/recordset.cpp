@@ -2,9 +2,9 @@
 // time of decoding the JSON packet and of loading it into a declared set (median and spread of
 // nine runs), the memory the set holds per row against the packet's JSON size per row, and the
 // cost of posting and exporting 1,000 changes (or one per row for smaller sets).
+#include "framework/recordset/recordset.h"
 #include "bench/benchregistry.h"
 #include "bench/stats.h"
-#include "framework/recordset/recordset.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -22,14 +22,14 @@ struct Column {
 };
 
 // The forecast layout: sixteen fields, texts, quantities and a date.
-const Column kColumns[] = {{"ORDEM", FieldType::String, 1},       {"CDCIAPPT", FieldType::String, 4},
-                           {"NRVOOPPT", FieldType::String, 5},    {"CDTRECHOPPT", FieldType::String, 4},
-                           {"CDCLASSEPPT", FieldType::String, 4}, {"QTPAXSBYPPT", FieldType::Float, 0},
-                           {"QTTOTPAXATPPT", FieldType::Float, 0}, {"DTHRPLAPPT", FieldType::DateTime, 0},
-                           {"SGCLASSE", FieldType::String, 5},    {"DSEQUIP", FieldType::String, 30},
-                           {"IDTPPREVPPT", FieldType::String, 1}, {"CDEQUIPPPT", FieldType::String, 4},
+const Column kColumns[] = {{"ORDEM", FieldType::String, 1},         {"CDCIAPPT", FieldType::String, 4},
+                           {"NRVOOPPT", FieldType::String, 5},      {"CDTRECHOPPT", FieldType::String, 4},
+                           {"CDCLASSEPPT", FieldType::String, 4},   {"QTPAXSBYPPT", FieldType::Float, 0},
+                           {"QTTOTPAXATPPT", FieldType::Float, 0},  {"DTHRPLAPPT", FieldType::DateTime, 0},
+                           {"SGCLASSE", FieldType::String, 5},      {"DSEQUIP", FieldType::String, 30},
+                           {"IDTPPREVPPT", FieldType::String, 1},   {"CDEQUIPPPT", FieldType::String, 4},
                            {"SGPREFIXOPPT", FieldType::String, 10}, {"SGEQUIP", FieldType::String, 10},
-                           {"IDTPGERPPT", FieldType::String, 1},  {"CDFILIAL", FieldType::String, 4}};
+                           {"IDTPGERPPT", FieldType::String, 1},    {"CDFILIAL", FieldType::String, 4}};
 
 kiv::DataPacket makePacket(int rows)
 {
@@ -64,8 +64,8 @@ size_t heapInUse() { return mallinfo2().uordblks; }
 
 KIV_BENCH_OPTIONS(recordset, "Record sets of the forecast layout: decoding, loading, memory, changes and deltas.")
 {
-    cl.add(QStringLiteral("rows"), QStringLiteral("Sizes measured, rows, separated by commas."), QStringLiteral("N,..."),
-           QStringLiteral("1000,10000"));
+    cl.add(QStringLiteral("rows"), QStringLiteral("Sizes measured, rows, separated by commas."),
+           QStringLiteral("N,..."), QStringLiteral("1000,10000"));
 }
 
 KIV_BENCH(recordset)
@@ -76,8 +76,8 @@ KIV_BENCH(recordset)
         args.refuse(QStringLiteral("--rows takes positive whole numbers separated by commas."));
 
     constexpr int kRuns = 9;
-    out << "record set: 16 fields (forecast layout); times are the median (10th-90th percentile) of "
-        << kRuns << " runs\n";
+    out << "record set: 16 fields (forecast layout); times are the median (10th-90th percentile) of " << kRuns
+        << " runs\n";
     for (const int rows : sizes) {
         const QByteArray json = QJsonDocument(makePacket(rows).toJson()).toJson(QJsonDocument::Compact);
 
@@ -114,9 +114,8 @@ KIV_BENCH(recordset)
         int exported = 0;
         const kivbench::Sample delta = kivbench::timeRounds(kRuns, [&] { exported = int(ds.Delta().changes.size()); });
         QByteArray deltaJson;
-        const kivbench::Sample deltaText = kivbench::timeRounds(kRuns, [&] {
-            deltaJson = QJsonDocument(ds.Delta().toJson()).toJson(QJsonDocument::Compact);
-        });
+        const kivbench::Sample deltaText = kivbench::timeRounds(
+            kRuns, [&] { deltaJson = QJsonDocument(ds.Delta().toJson()).toJson(QJsonDocument::Compact); });
         if (ds.ChangeCount() != changes || exported != changes)
             out << "unexpected change count " << ds.ChangeCount() << '\n';
 

@@ -175,7 +175,8 @@ int selectShare(kiv::SqlExec &sql, BareCalls &calls, const QString &branch, cons
 {
     const QJsonObject answer = calls.call("GetVooDisp", {0, 0, branch, kiv::rpc::toWire(day.startOfDay())});
     const QJsonArray rows = answer.value("result").toObject().value("data").toObject().value("rows").toArray();
-    const kiv::SqlRows classes = sql.select(QStringLiteral("SELECT CDCLASSE, ORDEM FROM CLASSE ORDER BY CDCLASSE"), {}, 2);
+    const kiv::SqlRows classes =
+        sql.select(QStringLiteral("SELECT CDCLASSE, ORDEM FROM CLASSE ORDER BY CDCLASSE"), {}, 2);
     int selected = 0;
     sql.connection().beginTransaction();
     for (int i = 0; i < rows.size(); i += 10) {
@@ -186,8 +187,8 @@ int selectShare(kiv::SqlExec &sql, BareCalls &calls, const QString &branch, cons
             sql.exec(QStringLiteral("INSERT INTO PREVPAXTEMP (CDFILIAL, CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, "
                                     "CDCLASSEPPT, ORDEM, QTTOTPAXATPPT, QTPAXSBYPPT, IDTPPREVPPT, DTHRGERAPPT) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {branch, r.at(1).toString(), r.at(2).toString(), r.at(3).toString(), takeOff, c.at(0),
-                      c.at(1), 80, 2, "1", takeOff.addDays(-1)});
+                     {branch, r.at(1).toString(), r.at(2).toString(), r.at(3).toString(), takeOff, c.at(0), c.at(1), 80,
+                      2, "1", takeOff.addDays(-1)});
         ++selected;
     }
     sql.connection().commit();
@@ -197,8 +198,8 @@ int selectShare(kiv::SqlExec &sql, BareCalls &calls, const QString &branch, cons
 int measure(QTextStream &out, int legsPerDay, int rounds)
 {
     // the demo spreads its legs over five branches; the busiest gets about a fifth
-    kivtest::LiveServer server({QStringLiteral("--flights"), QString::number(legsPerDay * 5), QStringLiteral("--days"),
-                                QStringLiteral("1")});
+    kivtest::LiveServer server(
+        {QStringLiteral("--flights"), QString::number(legsPerDay * 5), QStringLiteral("--days"), QStringLiteral("1")});
     if (!server.ok()) {
         out << "refresh: " << server.error() << '\n';
         return 1;
@@ -247,7 +248,9 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
                .arg(free)
                .arg(selected)
                .arg(planned);
-    out << QStringLiteral("  refresh      %1 %2 the floor\n").arg(screen.text() + " ms", -28).arg(kivbench::ratioText(screen.median(), floorMs.median()));
+    out << QStringLiteral("  refresh      %1 %2 the floor\n")
+               .arg(screen.text() + " ms", -28)
+               .arg(kivbench::ratioText(screen.median(), floorMs.median()));
     out << QStringLiteral("  bare calls   %1 %2 the floor (screen side %3 ms)\n")
                .arg(bare.text() + " ms", -28)
                .arg(kivbench::ratioText(bare.median(), floorMs.median()))
@@ -267,8 +270,8 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
 
 KIV_BENCH_OPTIONS(refresh, "The screen's refresh against a real application server on loopback.")
 {
-    cl.add(QStringLiteral("rounds"), QStringLiteral("Refreshes per day size; the median is shown."), QStringLiteral("N"),
-           QStringLiteral("15"));
+    cl.add(QStringLiteral("rounds"), QStringLiteral("Refreshes per day size; the median is shown."),
+           QStringLiteral("N"), QStringLiteral("15"));
     cl.add(QStringLiteral("legs"), QStringLiteral("Legs of the branch's day, per measurement, separated by commas."),
            QStringLiteral("N,..."), QStringLiteral("1000,5000,20000"));
 }

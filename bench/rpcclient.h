@@ -34,8 +34,9 @@ public:
         const QJsonObject body{{"jsonrpc", "2.0"}, {"id", ++m_id}, {"method", method}, {"params", params}};
         const httplib::Headers headers{{"Authorization", "Bearer " + m_token.toStdString()}};
         for (int attempt = 0; attempt < 2; ++attempt) {
-            auto res = m_http.Post("/Kiv21100.rdmGeraPlanVoo", headers,
-                                   QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+            auto res =
+                m_http.Post("/Kiv21100.rdmGeraPlanVoo", headers,
+                            QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
             if (!res)
                 continue; // a keep-alive connection the server let go of: once more on a new one
             m_lastBody = QByteArray::fromStdString(res->body);
@@ -56,7 +57,7 @@ public:
     {
         const QJsonArray dayArgs{0, 0, branch, day.startOfDay().toString("yyyy-MM-ddTHH:mm:ss")};
         return call("GetParamComis", {branch}) && call("GetVooProd", dayArgs) && call("GetVooAtendidos", dayArgs)
-            && call("GetVooDisp", dayArgs) && call("GetVooSelec", dayArgs);
+               && call("GetVooDisp", dayArgs) && call("GetVooSelec", dayArgs);
     }
 
 private:

@@ -36,9 +36,9 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -86,9 +86,11 @@ void fillDatabase(const QString &file, int legs)
         sql.exec("INSERT INTO CIA (CDCIA, SGCIA, NMCIA) VALUES (?, ?, ?)", {cia, QStringLiteral("C%1").arg(a), cia});
         sql.exec("INSERT INTO EQUIPCIA (CDFILIAL, CDCIA, CDEQUIP) VALUES (?, ?, ?)", {"0001", cia, "E1"});
         sql.exec("INSERT INTO CONFIGEQUI (CDFILIAL, CDCIA, CDCLASSE, CDEQUIP, QTPAXEQUI, QTPAXSBYEQUI) "
-                 "VALUES (?, ?, ?, ?, ?, ?)", {"0001", cia, "Y", "E1", 150, 6});
+                 "VALUES (?, ?, ?, ?, ?, ?)",
+                 {"0001", cia, "Y", "E1", 150, 6});
         sql.exec("INSERT INTO CONFIGEQUI (CDFILIAL, CDCIA, CDCLASSE, CDEQUIP, QTPAXEQUI, QTPAXSBYEQUI) "
-                 "VALUES (?, ?, ?, ?, ?, ?)", {"0001", cia, "C", "E1", 12, 0});
+                 "VALUES (?, ?, ?, ?, ?, ?)",
+                 {"0001", cia, "C", "E1", 12, 0});
         sql.exec("INSERT INTO CICLOFREQ (CDFILIAL, CDCIA, DTINICIO, DTFIM) VALUES (?, ?, ?, ?)",
                  {"0001", cia, QDate(2030, 1, 1), QDate(2030, 12, 31)});
     }
@@ -108,7 +110,8 @@ void fillDatabase(const QString &file, int legs)
                      {"0001", airline(i), flightNumber(i), "01", takeOff, "1", "E1", "DEMO", takeOff.addDays(-1)});
             if (i % 20 == 1)
                 sql.exec("INSERT INTO DELIVERY (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITDEL) "
-                         "VALUES (?, ?, ?, ?, ?, ?)", {"0001", airline(i), flightNumber(i), "01", takeOff, "1"});
+                         "VALUES (?, ?, ?, ?, ?, ?)",
+                         {"0001", airline(i), flightNumber(i), "01", takeOff, "1"});
         } else if (i % 10 == 2) {
             for (const char *cls : {"C", "Y"})
                 sql.exec("INSERT INTO PREVPAXTEMP (CDFILIAL, CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, CDCLASSEPPT, "
@@ -133,7 +136,7 @@ QString listOf(int from, int count, bool withBranch)
         if (i % 10 == 1 || i % 10 == 2)
             continue;
         text += (withBranch ? QStringLiteral("0001") + sep : QString()) + airline(i) + sep + flightNumber(i) + sep
-            + "01" + sep + QDateTime(kDay, takeOffTime(i)).toString("dd/MM/yyyy HH:mm:ss") + "\r\n";
+                + "01" + sep + QDateTime(kDay, takeOffTime(i)).toString("dd/MM/yyyy HH:mm:ss") + "\r\n";
         ++n;
     }
     return text;
@@ -291,8 +294,10 @@ void generationPhase(QTextStream &out, ServerProcess &server, int clients, int l
             own.start();
             for (int n = 0; own.elapsed() < qint64(seconds * 1000); ++n) {
                 const int leg = c * slice + n % slice;
-                const QString line = airline(leg) + sep + flightNumber(leg) + sep + "01" + sep
-                    + QDateTime(kDay.addDays(firstDay + n / slice), takeOffTime(leg)).toString("dd/MM/yyyy HH:mm:ss") + "\r\n";
+                const QString line =
+                    airline(leg) + sep + flightNumber(leg) + sep + "01" + sep
+                    + QDateTime(kDay.addDays(firstDay + n / slice), takeOffTime(leg)).toString("dd/MM/yyyy HH:mm:ss")
+                    + "\r\n";
                 QElapsedTimer one;
                 one.start();
                 Client &client = *many[size_t(c)];
@@ -316,7 +321,8 @@ void generationPhase(QTextStream &out, ServerProcess &server, int clients, int l
         for (double v : times[i].values)
             all.add(v);
     }
-    out << QStringLiteral("  %1 clients selecting and generating one leg each time: %2 legs/s, p50 %3 ms, p99 %4 ms%5\n")
+    out << QStringLiteral(
+               "  %1 clients selecting and generating one leg each time: %2 legs/s, p50 %3 ms, p99 %4 ms%5\n")
                .arg(clients)
                .arg(total / elapsed, 0, 'f', 1)
                .arg(all.median(), 0, 'f', 1)
@@ -389,8 +395,9 @@ double bareInserts(kiv::TDMDBGeral &db, const QList<AddedRows> &tables)
         QStringList marks;
         for (int c = 0; c < t.columns.size(); ++c)
             marks << QStringLiteral("?");
-        inserts.back()->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(t.table, t.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        inserts.back()->prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(t.table, t.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
     }
     auto engineValue = [](const QVariant &v) {
         if (v.typeId() == QMetaType::QDateTime)
@@ -469,8 +476,9 @@ void measureLogins(QTextStream &out, int port)
     httplib::Client http("127.0.0.1", port);
     http.set_keep_alive(true);
     const auto timedLogin = [&http](const QString &op, const QString &password) {
-        const std::string body =
-            QJsonDocument(QJsonObject{{"operator", op}, {"password", password}}).toJson(QJsonDocument::Compact).toStdString();
+        const std::string body = QJsonDocument(QJsonObject{{"operator", op}, {"password", password}})
+                                     .toJson(QJsonDocument::Compact)
+                                     .toStdString();
         QElapsedTimer t;
         t.start();
         http.Post("/session", body, "application/json");
@@ -494,15 +502,18 @@ void measureLogins(QTextStream &out, int port)
 
 KIV_BENCH_OPTIONS(server, "The application server under concurrent clients: refreshes and generations.")
 {
-    cl.add(QStringLiteral("legs"), QStringLiteral("Legs of the day (at least 300)."), QStringLiteral("N"), QStringLiteral("1000"));
+    cl.add(QStringLiteral("legs"), QStringLiteral("Legs of the day (at least 300)."), QStringLiteral("N"),
+           QStringLiteral("1000"));
     cl.add(QStringLiteral("clients"), QStringLiteral("Concurrent clients."), QStringLiteral("C"), QStringLiteral("16"));
-    cl.add(QStringLiteral("seconds"), QStringLiteral("Length of each measurement."), QStringLiteral("S"), QStringLiteral("3"));
-    cl.add(QStringLiteral("think"), QStringLiteral("Pause of a client between its calls, in milliseconds."), QStringLiteral("MS"),
-           QStringLiteral("100"));
-    cl.add(QStringLiteral("db"), QStringLiteral("The database to fill and serve, emptied first (default: new SQLite files)."),
+    cl.add(QStringLiteral("seconds"), QStringLiteral("Length of each measurement."), QStringLiteral("S"),
+           QStringLiteral("3"));
+    cl.add(QStringLiteral("think"), QStringLiteral("Pause of a client between its calls, in milliseconds."),
+           QStringLiteral("MS"), QStringLiteral("100"));
+    cl.add(QStringLiteral("db"),
+           QStringLiteral("The database to fill and serve, emptied first (default: new SQLite files)."),
            QStringLiteral("TARGET"), QString());
-    cl.add(QStringLiteral("workers"), QStringLiteral("Workers of the server; 0 leaves the server's default."), QStringLiteral("W"),
-           QStringLiteral("0"));
+    cl.add(QStringLiteral("workers"), QStringLiteral("Workers of the server; 0 leaves the server's default."),
+           QStringLiteral("W"), QStringLiteral("0"));
 }
 
 KIV_BENCH(server)

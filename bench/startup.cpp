@@ -43,8 +43,8 @@ static int bareApplication(const QString &png)
 
 KIV_BENCH_OPTIONS(startup, "The shell's screenshot run as a process against a bare Qt application.")
 {
-    cl.add(QStringLiteral("rounds"), QStringLiteral("Starts of each program; the median is shown."), QStringLiteral("N"),
-           QStringLiteral("15"));
+    cl.add(QStringLiteral("rounds"), QStringLiteral("Starts of each program; the median is shown."),
+           QStringLiteral("N"), QStringLiteral("15"));
     cl.add(QStringLiteral("bare"), QStringLiteral("Be the bare application: show one window, write it to FILE, end."),
            QStringLiteral("FILE"));
 }
@@ -60,13 +60,13 @@ KIV_BENCH(startup)
     const QString db = dir.filePath(QStringLiteral("kiv.db"));
     const QString png = dir.filePath(QStringLiteral("shot.png"));
     QString error;
-    if (!runProcess(bin + QStringLiteral("/kiv-seed"), {QStringLiteral("--db"), db, QStringLiteral("--flights"),
-                                                         QStringLiteral("40")},
-                    &error)) {
+    if (!runProcess(bin + QStringLiteral("/kiv-seed"),
+                    {QStringLiteral("--db"), db, QStringLiteral("--flights"), QStringLiteral("40")}, &error)) {
         out << "startup: " << error << '\n';
         return 1;
     }
-    const QStringList shellArgs{QStringLiteral("--db"), db, QStringLiteral("--modules"), bin + QStringLiteral("/../modules"),
+    const QStringList shellArgs{QStringLiteral("--db"),         db,
+                                QStringLiteral("--modules"),    bin + QStringLiteral("/../modules"),
                                 QStringLiteral("--screenshot"), png};
     const QStringList bareArgs{QStringLiteral("startup"), QStringLiteral("--bare"), png};
     bool ok = true;

@@ -12,9 +12,9 @@ constexpr int kOperatorCodeWidth = 12;
 
 struct LoginCheck {
     bool ok = false;
-    QString operador;   // the normalised code
-    QString nome;       // the operator's name
-    QString error;      // the text to show when ok is false
+    QString operador; // the normalised code
+    QString nome;     // the operator's name
+    QString error;    // the text to show when ok is false
 };
 
 // Never raises for a wrong code or password; database failures raise kiv::DatabaseError.

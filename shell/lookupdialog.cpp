@@ -114,15 +114,10 @@ bool LookupDialog::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Up:
         case Qt::Key_Down:
         case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            QCoreApplication::sendEvent(m_table, event);
-            return true;
+        case Qt::Key_PageDown: QCoreApplication::sendEvent(m_table, event); return true;
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            pickCurrent();
-            return true;
-        default:
-            break;
+        case Qt::Key_Enter: pickCurrent(); return true;
+        default: break;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -24,8 +24,7 @@ public:
     void setFilter(const QString &text);
 
     // Runs the dialog modally and answers pickedRow().
-    static int pick(const QString &title, const QStringList &headers, const QList<QStringList> &rows,
-                    QWidget *parent);
+    static int pick(const QString &title, const QStringList &headers, const QList<QStringList> &rows, QWidget *parent);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -102,14 +102,12 @@ void MainWindow::setServerState(bool reached, bool sessionOpen)
 void MainWindow::updateStatus()
 {
     const CurrentUser &u = m_host.user();
-    m_lblOperador->setText(tr("Operador: %1").arg(m_operatorName.isEmpty() ? u.operador
-                                                                          : u.operador + QStringLiteral(" - ") + m_operatorName));
-    m_lblFilial->setText(tr("Filial: %1").arg(u.filial.isEmpty() ? tr("(nenhuma)")
-                                                                  : u.filial + QStringLiteral(" - ") + u.nomeFilial));
-    m_lblServidor->setText(tr("Servidor: %1:%2 (%3)")
-                               .arg(u.webUrl)
-                               .arg(u.webPort)
-                               .arg(serverText()));
+    m_lblOperador->setText(
+        tr("Operador: %1")
+            .arg(m_operatorName.isEmpty() ? u.operador : u.operador + QStringLiteral(" - ") + m_operatorName));
+    m_lblFilial->setText(
+        tr("Filial: %1").arg(u.filial.isEmpty() ? tr("(nenhuma)") : u.filial + QStringLiteral(" - ") + u.nomeFilial));
+    m_lblServidor->setText(tr("Servidor: %1:%2 (%3)").arg(u.webUrl).arg(u.webPort).arg(serverText()));
     m_lblBanco->setText(m_databaseText.isEmpty() ? tr("Banco: (nenhum)") : tr("Banco: %1").arg(m_databaseText));
 }
 
@@ -138,7 +136,8 @@ void MainWindow::rebuildModulesMenu()
             }
             into = group;
         }
-        const QString text = entry.caption().isEmpty() ? entry.code() : entry.code() + QStringLiteral(" - ") + entry.caption();
+        const QString text =
+            entry.caption().isEmpty() ? entry.code() : entry.code() + QStringLiteral(" - ") + entry.caption();
         const QString code = entry.code();
         QAction *action = into->addAction(text, this, [this, code] { m_host.openFromMenu(code); });
         action->setObjectName(QStringLiteral("actModulo_") + code);

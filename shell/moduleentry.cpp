@@ -18,23 +18,23 @@ ModuleEntry ModuleEntry::fromMetadata(const QString &jsonPath)
     QFile f(jsonPath);
     if (!f.open(QIODevice::ReadOnly)) {
         entry.fail(QStringLiteral("Módulo %1: o arquivo de descrição %2 não pôde ser lido (%3).")
-                      .arg(entry.m_code, file, f.errorString()));
+                       .arg(entry.m_code, file, f.errorString()));
         return entry;
     }
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
         entry.fail(QStringLiteral("Módulo %1: o arquivo de descrição %2 é inválido (%3).")
-                      .arg(entry.m_code, file,
-                           err.error != QJsonParseError::NoError ? err.errorString()
-                                                                 : QStringLiteral("não é um objeto JSON")));
+                       .arg(entry.m_code, file,
+                            err.error != QJsonParseError::NoError ? err.errorString()
+                                                                  : QStringLiteral("não é um objeto JSON")));
         return entry;
     }
     const QJsonObject o = doc.object();
     for (const char *field : {"code", "caption", "library"}) {
         if (o.value(QLatin1String(field)).toString().trimmed().isEmpty()) {
             entry.fail(QStringLiteral("Módulo %1: o arquivo de descrição %2 não informa \"%3\".")
-                          .arg(entry.m_code, file, QLatin1String(field)));
+                           .arg(entry.m_code, file, QLatin1String(field)));
             return entry;
         }
     }

@@ -32,7 +32,7 @@ void ModuleLoader::scan()
         // Two files naming the same code: the first one wins, the second stays listed as failed.
         if (const ModuleEntry *first = find(entry.code()); first && !entry.hasError())
             entry.setFailed(QStringLiteral("Módulo %1: já descrito em %2.")
-                               .arg(entry.code(), QFileInfo(first->metadataPath()).fileName()));
+                                .arg(entry.code(), QFileInfo(first->metadataPath()).fileName()));
         m_entries.push_back(std::move(entry));
     }
 }
@@ -55,8 +55,8 @@ bool ModuleLoader::open(const QString &code, const QVariant *param, QString *err
             *error = msgG(QStringLiteral("Mod_N_Enc")).arg(code.trimmed());
         return false;
     }
-    const bool wasInitialized = entry->state() == ModuleEntry::State::Initialized
-                                || entry->state() == ModuleEntry::State::Running;
+    const bool wasInitialized =
+        entry->state() == ModuleEntry::State::Initialized || entry->state() == ModuleEntry::State::Running;
     if (!entry->initialize()) {
         if (error)
             *error = entry->errorString();

@@ -46,13 +46,14 @@ SessionResult SessionClient::openAt(const QString &host, int port, const QString
     client.set_connection_timeout(m_connectTimeout, 0);
     client.set_read_timeout(m_readTimeout, 0);
 
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("operator"), operador},
-                                                      {QStringLiteral("password"), password}})
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("operator"), operador}, {QStringLiteral("password"), password}})
+            .toJson(QJsonDocument::Compact);
     auto res = client.Post("/session", body.constData(), static_cast<size_t>(body.size()), "application/json");
     if (!res) {
         r.error = msgG(QStringLiteral("Serv_N_Resp"))
-                      .arg(QStringLiteral("%1:%2").arg(host).arg(port), QString::fromStdString(httplib::to_string(res.error())));
+                      .arg(QStringLiteral("%1:%2").arg(host).arg(port),
+                           QString::fromStdString(httplib::to_string(res.error())));
         return r;
     }
     r.reached = true;

@@ -33,7 +33,8 @@ SettingsDialog::SettingsDialog(const ShellSettings &current, QWidget *parent) : 
 
     m_database = new QLineEdit(current.database, this);
     m_database->setObjectName(QStringLiteral("edtBanco"));
-    m_database->setPlaceholderText(tr("arquivo SQLite, firebird://host:porta/caminho ou postgresql://usuario@host:porta/banco"));
+    m_database->setPlaceholderText(
+        tr("arquivo SQLite, firebird://host:porta/caminho ou postgresql://usuario@host:porta/banco"));
     form->addRow(tr("Banco de dados:"), m_database);
 
     auto *modulesRow = new QHBoxLayout;

@@ -8,8 +8,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -24,7 +24,10 @@
 namespace kiv::shell {
 
 namespace {
-QString firstWord(const QString &line) { return line.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toLower(); }
+QString firstWord(const QString &line)
+{
+    return line.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toLower();
+}
 } // namespace
 
 SetupScript::SetupScript(ShellHost &host) : m_host(host) { qApp->installEventFilter(this); }

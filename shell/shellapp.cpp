@@ -16,8 +16,8 @@
 #include "framework/core/kiverror.h"
 #include "framework/core/texthelpers.h"
 #include "framework/database/dmdbgeral.h"
-#include "framework/widgets/pictures.h"
 #include "framework/database/existingdatabase.h"
+#include "framework/widgets/pictures.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -47,8 +47,7 @@ void settle()
 }
 } // namespace
 
-ShellApp::ShellApp(ShellOptions options)
-    : m_quit(std::make_unique<QuitSignals>()), m_options(std::move(options))
+ShellApp::ShellApp(ShellOptions options) : m_quit(std::make_unique<QuitSignals>()), m_options(std::move(options))
 {
     installQtTranslations(*QCoreApplication::instance());
     QApplication::setWindowIcon(picture(Picture::Suite)); // the login and the other dialogs too
@@ -172,9 +171,8 @@ int ShellApp::runInteractive()
 
     const SessionClient sessions =
         SessionClient::forServers(m_settings.serverHost, m_settings.serverPort, m_settings.otherServers);
-    LoginDialog login(*m_data,
-                      [sessions](const QString &op, const QString &pw) { return sessions.open(op, pw); },
-                      m_settings.branch);
+    LoginDialog login(
+        *m_data, [sessions](const QString &op, const QString &pw) { return sessions.open(op, pw); }, m_settings.branch);
     login.setOperator(m_options.operador);
     if (!m_options.operador.isEmpty() && !m_options.password.isEmpty()) {
         login.setPassword(m_options.password);
@@ -211,8 +209,8 @@ int ShellApp::runScreenshot()
         m_window->setDatabaseText(m_db->target().display());
 
     CurrentUser &u = m_host->mutableUser();
-    u.operador = Ajusta(m_options.operador.isEmpty() ? kDefaultScreenshotOperator : m_options.operador,
-                        kOperatorCodeWidth);
+    u.operador =
+        Ajusta(m_options.operador.isEmpty() ? kDefaultScreenshotOperator : m_options.operador, kOperatorCodeWidth);
     QString branch = m_options.branch;
     if (m_data) {
         try {
@@ -265,7 +263,8 @@ int ShellApp::runScreenshot()
     const QImage image = m_window->grab().toImage();
     const bool saved = image.save(m_options.screenshot, "PNG");
     if (saved)
-        m_host->log(QStringLiteral("screenshot %1 (%2x%3)").arg(m_options.screenshot).arg(image.width()).arg(image.height()));
+        m_host->log(
+            QStringLiteral("screenshot %1 (%2x%3)").arg(m_options.screenshot).arg(image.width()).arg(image.height()));
     else
         m_host->log(QStringLiteral("screenshot %1 could not be written").arg(m_options.screenshot));
     shutdown();

@@ -42,7 +42,8 @@ ShellData::ShellData(TDMDBGeral &db) : m_db(db) {}
 
 std::optional<OperatorRow> ShellData::findOperator(const QString &code)
 {
-    Select s(m_db, QStringLiteral("SELECT CDOPERADOR, NMOPERADOR, CDSENHOPER FROM OPERADOR WHERE CDOPERADOR = :CDOPERADOR"));
+    Select s(m_db,
+             QStringLiteral("SELECT CDOPERADOR, NMOPERADOR, CDSENHOPER FROM OPERADOR WHERE CDOPERADOR = :CDOPERADOR"));
     TADOIBQuery &q = s.bind(QStringLiteral("CDOPERADOR"), code).open();
     if (q.IsEmpty())
         return std::nullopt;
@@ -71,7 +72,8 @@ std::optional<BranchRow> ShellData::findBranch(const QString &code)
 
 bool ShellData::existeAcesso(const QString &operador, const QString &module)
 {
-    Select s(m_db, QStringLiteral("SELECT CDMODULO FROM ACESSOMODULO WHERE CDOPERADOR = :CDOPERADOR AND CDMODULO = :CDMODULO"));
+    Select s(m_db, QStringLiteral(
+                       "SELECT CDMODULO FROM ACESSOMODULO WHERE CDOPERADOR = :CDOPERADOR AND CDMODULO = :CDMODULO"));
     return !s.bind(QStringLiteral("CDOPERADOR"), operador.trimmed())
                 .bind(QStringLiteral("CDMODULO"), module.trimmed().toUpper())
                 .open()
@@ -82,7 +84,8 @@ bool ShellData::moduFili(const QString &module, const QString &branch)
 {
     if (branch.trimmed().isEmpty())
         return false;
-    Select s(m_db, QStringLiteral("SELECT CDMODULO FROM MODULOFILIAL WHERE CDMODULO = :CDMODULO AND CDFILIAL = :CDFILIAL"));
+    Select s(m_db,
+             QStringLiteral("SELECT CDMODULO FROM MODULOFILIAL WHERE CDMODULO = :CDMODULO AND CDFILIAL = :CDFILIAL"));
     return !s.bind(QStringLiteral("CDMODULO"), module.trimmed().toUpper())
                 .bind(QStringLiteral("CDFILIAL"), branch.trimmed())
                 .open()

@@ -65,10 +65,14 @@ QMessageBox::Icon typeIcon(MsgType type)
 QString buttonNames(MsgButtons buttons)
 {
     QStringList names;
-    if (buttons & mbYes) names << QStringLiteral("Sim");
-    if (buttons & mbNo) names << QStringLiteral("Não");
-    if (buttons & mbOK) names << QStringLiteral("OK");
-    if (buttons & mbCancel) names << QStringLiteral("Cancelar");
+    if (buttons & mbYes)
+        names << QStringLiteral("Sim");
+    if (buttons & mbNo)
+        names << QStringLiteral("Não");
+    if (buttons & mbOK)
+        names << QStringLiteral("OK");
+    if (buttons & mbCancel)
+        names << QStringLiteral("Cancelar");
     return names.join(QLatin1Char('/'));
 }
 
@@ -168,8 +172,9 @@ int ShellHost::messageBox(const QString &text, MsgType type, MsgButtons buttons,
         const int answer = (buttons & mbNo) ? mrNo : (buttons & mbCancel) ? mrCancel : mrOk;
         record(QStringLiteral("%1 [%2 -> %3]: %4")
                    .arg(typeName(type), buttonNames(buttons),
-                        answer == mrNo ? QStringLiteral("Não") : answer == mrCancel ? QStringLiteral("Cancelar")
-                                                                                    : QStringLiteral("OK"),
+                        answer == mrNo       ? QStringLiteral("Não")
+                        : answer == mrCancel ? QStringLiteral("Cancelar")
+                                             : QStringLiteral("OK"),
                         text));
         return answer;
     }
@@ -178,17 +183,25 @@ int ShellHost::messageBox(const QString &text, MsgType type, MsgButtons buttons,
     QMessageBox box(typeIcon(type), typeTitle(type), text, QMessageBox::NoButton, m_main);
     box.setObjectName(QStringLiteral("frmMensagem"));
     QPushButton *yes = nullptr, *no = nullptr, *ok = nullptr, *cancel = nullptr;
-    if (buttons & mbYes) yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
-    if (buttons & mbNo) no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
-    if (buttons & mbOK) ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    if (buttons & mbCancel) cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    if (buttons & mbYes)
+        yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+    if (buttons & mbNo)
+        no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+    if (buttons & mbOK)
+        ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    if (buttons & mbCancel)
+        cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
     box.setEscapeButton(cancel ? cancel : no ? no : ok ? ok : yes);
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
-    if (clicked == yes && yes) return mrYes;
-    if (clicked == no && no) return mrNo;
-    if (clicked == ok && ok) return mrOk;
-    if (clicked == cancel && cancel) return mrCancel;
+    if (clicked == yes && yes)
+        return mrYes;
+    if (clicked == no && no)
+        return mrNo;
+    if (clicked == ok && ok)
+        return mrOk;
+    if (clicked == cancel && cancel)
+        return mrCancel;
     return cancel ? mrCancel : no ? mrNo : mrNone;
 }
 
@@ -291,9 +304,9 @@ bool ShellHost::renewSession(const QString &refusedToken)
     if (!m_interactive || m_user.operador.isEmpty())
         return false;
     const SessionClient sessions = SessionClient::forServers(m_user.webUrl, m_user.webPort, m_user.otherServers);
-    SessionDialog dialog(m_user.operador, m_operatorName,
-                         [sessions](const QString &op, const QString &pw) { return sessions.open(op, pw); },
-                         m_main);
+    SessionDialog dialog(
+        m_user.operador, m_operatorName,
+        [sessions](const QString &op, const QString &pw) { return sessions.open(op, pw); }, m_main);
     QApplication::setOverrideCursor(Qt::ArrowCursor); // over the busy animation's hourglass
     const bool renewed = dialog.exec() == QDialog::Accepted;
     QApplication::restoreOverrideCursor();

@@ -86,10 +86,7 @@ QString ShellSettings::defaultModulesDir()
     return QDir::cleanPath(bin + QStringLiteral("/../modules"));
 }
 
-QString ShellSettings::effectiveModulesDir() const
-{
-    return modulesDir.isEmpty() ? defaultModulesDir() : modulesDir;
-}
+QString ShellSettings::effectiveModulesDir() const { return modulesDir.isEmpty() ? defaultModulesDir() : modulesDir; }
 
 bool parseServer(const QString &text, QString *host, int *port)
 {
@@ -144,26 +141,32 @@ QString ShellOptions::programDescription() { return QStringLiteral("KIV - Opera√
 
 void ShellOptions::define(CommandLine &cl)
 {
-    cl.add(QStringLiteral("db"), QStringLiteral("Database target (file, firebird://..., postgresql://...). Default: the saved setting."),
+    cl.add(QStringLiteral("db"),
+           QStringLiteral("Database target (file, firebird://..., postgresql://...). Default: the saved setting."),
            QStringLiteral("target"));
-    cl.add(QStringLiteral("server"), QStringLiteral("Application server, host:port; more servers after commas, tried in turn "
-                                                    "when one cannot be reached. Default: the saved setting, else "
-                                                    "127.0.0.1:8211."),
+    cl.add(QStringLiteral("server"),
+           QStringLiteral("Application server, host:port; more servers after commas, tried in turn "
+                          "when one cannot be reached. Default: the saved setting, else "
+                          "127.0.0.1:8211."),
            QStringLiteral("host:port[,host:port...]"));
-    cl.add(QStringLiteral("modules"), QStringLiteral("Folder of the module libraries and their metadata. Default: "
-                                                     "<program folder>/../modules."),
+    cl.add(QStringLiteral("modules"),
+           QStringLiteral("Folder of the module libraries and their metadata. Default: "
+                          "<program folder>/../modules."),
            QStringLiteral("dir"));
     cl.add(QStringLiteral("operator"), QStringLiteral("Operator code."), QStringLiteral("code"));
-    cl.add(QStringLiteral("password"), QStringLiteral("Operator password (automation only)."), QStringLiteral("password"));
+    cl.add(QStringLiteral("password"), QStringLiteral("Operator password (automation only)."),
+           QStringLiteral("password"));
     cl.add(QStringLiteral("branch"), QStringLiteral("Branch code."), QStringLiteral("code"));
-    cl.add(QStringLiteral("screenshot"), QStringLiteral("Run offscreen without questions, open a module and write the "
-                                                        "main window as PNG."),
+    cl.add(QStringLiteral("screenshot"),
+           QStringLiteral("Run offscreen without questions, open a module and write the "
+                          "main window as PNG."),
            QStringLiteral("file"));
     cl.add(QStringLiteral("open"), QStringLiteral("Module the screenshot run opens."), QStringLiteral("code"),
            QStringLiteral("KIV21100"));
     cl.add(QStringLiteral("setup-script"), QStringLiteral("Script of steps run before the screenshot is taken."),
            QStringLiteral("file"));
-    cl.add(QStringLiteral("screen"), QStringLiteral("Screen size reported to the modules, WxH. Default: the real screen's."),
+    cl.add(QStringLiteral("screen"),
+           QStringLiteral("Screen size reported to the modules, WxH. Default: the real screen's."),
            QStringLiteral("WxH"));
 }
 
@@ -182,7 +185,8 @@ bool ShellOptions::read(const CommandLine &cl, ShellOptions *out, QString *error
     if (cl.isSet(QStringLiteral("screen"))) {
         o.screen = parseScreenSize(cl.value(QStringLiteral("screen")));
         if (!o.screen.isValid()) {
-            *error = cl.refusalLine(QStringLiteral("--screen expects WxH, e.g. 640x480; got \"%1\".").arg(cl.value(QStringLiteral("screen"))));
+            *error = cl.refusalLine(QStringLiteral("--screen expects WxH, e.g. 640x480; got \"%1\".")
+                                        .arg(cl.value(QStringLiteral("screen"))));
             return false;
         }
     }
@@ -191,7 +195,8 @@ bool ShellOptions::read(const CommandLine &cl, ShellOptions *out, QString *error
         int port = 0;
         QStringList others;
         if (!parseServerList(o.server, &h, &port, &others)) {
-            *error = cl.refusalLine(QStringLiteral("--server expects host:port[,host:port...]; got \"%1\".").arg(o.server));
+            *error =
+                cl.refusalLine(QStringLiteral("--server expects host:port[,host:port...]; got \"%1\".").arg(o.server));
             return false;
         }
     }

@@ -17,9 +17,9 @@ struct ShellSettings {
     QString serverHost = QStringLiteral("127.0.0.1");
     int serverPort = 8211;
     QStringList otherServers; // "host:port" of further servers, tried in turn when one is down
-    QString database;        // a database target text; empty: none configured
-    QString modulesDir;      // empty: the default, <program folder>/../lib/kiv/modules or ../modules
-    QString branch;          // the branch used last
+    QString database;         // a database target text; empty: none configured
+    QString modulesDir;       // empty: the default, <program folder>/../lib/kiv/modules or ../modules
+    QString branch;           // the branch used last
     bool controlaAcesso = true;
 
     static ShellSettings load(QSettings &settings);
@@ -35,15 +35,15 @@ struct ShellSettings {
 // Options of one run. Values given here win over the settings and are not saved.
 struct ShellOptions {
     QString database;
-    QString server;          // "host:port", "host" or ":port", then ",host:port" for more servers
+    QString server; // "host:port", "host" or ":port", then ",host:port" for more servers
     QString modulesDir;
     QString operador;
-    QString password;        // automation only; the dialog is the way for people
+    QString password; // automation only; the dialog is the way for people
     QString branch;
-    QString screenshot;      // PNG to write; non-empty selects the screenshot run
-    QString open;            // module the screenshot run opens
+    QString screenshot; // PNG to write; non-empty selects the screenshot run
+    QString open;       // module the screenshot run opens
     QString setupScript;
-    QSize screen;            // reported screen size, "WxH"
+    QSize screen; // reported screen size, "WxH"
 
     // The shell's options, for kiv::CommandLine.
     static void define(CommandLine &cl);

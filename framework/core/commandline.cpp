@@ -14,7 +14,10 @@ void print(FILE *to, const QString &text)
 }
 } // namespace
 
-QString versionLine(const QString &program) { return QStringLiteral("%1 %2").arg(program, QStringLiteral(KIV_VERSION)); }
+QString versionLine(const QString &program)
+{
+    return QStringLiteral("%1 %2").arg(program, QStringLiteral(KIV_VERSION));
+}
 
 CommandLine::CommandLine(const QString &program, const QString &description) : m_program(program)
 {
@@ -28,9 +31,8 @@ CommandLine::CommandLine(const QString &program, const QString &description) : m
 void CommandLine::add(const QString &name, const QString &description, const QString &valueName,
                       const QString &defaultValue)
 {
-    const QString text = defaultValue.isEmpty()
-        ? description
-        : QStringLiteral("%1 Default: %2.").arg(description, defaultValue);
+    const QString text =
+        defaultValue.isEmpty() ? description : QStringLiteral("%1 Default: %2.").arg(description, defaultValue);
     addOption(QCommandLineOption(name, text, valueName, defaultValue));
 }
 
@@ -73,15 +75,10 @@ void CommandLine::process(const QStringList &arguments)
 {
     QString message;
     switch (parse(arguments, &message)) {
-    case Outcome::Run:
-        return;
+    case Outcome::Run: return;
     case Outcome::Help:
-    case Outcome::Version:
-        print(stdout, message);
-        std::exit(0);
-    case Outcome::Refused:
-        print(stderr, message + QLatin1Char('\n'));
-        std::exit(2);
+    case Outcome::Version: print(stdout, message); std::exit(0);
+    case Outcome::Refused: print(stderr, message + QLatin1Char('\n')); std::exit(2);
     }
 }
 
@@ -91,7 +88,10 @@ int CommandLine::intValue(const QString &name, int min, int max) const
     const int v = m_parser.value(name).toInt(&ok);
     if (!ok || v < min || v > max)
         refuse(QStringLiteral("--%1 takes a whole number from %2 to %3, not '%4'.")
-                   .arg(name).arg(min).arg(max).arg(m_parser.value(name)));
+                   .arg(name)
+                   .arg(min)
+                   .arg(max)
+                   .arg(m_parser.value(name)));
     return v;
 }
 
@@ -100,7 +100,10 @@ double CommandLine::doubleValue(const QString &name, double min) const
     bool ok = false;
     const double v = m_parser.value(name).toDouble(&ok);
     if (!ok || v < min)
-        refuse(QStringLiteral("--%1 takes a number of at least %2, not '%3'.").arg(name).arg(min).arg(m_parser.value(name)));
+        refuse(QStringLiteral("--%1 takes a number of at least %2, not '%3'.")
+                   .arg(name)
+                   .arg(min)
+                   .arg(m_parser.value(name)));
     return v;
 }
 

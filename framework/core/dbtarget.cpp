@@ -91,12 +91,9 @@ QString DbTarget::display() const
 {
     const QString hostPort = port >= 0 ? QStringLiteral("%1:%2").arg(host).arg(port) : host;
     switch (dialect) {
-    case Dialect::SQLite:
-        return database;
-    case Dialect::Firebird:
-        return QStringLiteral("firebird://%1%2").arg(hostPort, database);
-    case Dialect::PostgreSQL:
-        return QStringLiteral("postgresql://%1@%2/%3").arg(user, hostPort, database);
+    case Dialect::SQLite: return database;
+    case Dialect::Firebird: return QStringLiteral("firebird://%1%2").arg(hostPort, database);
+    case Dialect::PostgreSQL: return QStringLiteral("postgresql://%1@%2/%3").arg(user, hostPort, database);
     }
     return QString();
 }

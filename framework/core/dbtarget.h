@@ -14,9 +14,9 @@ QString dialectName(Dialect dialect);
 
 struct DbTarget {
     Dialect dialect = Dialect::SQLite;
-    QString host;       // empty: embedded Firebird; always empty for SQLite
-    int port = -1;      // -1: the engine's default
-    QString database;   // file path (SQLite, Firebird) or database name (PostgreSQL)
+    QString host;     // empty: embedded Firebird; always empty for SQLite
+    int port = -1;    // -1: the engine's default
+    QString database; // file path (SQLite, Firebird) or database name (PostgreSQL)
     QString user;
     QString password;
 

@@ -18,7 +18,8 @@ QString hashPassword(const QString &password)
     const QByteArray clear = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, clear.constData(), static_cast<unsigned long long>(clear.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
         throw Error(QStringLiteral("Memória insuficiente para verificar a senha."));
     return QString::fromLatin1(out);
 }
@@ -30,8 +31,8 @@ bool verifyPassword(const QString &typed, const QString &stored)
     if (!hash.startsWith("$argon2"))
         return false;
     const QByteArray clear = typed.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), clear.constData(),
-                                    static_cast<unsigned long long>(clear.size())) == 0;
+    return crypto_pwhash_str_verify(hash.constData(), clear.constData(), static_cast<unsigned long long>(clear.size()))
+           == 0;
 }
 
 } // namespace kiv

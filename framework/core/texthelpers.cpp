@@ -25,10 +25,9 @@ bool EmptyString(const QString &text)
 
 const QStringList &NomesSemana()
 {
-    static const QStringList names = {
-        QStringLiteral("Domingo"), QStringLiteral("Segunda"), QStringLiteral("Terça"),
-        QStringLiteral("Quarta"),  QStringLiteral("Quinta"),  QStringLiteral("Sexta"),
-        QStringLiteral("Sábado")};
+    static const QStringList names = {QStringLiteral("Domingo"), QStringLiteral("Segunda"), QStringLiteral("Terça"),
+                                      QStringLiteral("Quarta"),  QStringLiteral("Quinta"),  QStringLiteral("Sexta"),
+                                      QStringLiteral("Sábado")};
     return names;
 }
 

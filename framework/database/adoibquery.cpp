@@ -27,26 +27,16 @@ QString QueryField::AsString() const
     if (m_value.isNull())
         return QString();
     switch (m_type) {
-    case QueryFieldType::Float:
-        return QString::number(m_value.toDouble(), 'g', 15);
-    case QueryFieldType::Date:
-        return m_value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QueryFieldType::DateTime:
-        return m_value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    default:
-        return m_value.toString();
+    case QueryFieldType::Float: return QString::number(m_value.toDouble(), 'g', 15);
+    case QueryFieldType::Date: return m_value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QueryFieldType::DateTime: return m_value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    default: return m_value.toString();
     }
 }
 
-double QueryField::AsFloat() const
-{
-    return m_value.isNull() ? 0.0 : m_value.toDouble();
-}
+double QueryField::AsFloat() const { return m_value.isNull() ? 0.0 : m_value.toDouble(); }
 
-qlonglong QueryField::AsInteger() const
-{
-    return m_value.isNull() ? 0 : m_value.toLongLong();
-}
+qlonglong QueryField::AsInteger() const { return m_value.isNull() ? 0 : m_value.toLongLong(); }
 
 QDateTime QueryField::AsDateTime() const
 {
@@ -59,22 +49,13 @@ QDateTime QueryField::AsDateTime() const
 
 // --- TADOIBQuery ---
 
-TADOIBQuery::TADOIBQuery(const QString &name, QObject *parent) : QObject(parent)
-{
-    setObjectName(name);
-}
+TADOIBQuery::TADOIBQuery(const QString &name, QObject *parent) : QObject(parent) { setObjectName(name); }
 
 TADOIBQuery::~TADOIBQuery() = default;
 
-void TADOIBQuery::SetConnection(TDMDBGeral *db)
-{
-    m_db = db;
-}
+void TADOIBQuery::SetConnection(TDMDBGeral *db) { m_db = db; }
 
-TDMDBGeral *TADOIBQuery::Connection() const
-{
-    return m_db ? m_db : TDMDBGeral::instance();
-}
+TDMDBGeral *TADOIBQuery::Connection() const { return m_db ? m_db : TDMDBGeral::instance(); }
 
 void TADOIBQuery::AddField(const QString &name, QueryFieldType type, int size, const QString &label, bool hidden,
                            int displayWidth, bool required)
@@ -94,12 +75,9 @@ QString TADOIBQuery::textFor(Dialect dialect) const
 {
     QString generic = SQL.join(QLatin1Char('\n'));
     switch (dialect) {
-    case Dialect::SQLite:
-        return generic;
-    case Dialect::Firebird:
-        return SQL_IB.isEmpty() ? generic : SQL_IB.join(QLatin1Char('\n'));
-    case Dialect::PostgreSQL:
-        return SQL_ORACLE.isEmpty() ? generic : SQL_ORACLE.join(QLatin1Char('\n'));
+    case Dialect::SQLite: return generic;
+    case Dialect::Firebird: return SQL_IB.isEmpty() ? generic : SQL_IB.join(QLatin1Char('\n'));
+    case Dialect::PostgreSQL: return SQL_ORACLE.isEmpty() ? generic : SQL_ORACLE.join(QLatin1Char('\n'));
     }
     return generic;
 }
@@ -137,8 +115,8 @@ void TADOIBQuery::Open()
     // the text as the engine gets it, worked out once per text and dialect
     if (text != m_parsedText || dialect != m_parsedDialect) {
         const QString marker = dialect == Dialect::Firebird
-            ? QStringLiteral("CAST(? AS VARCHAR(%1))").arg(kFirebirdParamWidth)
-            : QStringLiteral("?");
+                                   ? QStringLiteral("CAST(? AS VARCHAR(%1))").arg(kFirebirdParamWidth)
+                                   : QStringLiteral("?");
         m_parsed = parseNamedParams(text, marker);
         if (dialect == Dialect::SQLite)
             m_parsed.sql = resolveOrderByNames(m_parsed.sql);
@@ -169,7 +147,8 @@ void TADOIBQuery::Open()
             const QString s = it->second.AsString();
             if (dialect == Dialect::Firebird && s.size() > kFirebirdParamWidth)
                 throw DatabaseError(QStringLiteral("%1: o valor do parâmetro %2 passa de %3 caracteres.")
-                                        .arg(objectName(), parsed.names.at(i)).arg(kFirebirdParamWidth));
+                                        .arg(objectName(), parsed.names.at(i))
+                                        .arg(kFirebirdParamWidth));
             if (!(dialect == Dialect::PostgreSQL && s.isEmpty()))
                 value = s;
         }
@@ -259,10 +238,7 @@ void TADOIBQuery::Close()
     m_eof = true;
 }
 
-int TADOIBQuery::RecNo() const
-{
-    return m_rows.isEmpty() ? 0 : m_cursor + 1;
-}
+int TADOIBQuery::RecNo() const { return m_rows.isEmpty() ? 0 : m_cursor + 1; }
 
 void TADOIBQuery::SetRecNo(int recNo)
 {
@@ -288,10 +264,7 @@ void TADOIBQuery::Next()
         m_eof = true;
 }
 
-bool TADOIBQuery::Eof() const
-{
-    return m_eof;
-}
+bool TADOIBQuery::Eof() const { return m_eof; }
 
 int TADOIBQuery::fieldIndex(const QString &name) const
 {

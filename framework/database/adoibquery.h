@@ -31,22 +31,30 @@ enum class QueryFieldType { String, Integer, Float, Date, DateTime };
 
 // What a lookup list shows of a field.
 struct QueryFieldDef {
-    QString name;               // upper case
+    QString name; // upper case
     QueryFieldType type = QueryFieldType::String;
     int size = 0;
-    QString label;              // the column caption; the name when none was given
+    QString label; // the column caption; the name when none was given
     bool hidden = false;
-    int displayWidth = 0;       // in characters; 0: the size
+    int displayWidth = 0; // in characters; 0: the size
     bool required = false;
 };
 
 class QueryParam {
 public:
     explicit QueryParam(const QString &name = QString()) : m_name(name) {}
-    void SetAsString(const QString &value) { m_value = value; m_assigned = true; }
+    void SetAsString(const QString &value)
+    {
+        m_value = value;
+        m_assigned = true;
+    }
     QString AsString() const { return m_value; }
-    void Clear() { m_value.clear(); m_assigned = false; }
-    bool Assigned() const { return m_assigned; }   // never set or cleared: bound as NULL
+    void Clear()
+    {
+        m_value.clear();
+        m_assigned = false;
+    }
+    bool Assigned() const { return m_assigned; } // never set or cleared: bound as NULL
     const QString &Name() const { return m_name; }
 
 private:
@@ -60,13 +68,15 @@ class QueryField {
 public:
     QueryField() = default;
     QueryField(const QString &name, QueryFieldType type, const QVariant &value)
-        : m_name(name), m_type(type), m_value(value) {}
+        : m_name(name), m_type(type), m_value(value)
+    {
+    }
     const QString &Name() const { return m_name; }
     QueryFieldType Type() const { return m_type; }
     bool IsNull() const { return m_value.isNull(); }
     QVariant Value() const { return m_value; }
-    QString AsString() const;   // a null gives ""
-    double AsFloat() const;     // a null gives 0
+    QString AsString() const; // a null gives ""
+    double AsFloat() const;   // a null gives 0
     qlonglong AsInteger() const;
     QDateTime AsDateTime() const;
 
@@ -82,7 +92,7 @@ public:
     explicit TADOIBQuery(const QString &name, QObject *parent = nullptr);
     ~TADOIBQuery() override;
 
-    QStringList SQL, SQL_IB, SQL_ORACLE;   // lines, joined with "\n"
+    QStringList SQL, SQL_IB, SQL_ORACLE; // lines, joined with "\n"
 
     // Null: the process-wide TDMDBGeral::instance() at each Open.
     void SetConnection(TDMDBGeral *db);
@@ -102,7 +112,7 @@ public:
     bool IsEmpty() const { return m_rows.isEmpty(); }
 
     int RecordCount() const { return m_rows.size(); }
-    int RecNo() const;                 // 1-based; 0 when empty
+    int RecNo() const; // 1-based; 0 when empty
     void SetRecNo(int recNo);
     void First();
     void Next();
@@ -132,9 +142,9 @@ private:
     QList<QueryFieldDef> m_declared;
     std::map<QString, QueryParam> m_params;
     bool m_active = false;
-    QList<QueryFieldDef> m_fields;          // the open result's fields
+    QList<QueryFieldDef> m_fields; // the open result's fields
     QVector<QVector<QVariant>> m_rows;
-    int m_cursor = 0;                       // 0-based; == size at Eof
+    int m_cursor = 0; // 0-based; == size at Eof
     bool m_eof = true;
     QString m_parsedText;
     Dialect m_parsedDialect = Dialect::SQLite;

@@ -45,14 +45,14 @@ std::unique_ptr<TDMDBGeral> TDMDBGeral::open(const QString &targetText, const QS
 std::unique_ptr<TDMDBGeral> TDMDBGeral::open(const DbTarget &target, const QString &connectionName)
 {
     const QString name = connectionName.isEmpty()
-        ? QStringLiteral("kivdb-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1) + 1)
-        : connectionName;
+                             ? QStringLiteral("kivdb-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1) + 1)
+                             : connectionName;
     if (QSqlDatabase::contains(name))
         throw Error(QStringLiteral("A database connection named \"%1\" is already open.").arg(name));
     const QString driver = driverName(target.dialect);
     if (!QSqlDatabase::isDriverAvailable(driver))
-        throw DatabaseError(QStringLiteral("The %1 database driver (%2) is not installed.")
-                                .arg(dialectName(target.dialect), driver));
+        throw DatabaseError(
+            QStringLiteral("The %1 database driver (%2) is not installed.").arg(dialectName(target.dialect), driver));
     if (target.dialect == Dialect::SQLite)
         registerSqliteFunctions(); // before the driver opens its first connection
 
@@ -104,20 +104,11 @@ TDMDBGeral::~TDMDBGeral()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-QSqlDatabase TDMDBGeral::database() const
-{
-    return QSqlDatabase::database(m_name, false);
-}
+QSqlDatabase TDMDBGeral::database() const { return QSqlDatabase::database(m_name, false); }
 
-TDMDBGeral *TDMDBGeral::instance()
-{
-    return g_instance.loadAcquire();
-}
+TDMDBGeral *TDMDBGeral::instance() { return g_instance.loadAcquire(); }
 
-void TDMDBGeral::setInstance(TDMDBGeral *db)
-{
-    g_instance.storeRelease(db);
-}
+void TDMDBGeral::setInstance(TDMDBGeral *db) { g_instance.storeRelease(db); }
 
 void TDMDBGeral::run(const QString &sql)
 {
@@ -134,7 +125,8 @@ void TDMDBGeral::configureSqlite()
     if (!q.exec(QStringLiteral("SELECT KIV_SQLITE_VERSION(), sqlite_version()")) || !q.next()) {
         QSqlQuery v(database());
         const QString driverVersion = v.exec(QStringLiteral("SELECT sqlite_version()")) && v.next()
-            ? v.value(0).toString() : QStringLiteral("unknown");
+                                          ? v.value(0).toString()
+                                          : QStringLiteral("unknown");
         throw DatabaseError(QStringLiteral("Qt's SQLite driver (SQLite %1) does not use the SQLite library this "
                                            "program is linked with (SQLite %2), so the database routines PARAM "
                                            "and NVLSTR cannot be registered on its connections.")

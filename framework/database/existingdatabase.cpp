@@ -24,15 +24,13 @@ bool hasSchema(TDMDBGeral &db)
 }
 } // namespace
 
-bool isEmbeddedFirebird(const DbTarget &target)
-{
-    return target.dialect == Dialect::Firebird && target.host.isEmpty();
-}
+bool isEmbeddedFirebird(const DbTarget &target) { return target.dialect == Dialect::Firebird && target.host.isEmpty(); }
 
 QString embeddedFirebirdRefusal(const DbTarget &target)
 {
-    return QStringLiteral("O arquivo Firebird embutido %1 não pode ser compartilhado pelo shell e pelo servidor de "
-                          "aplicação; use um servidor Firebird (firebird://máquina:porta/caminho) ou um arquivo SQLite.")
+    return QStringLiteral(
+               "O arquivo Firebird embutido %1 não pode ser compartilhado pelo shell e pelo servidor de "
+               "aplicação; use um servidor Firebird (firebird://máquina:porta/caminho) ou um arquivo SQLite.")
         .arg(target.display());
 }
 

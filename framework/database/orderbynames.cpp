@@ -85,11 +85,14 @@ QString resolveOrderByNames(const QString &sql)
     static const QRegularExpression selectRe(QStringLiteral("\\bSELECT\\s+((DISTINCT|ALL)\\s+)?"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression fromRe(QStringLiteral("\\bFROM\\b"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression orderRe(QStringLiteral("\\bORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression endRe(QStringLiteral("\\b(LIMIT|OFFSET)\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression orderRe(QStringLiteral("\\bORDER\\s+BY\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression endRe(QStringLiteral("\\b(LIMIT|OFFSET)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression aliasRe(QStringLiteral("\\bAS\\s+(\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_$]*)\\s*$"),
                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression columnRe(QStringLiteral("^(?:[A-Za-z_][A-Za-z0-9_$]*\\.)?([A-Za-z_][A-Za-z0-9_$]*)$"));
+    static const QRegularExpression columnRe(
+        QStringLiteral("^(?:[A-Za-z_][A-Za-z0-9_$]*\\.)?([A-Za-z_][A-Za-z0-9_$]*)$"));
     static const QRegularExpression itemRe(QStringLiteral("^([A-Za-z_][A-Za-z0-9_$]*)(\\s+(ASC|DESC))?$"),
                                            QRegularExpression::CaseInsensitiveOption);
 
@@ -111,8 +114,9 @@ QString resolveOrderByNames(const QString &sql)
         const QString item = sql.mid(r.from, r.to - r.from).trimmed();
         const auto alias = aliasRe.match(item);
         const auto column = columnRe.match(item);
-        outputs << (alias.hasMatch() ? unquoted(alias.captured(1))
-                                     : column.hasMatch() ? column.captured(1).toUpper() : QString());
+        outputs << (alias.hasMatch()    ? unquoted(alias.captured(1))
+                    : column.hasMatch() ? column.captured(1).toUpper()
+                                        : QString());
     }
 
     int orderEnd = sql.size();
@@ -128,8 +132,8 @@ QString resolveOrderByNames(const QString &sql)
         if (item.hasMatch() && outputs.count(item.captured(1).toUpper()) == 1) {
             const int lead = raw.indexOf(item.captured(1));
             out += sql.mid(last, r.from - last) + raw.left(lead)
-                + QString::number(outputs.indexOf(item.captured(1).toUpper()) + 1)
-                + raw.mid(lead + item.captured(1).size());
+                   + QString::number(outputs.indexOf(item.captured(1).toUpper()) + 1)
+                   + raw.mid(lead + item.captured(1).size());
         } else {
             out += sql.mid(last, r.to - last);
         }

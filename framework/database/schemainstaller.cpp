@@ -4,10 +4,10 @@
 #include "framework/database/sqlexec.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace kiv {
 
@@ -35,14 +35,18 @@ bool tableExists(TDMDBGeral &db, const QString &table)
     switch (db.dialect()) {
     case Dialect::SQLite:
         return sql.select(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND upper(name) = ?"),
-                          {table}).size() > 0;
+                          {table})
+                   .size()
+               > 0;
     case Dialect::Firebird:
-        return sql.select(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
-                          {table}).size() > 0;
+        return sql.select(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {table}).size()
+               > 0;
     case Dialect::PostgreSQL:
         return sql.select(QStringLiteral("SELECT 1 FROM information_schema.tables "
                                          "WHERE table_schema = current_schema() AND table_name = ?"),
-                          {table.toLower()}).size() > 0;
+                          {table.toLower()})
+                   .size()
+               > 0;
     }
     return false;
 }
@@ -50,9 +54,8 @@ bool tableExists(TDMDBGeral &db, const QString &table)
 bool firebirdRoutineExists(TDMDBGeral &db, bool procedure, const QString &name)
 {
     SqlExec sql(&db);
-    const QString text = procedure
-        ? QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?")
-        : QStringLiteral("SELECT 1 FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = ?");
+    const QString text = procedure ? QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?")
+                                   : QStringLiteral("SELECT 1 FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = ?");
     return sql.select(text, {name}).size() > 0;
 }
 } // namespace
@@ -103,11 +106,12 @@ QStringList SchemaInstaller::statements(const QString &text)
                 j += (text.at(j) == c) ? 2 : 1;
             current += text.mid(i, j - i + 1);
             i = j + 1;
-        } else if (c == QLatin1Char('$') && (i == 0 || !(text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == QLatin1Char('_')))) {
+        } else if (c == QLatin1Char('$')
+                   && (i == 0 || !(text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == QLatin1Char('_')))) {
             // PostgreSQL dollar quoting: $$ ... $$ or $tag$ ... $tag$
             static const QRegularExpression tag(QStringLiteral("\\$[A-Za-z_]*\\$"));
-            const auto m = tag.match(text, i, QRegularExpression::NormalMatch,
-                                     QRegularExpression::AnchorAtOffsetMatchOption);
+            const auto m =
+                tag.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
             if (m.hasMatch()) {
                 const int close = text.indexOf(m.captured(), i + m.capturedLength());
                 const int end = close < 0 ? n : close + m.capturedLength();
@@ -142,10 +146,7 @@ QStringList SchemaInstaller::tables(Dialect dialect)
     return names;
 }
 
-bool SchemaInstaller::isInstalled(TDMDBGeral &db)
-{
-    return tableExists(db, QStringLiteral("FILIAL"));
-}
+bool SchemaInstaller::isInstalled(TDMDBGeral &db) { return tableExists(db, QStringLiteral("FILIAL")); }
 
 void SchemaInstaller::install(TDMDBGeral &db)
 {

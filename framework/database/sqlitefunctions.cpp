@@ -87,10 +87,7 @@ int paramNext(sqlite3_vtab_cursor *cursor)
     return SQLITE_OK;
 }
 
-int paramEof(sqlite3_vtab_cursor *cursor)
-{
-    return reinterpret_cast<ParamCursor *>(cursor)->row >= 1;
-}
+int paramEof(sqlite3_vtab_cursor *cursor) { return reinterpret_cast<ParamCursor *>(cursor)->row >= 1; }
 
 int paramColumn(sqlite3_vtab_cursor *cursor, sqlite3_context *ctx, int)
 {
@@ -132,8 +129,8 @@ const sqlite3_module paramModule = makeParamModule();
 void nvlstr(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     sqlite3_value *a = argv[0];
-    const bool empty = sqlite3_value_type(a) == SQLITE_NULL
-        || (sqlite3_value_type(a) == SQLITE_TEXT && sqlite3_value_bytes(a) == 0);
+    const bool empty =
+        sqlite3_value_type(a) == SQLITE_NULL || (sqlite3_value_type(a) == SQLITE_TEXT && sqlite3_value_bytes(a) == 0);
     sqlite3_result_value(ctx, empty ? argv[1] : a);
 }
 
@@ -162,14 +159,9 @@ namespace kiv {
 void registerSqliteFunctions()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(registerOn));
-    });
+    std::call_once(once, [] { sqlite3_auto_extension(reinterpret_cast<void (*)()>(registerOn)); });
 }
 
-QString sqliteLibraryVersion()
-{
-    return QString::fromLatin1(sqlite3_libversion());
-}
+QString sqliteLibraryVersion() { return QString::fromLatin1(sqlite3_libversion()); }
 
 } // namespace kiv

@@ -7,8 +7,8 @@
 namespace kiv {
 
 struct ParsedSql {
-    QString sql;          // the text with one "?" per parameter occurrence
-    QStringList names;    // upper-case name of each occurrence, in order (a name may repeat)
+    QString sql;       // the text with one "?" per parameter occurrence
+    QStringList names; // upper-case name of each occurrence, in order (a name may repeat)
 };
 
 // marker is what replaces each occurrence (by default "?").

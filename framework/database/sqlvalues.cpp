@@ -58,17 +58,12 @@ QueryFieldType fieldTypeOf(QMetaType engineType)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return QueryFieldType::Integer;
+    case QMetaType::UShort: return QueryFieldType::Integer;
     case QMetaType::Double:
-    case QMetaType::Float:
-        return QueryFieldType::Float;
-    case QMetaType::QDate:
-        return QueryFieldType::Date;
-    case QMetaType::QDateTime:
-        return QueryFieldType::DateTime;
-    default:
-        return QueryFieldType::String;
+    case QMetaType::Float: return QueryFieldType::Float;
+    case QMetaType::QDate: return QueryFieldType::Date;
+    case QMetaType::QDateTime: return QueryFieldType::DateTime;
+    default: return QueryFieldType::String;
     }
 }
 
@@ -88,10 +83,8 @@ QVariant convertValue(const QVariant &value, QueryFieldType type, bool padded)
         const QString s = value.toString();
         return padded ? rightTrimmed(s) : s;
     }
-    case QueryFieldType::Integer:
-        return value.toLongLong();
-    case QueryFieldType::Float:
-        return value.toDouble();
+    case QueryFieldType::Integer: return value.toLongLong();
+    case QueryFieldType::Float: return value.toDouble();
     case QueryFieldType::Date:
         if (value.typeId() == QMetaType::QString)
             return parseDate(value.toString());
@@ -109,14 +102,10 @@ QVariant toEngine(Dialect dialect, const QVariant &value)
     if (value.isNull() || dialect == Dialect::Firebird)
         return value;
     switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::Bool:
-        return value.toBool() ? 1 : 0;
-    default:
-        return value;
+    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::Bool: return value.toBool() ? 1 : 0;
+    default: return value;
     }
 }
 

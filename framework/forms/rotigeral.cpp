@@ -84,10 +84,7 @@ TfrmRotiGeral::TfrmRotiGeral(const QString &name, QWidget *parent) : QDialog(par
     qApp->installEventFilter(this);
 }
 
-TfrmRotiGeral::~TfrmRotiGeral()
-{
-    qApp->removeEventFilter(this);
-}
+TfrmRotiGeral::~TfrmRotiGeral() { qApp->removeEventFilter(this); }
 
 void TfrmRotiGeral::Initialize() { FormCreate(); }
 

@@ -68,9 +68,7 @@ bool invokeHandler(QObject *form, const char *name)
     const QByteArray signature = QByteArray(name) + "()";
     if (mo->indexOfMethod(signature.constData()) < 0)
         return false;
-    return runHandler(form, [form, name] {
-        QMetaObject::invokeMethod(form, name, Qt::DirectConnection);
-    });
+    return runHandler(form, [form, name] { QMetaObject::invokeMethod(form, name, Qt::DirectConnection); });
 }
 
 } // namespace kiv

@@ -32,9 +32,8 @@ bool invokeHandler(QObject *form, const char *name);
 template <typename Sender, typename Signal, typename Form, typename Handler>
 QMetaObject::Connection bindHandler(Sender *sender, Signal signal, Form *form, Handler handler)
 {
-    return QObject::connect(sender, signal, form, [form, handler](auto &&...) {
-        runHandler(form, [form, handler] { (form->*handler)(); });
-    });
+    return QObject::connect(sender, signal, form,
+                            [form, handler](auto &&...) { runHandler(form, [form, handler] { (form->*handler)(); }); });
 }
 
 } // namespace kiv

@@ -38,9 +38,6 @@ qint32 FormHandles::handleOf(QWidget *form)
     return handle;
 }
 
-QWidget *FormHandles::resolve(qint32 handle)
-{
-    return table().byHandle.value(handle).data();
-}
+QWidget *FormHandles::resolve(qint32 handle) { return table().byHandle.value(handle).data(); }
 
 } // namespace kiv

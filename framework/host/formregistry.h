@@ -10,8 +10,8 @@ namespace kiv {
 
 class FormHandles {
 public:
-    static qint32 handleOf(QWidget *form);   // 0 for none; the same handle for the same live form
-    static QWidget *resolve(qint32 handle);  // nullptr for 0, unknown or closed forms
+    static qint32 handleOf(QWidget *form);  // 0 for none; the same handle for the same live form
+    static QWidget *resolve(qint32 handle); // nullptr for 0, unknown or closed forms
 };
 
 } // namespace kiv

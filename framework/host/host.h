@@ -22,14 +22,14 @@ enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 // What the host knows about the operator's session.
 struct CurrentUser {
-    QString operador;        // logged-in operator code
-    QString filial;          // current branch code
-    QString nomeFilial;      // its name
-    int moduloAtiv = 1;      // the suite application that runs (1: operations)
-    QString webUrl;          // application-server address
-    int webPort = 0;         // and port
+    QString operador;         // logged-in operator code
+    QString filial;           // current branch code
+    QString nomeFilial;       // its name
+    int moduloAtiv = 1;       // the suite application that runs (1: operations)
+    QString webUrl;           // application-server address
+    int webPort = 0;          // and port
     QStringList otherServers; // further servers ("host:port") for when the first cannot be reached
-    QString sessionToken;    // bearer token of the operator's session at the server
+    QString sessionToken;     // bearer token of the operator's session at the server
     bool controlaAcesso = true;
 };
 
@@ -65,9 +65,17 @@ public:
     // restarted). The host opens a new one, asking the operator for the password again with
     // the operator's code fixed; true when user().sessionToken then holds an open session
     // (also when another screen renewed it already). A host that cannot ask answers false.
-    virtual bool renewSession(const QString &refusedToken) { (void)refusedToken; return false; }
+    virtual bool renewSession(const QString &refusedToken)
+    {
+        (void)refusedToken;
+        return false;
+    }
     // What the last remote call showed: the server reached or not, the session accepted or not.
-    virtual void serverState(bool reached, bool sessionOpen) { (void)reached; (void)sessionOpen; }
+    virtual void serverState(bool reached, bool sessionOpen)
+    {
+        (void)reached;
+        (void)sessionOpen;
+    }
 };
 
 // Not owned; the installer keeps it alive while the framework runs.

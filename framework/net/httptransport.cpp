@@ -32,7 +32,7 @@ QString reasonText(httplib::Error error)
 bool requestSent(httplib::Error error)
 {
     return error != httplib::Error::Connection && error != httplib::Error::ConnectionTimeout
-        && error != httplib::Error::BindIPAddress;
+           && error != httplib::Error::BindIPAddress;
 }
 
 class HttpTransport final : public IRemoteTransport {

@@ -55,8 +55,8 @@ bool TNetConnection::open()
     }
     if (hasHost())
         host().serverState(false, false);
-    const QString text =
-        QStringLiteral("Não foi possível conectar ao servidor de aplicação: %1.").arg(reasons.join(QStringLiteral("; ")));
+    const QString text = QStringLiteral("Não foi possível conectar ao servidor de aplicação: %1.")
+                             .arg(reasons.join(QStringLiteral("; ")));
     if (ThrowException)
         throw ServerError(text);
     if (hasHost())
@@ -123,7 +123,7 @@ RemoteResult TNetConnection::callOnce(const QString &method, const QJsonArray &p
     RemoteResult r = m_transport->call(ServerName, method, params);
     if (hasHost())
         host().serverState(r.reach != RemoteResult::Unreached && r.reach != RemoteResult::AnswerLost,
-                          r.reach == RemoteResult::Answered);
+                           r.reach == RemoteResult::Answered);
     return r;
 }
 

@@ -20,7 +20,7 @@ public:
     explicit TNetConnection(const QString &name, QObject *parent = nullptr);
     ~TNetConnection() override;
 
-    QString ServerName;       // the remote object, e.g. "Kiv21100.rdmGeraPlanVoo"
+    QString ServerName; // the remote object, e.g. "Kiv21100.rdmGeraPlanVoo"
     bool ThrowException = true;
     QString Host;
     int Port = 0;
@@ -55,7 +55,7 @@ private:
     bool ensureOpen(RemoteResult *failure);
     RemoteResult callOnce(const QString &method, const QJsonArray &params);
     std::unique_ptr<IRemoteTransport> m_transport;
-    QString m_token; // the session the transport carries
+    QString m_token;       // the session the transport carries
     int m_serverIndex = 0; // in servers(): the one that served last
 };
 

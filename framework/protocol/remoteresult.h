@@ -14,9 +14,9 @@ struct RemoteResult {
 
     bool ok = false;
     Reach reach = Answered;
-    QString errorText;   // the server's text, exactly as the operator must see it
-    QJsonValue data;     // a data packet, or null for "result check only"
-    QJsonArray params;   // the arguments after the call (by-reference ones may have changed)
+    QString errorText; // the server's text, exactly as the operator must see it
+    QJsonValue data;   // a data packet, or null for "result check only"
+    QJsonArray params; // the arguments after the call (by-reference ones may have changed)
 };
 
 } // namespace kiv

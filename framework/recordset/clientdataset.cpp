@@ -59,9 +59,9 @@ void TClientDataSet::dropPacketFields()
         return;
     while (m_fields.size() > m_packetFieldsFrom)
         delete m_fields.takeLast();
-    m_dataFields.erase(std::remove_if(m_dataFields.begin(), m_dataFields.end(),
-                                      [this](int i) { return i >= m_packetFieldsFrom; }),
-                       m_dataFields.end());
+    m_dataFields.erase(
+        std::remove_if(m_dataFields.begin(), m_dataFields.end(), [this](int i) { return i >= m_packetFieldsFrom; }),
+        m_dataFields.end());
     m_packetFieldsFrom = -1;
 }
 
@@ -338,7 +338,8 @@ void TClientDataSet::SetData(const DataPacket &packet)
             }
             const int col = byName.value(f->FieldName().toUpper(), -1);
             if (col < 0)
-                throw Error(QStringLiteral("O campo %1 não consta do pacote de dados de %2.").arg(quoted(f->FieldName()), objectName()));
+                throw Error(QStringLiteral("O campo %1 não consta do pacote de dados de %2.")
+                                .arg(quoted(f->FieldName()), objectName()));
             if (!fieldTypesCompatible(f->DataType(), packet.fields[col].type))
                 throw Error(QStringLiteral("O campo %1 de %2 é %3, o pacote de dados traz %4.")
                                 .arg(quoted(f->FieldName()), objectName(), fieldTypeName(f->DataType()),
@@ -358,7 +359,10 @@ void TClientDataSet::SetData(const DataPacket &packet)
         const QVector<QVariant> &in = packet.rows[r];
         if (in.size() != packet.fields.size())
             throw Error(QStringLiteral("Pacote de dados inválido para %1: a linha %2 tem %3 valores para %4 campos.")
-                            .arg(objectName()).arg(r + 1).arg(in.size()).arg(packet.fields.size()));
+                            .arg(objectName())
+                            .arg(r + 1)
+                            .arg(in.size())
+                            .arg(packet.fields.size()));
         const int row = store.appendRow();
         for (int i = 0; i < width; ++i) {
             const int col = source[i];
@@ -373,7 +377,9 @@ void TClientDataSet::SetData(const DataPacket &packet)
                     store.set(row, i, m_fields[i]->Coerce(v));
                 } catch (const ConversionError &e) {
                     throw Error(QStringLiteral("Campo %1 de %2, linha %3: %4")
-                                    .arg(quoted(m_fields[i]->FieldName()), objectName()).arg(r + 1).arg(e.text()));
+                                    .arg(quoted(m_fields[i]->FieldName()), objectName())
+                                    .arg(r + 1)
+                                    .arg(e.text()));
                 }
             } else {
                 store.set(row, i, v);
@@ -516,7 +522,10 @@ bool TClientDataSet::Locate(const QString &fieldNames, const QVariantList &value
     checkActive("localizar");
     const QStringList names = fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.size() != values.size())
-        throw Error(QStringLiteral("Busca em %1: %2 campos mas %3 valores.").arg(objectName()).arg(names.size()).arg(values.size()));
+        throw Error(QStringLiteral("Busca em %1: %2 campos mas %3 valores.")
+                        .arg(objectName())
+                        .arg(names.size())
+                        .arg(values.size()));
     QVector<int> indexes;
     QVector<QVariant> wanted;
     for (int k = 0; k < names.size(); ++k) {
@@ -772,8 +781,7 @@ DeltaPacket TClientDataSet::Delta() const
             c.kind = DeltaChange::Insert;
             c.current = pick(m_store.row(idx));
             break;
-        default:
-            continue; // changed back, or inserted and deleted again
+        default: continue; // changed back, or inserted and deleted again
         }
         d.changes.append(std::move(c));
     }

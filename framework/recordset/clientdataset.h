@@ -51,16 +51,16 @@ public:
     TDataSetState State() const { return m_state; }
     bool Active() const { return m_state != dsInactive; }
 
-    void CreateDataSet();           // open empty with the declared fields
-    void Close();                   // drops the rows, the change log and any unposted edit
+    void CreateDataSet(); // open empty with the declared fields
+    void Close();         // drops the rows, the change log and any unposted edit
     // Replaces the whole content and opens. Every declared data field must be in the packet
     // under its name with a compatible type; otherwise kiv::Error naming the field and the set,
     // and the previous content is kept.
     void SetData(const DataPacket &);
-    DataPacket Data() const;        // posted content, data fields only
+    DataPacket Data() const; // posted content, data fields only
 
     int RecordCount() const { return int(m_view.size()); }
-    int RecNo() const;              // 1-based; 0 when empty or closed
+    int RecNo() const; // 1-based; 0 when empty or closed
     void SetRecNo(int);
     bool Bof() const { return m_bof; }
     bool Eof() const { return m_eof; }
@@ -73,7 +73,7 @@ public:
     // cursor where it was.
     bool Locate(const QString &fieldNames, const QVariantList &values, bool caseInsensitive = true);
 
-    void Edit();                    // on an empty set: Insert()
+    void Edit(); // on an empty set: Insert()
     void Post();
     void Cancel();
     void Delete();
@@ -84,7 +84,7 @@ public:
     void Resync();
 
     int ChangeCount() const { return m_changeCount; }
-    DeltaPacket Delta() const;      // changed, deleted and inserted rows since the last merge
+    DeltaPacket Delta() const; // changed, deleted and inserted rows since the last merge
     void MergeChangeLog();
     // Undoes the whole log: edited rows back to their merged values, deleted rows back at their
     // place, inserted rows gone.
@@ -117,15 +117,15 @@ public:
     void AddPendingTextFlush(QObject *owner, std::function<void()> flush);
     void RemovePendingTextFlush(QObject *owner);
 
-    Event BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert,
-        BeforeEdit, AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete,
-        AfterDelete, BeforeScroll, AfterScroll, OnNewRecord, OnCalcFields;
+    Event BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost,
+        AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll, OnNewRecord,
+        OnCalcFields;
 
 signals:
-    void stateChanged();    // state changed
-    void dataChanged();     // content replaced, or a value of the current record changed
-    void currentChanged();  // cursor moved
-    void rowsChanged();     // rows added or removed (a grid adjusts its row count)
+    void stateChanged();                     // state changed
+    void dataChanged();                      // content replaced, or a value of the current record changed
+    void currentChanged();                   // cursor moved
+    void rowsChanged();                      // rows added or removed (a grid adjusts its row count)
     void focusRequested(kiv::TField *field); // TField::FocusControl
 
 private:
@@ -134,7 +134,7 @@ private:
     struct Row {
         QVector<QVariant> original; // values as last merged, kept from the first change on
         enum Status : unsigned char { Unchanged, Changed, Inserted, Deleted, Dropped } status = Unchanged;
-        bool logged = false;        // already listed in m_log
+        bool logged = false; // already listed in m_log
     };
 
     // The value of a field in a display row (the edit buffer for the row being edited).
@@ -150,7 +150,7 @@ private:
     void fire(const Event &event);
     void checkActive(const char *operation) const;
     void checkBrowseMode();
-    void moveTo(int position);      // scroll events around a move to a view position
+    void moveTo(int position); // scroll events around a move to a view position
     void setState(TDataSetState state);
     void clearContent();
     void dropPacketFields();
@@ -162,32 +162,36 @@ private:
     void flushPendingText();
 
     QList<TField *> m_fields;
-    QVector<int> m_dataFields;      // indexes of the non-calculated fields
+    QVector<int> m_dataFields; // indexes of the non-calculated fields
     bool m_hasCalcFields = false;
-    int m_packetFieldsFrom = -1;    // first field taken from a packet, -1 when all are declared
+    int m_packetFieldsFrom = -1; // first field taken from a packet, -1 when all are declared
 
-    std::vector<Row> m_rows;        // in merged order, inserted rows at the end
-    ColumnStore m_store;            // the values of m_rows, every field, calculated ones included
-    QVector<int> m_view;            // visible rows, in display order: indexes into m_rows
-    QVector<int> m_log;             // rows in order of their first change
+    std::vector<Row> m_rows; // in merged order, inserted rows at the end
+    ColumnStore m_store;     // the values of m_rows, every field, calculated ones included
+    QVector<int> m_view;     // visible rows, in display order: indexes into m_rows
+    QVector<int> m_log;      // rows in order of their first change
     int m_changeCount = 0;
 
     TDataSetState m_state = dsInactive;
-    int m_cursor = -1;              // view position (the insert position while inserting)
+    int m_cursor = -1; // view position (the insert position while inserting)
     int m_cursorBeforeInsert = -1;
     bool m_bof = true;
     bool m_eof = true;
-    QVector<QVariant> m_buffer;     // edit/insert buffer
+    QVector<QVariant> m_buffer; // edit/insert buffer
     bool m_modified = false;
-    bool m_silent = false;          // OnNewRecord: the row is not shown yet
+    bool m_silent = false;                     // OnNewRecord: the row is not shown yet
     QVector<QVariant> *m_calcTarget = nullptr; // record being calculated
-    int m_displayRow = -1;          // DisplayRowScope
+    int m_displayRow = -1;                     // DisplayRowScope
 
     int m_disableCount = 0;
     TDataSetState m_disabledState = dsInactive;
     bool m_heldData = false, m_heldCurrent = false, m_heldRows = false;
 
-    struct Flush { QObject *owner; std::function<void()> fn; QMetaObject::Connection gone; };
+    struct Flush {
+        QObject *owner;
+        std::function<void()> fn;
+        QMetaObject::Connection gone;
+    };
     QList<Flush> m_flushes;
 };
 

@@ -141,8 +141,7 @@ ColumnStore ColumnStore::pick(const QVector<int> &rows) const
         for (int r : rows)
             to.nulls.push_back(from.nulls[size_t(r)]);
         switch (from.type) {
-        case FieldType::String:
-        {
+        case FieldType::String: {
             // Texts are copied into a fresh buffer, what edits left behind dropped; a text the
             // rows shared stays shared.
             QHash<quint64, Text> copied;

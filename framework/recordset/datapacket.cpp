@@ -3,8 +3,8 @@
 
 #include <QHash>
 #include <QJsonArray>
-#include <vector>
 #include <cmath>
+#include <vector>
 
 namespace kiv {
 
@@ -140,7 +140,9 @@ QVector<QVariant> rowFromJson(const QVector<PacketField> &fields, const QJsonVal
 {
     const QJsonArray arr = v.toArray();
     if (!v.isArray() || arr.size() != fields.size())
-        throw Error(QStringLiteral("%1 inválido: toda linha precisa de %2 valores.").arg(QLatin1String(what)).arg(fields.size()));
+        throw Error(QStringLiteral("%1 inválido: toda linha precisa de %2 valores.")
+                        .arg(QLatin1String(what))
+                        .arg(fields.size()));
     QVector<QVariant> row;
     row.reserve(fields.size());
     for (int i = 0; i < fields.size(); ++i) {
@@ -174,7 +176,7 @@ QString fieldTypeName(FieldType type)
 
 FieldType fieldTypeFromName(const QString &name)
 {
-    static const FieldType all[] = {FieldType::String, FieldType::Float, FieldType::Int16,
+    static const FieldType all[] = {FieldType::String,  FieldType::Float,   FieldType::Int16,
                                     FieldType::Integer, FieldType::Boolean, FieldType::DateTime};
     for (FieldType t : all)
         if (fieldTypeName(t) == name)
@@ -184,7 +186,9 @@ FieldType fieldTypeFromName(const QString &name)
 
 bool fieldTypesCompatible(FieldType fieldType, FieldType packetType)
 {
-    auto numeric = [](FieldType t) { return t == FieldType::Float || t == FieldType::Int16 || t == FieldType::Integer; };
+    auto numeric = [](FieldType t) {
+        return t == FieldType::Float || t == FieldType::Int16 || t == FieldType::Integer;
+    };
     return fieldType == packetType || (numeric(fieldType) && numeric(packetType));
 }
 
@@ -211,7 +215,8 @@ QVariant packetValueFromJson(const PacketField &field, const QJsonValue &v)
     if (v.isNull() || v.isUndefined())
         return QVariant();
     auto bad = [&] {
-        return Error(QStringLiteral("Valor inválido para o campo %1 (%2) no pacote de dados.").arg(quoted(field.name), fieldTypeName(field.type)));
+        return Error(QStringLiteral("Valor inválido para o campo %1 (%2) no pacote de dados.")
+                         .arg(quoted(field.name), fieldTypeName(field.type)));
     };
     switch (field.type) {
     case FieldType::String:
@@ -325,7 +330,8 @@ DeltaPacket DeltaPacket::fromJson(const QJsonValue &value)
         else if (kind == QLatin1String("insert"))
             c.kind = DeltaChange::Insert;
         else
-            throw Error(QStringLiteral("Pacote de alterações inválido: tipo de alteração %1 desconhecido.").arg(quoted(kind)));
+            throw Error(
+                QStringLiteral("Pacote de alterações inválido: tipo de alteração %1 desconhecido.").arg(quoted(kind)));
         if (c.kind != DeltaChange::Insert)
             c.original = rowFromJson(d.fields, co.value(QLatin1String("original")), "Pacote de alterações");
         if (c.kind != DeltaChange::Delete)

@@ -129,15 +129,13 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return f->TextOf(DataSet()->DisplayValue(index.row(), f->Index()));
+    case Qt::EditRole: return f->TextOf(DataSet()->DisplayValue(index.row(), f->Index()));
     case Qt::TextAlignmentRole: {
         const FieldType t = f->DataType();
         const bool number = t == FieldType::Float || t == FieldType::Int16 || t == FieldType::Integer;
         return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 

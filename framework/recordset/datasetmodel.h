@@ -24,8 +24,8 @@ struct GridColumn {
     {
     }
     QString fieldName;
-    QString title;      // empty: the field's label
-    int width = 0;      // pixels; 0: from the field's display width
+    QString title; // empty: the field's label
+    int width = 0; // pixels; 0: from the field's display width
     bool readOnly = false;
 };
 
@@ -44,7 +44,7 @@ public:
     QList<GridColumn> Columns() const { return m_shown; }
     bool HasColumnList() const { return m_explicit; }
     void SetColumnField(int column, const QString &fieldName);
-    TField *ColumnField(int column) const; // nullptr for a field the set lacks
+    TField *ColumnField(int column) const;             // nullptr for a field the set lacks
     int ColumnOfField(const QString &fieldName) const; // -1 when not shown
 
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }

@@ -27,10 +27,11 @@ void TDataSource::SetDataSet(TClientDataSet *ds)
         m_connections << connect(ds, &TClientDataSet::stateChanged, this, &TDataSource::updateState)
                       << connect(ds, &TClientDataSet::dataChanged, this, &TDataSource::forwardData)
                       << connect(ds, &TClientDataSet::currentChanged, this, &TDataSource::forwardData)
-                      << connect(ds, &TClientDataSet::rowsChanged, this, [this] {
-                             if (m_enabled)
-                                 emit rowsChanged();
-                         })
+                      << connect(ds, &TClientDataSet::rowsChanged, this,
+                                 [this] {
+                                     if (m_enabled)
+                                         emit rowsChanged();
+                                 })
                       << connect(ds, &QObject::destroyed, this, &TDataSource::setChanged);
     }
     setChanged();

@@ -26,8 +26,8 @@ public:
 
 signals:
     void stateChanged();
-    void dataChanged();  // the set's content, its current record or its position changed
-    void rowsChanged();  // rows came or went (also when the link is switched on or off)
+    void dataChanged(); // the set's content, its current record or its position changed
+    void rowsChanged(); // rows came or went (also when the link is switched on or off)
 
 private:
     void updateState();

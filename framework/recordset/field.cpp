@@ -42,8 +42,8 @@ QString dateTimeText(const QDateTime &dt)
 QDateTime dateTimeFromText(const QString &text)
 {
     const QString t = text.trimmed();
-    static const char *const formats[] = {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy",
-                                          "d/M/yyyy H:mm:ss", "d/M/yyyy H:mm", "d/M/yyyy",
+    static const char *const formats[] = {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm",    "dd/MM/yyyy",
+                                          "d/M/yyyy H:mm:ss",    "d/M/yyyy H:mm",       "d/M/yyyy",
                                           "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"};
     for (const char *f : formats) {
         const QString format = QString::fromLatin1(f);
@@ -89,17 +89,15 @@ int TField::DisplayWidth() const
     }
 }
 
-QVariant TField::Value() const
-{
-    return m_set->activeValue(m_index);
-}
+QVariant TField::Value() const { return m_set->activeValue(m_index); }
 
 void TField::SetValue(const QVariant &value)
 {
     QVector<QVariant> *values = m_set->writableValues();
     if (m_set->m_calcTarget) {
         if (!m_def.calculated)
-            throw Error(QStringLiteral("O campo %1 não pode ser alterado durante o cálculo de %2.").arg(quoted(m_def.name), m_set->objectName()));
+            throw Error(QStringLiteral("O campo %1 não pode ser alterado durante o cálculo de %2.")
+                            .arg(quoted(m_def.name), m_set->objectName()));
     } else {
         if (!values)
             throw Error(QStringLiteral("%1 não está em edição nem em inclusão.").arg(m_set->objectName()));

@@ -16,9 +16,9 @@ class TClientDataSet;
 struct FieldDef {
     QString name;
     FieldType type = FieldType::String;
-    int size = 0;          // characters of a string field; longer values are cut on assignment
-    QString label;         // column title; the name when empty
-    int displayWidth = 0;  // in characters; 0 = from the size
+    int size = 0;         // characters of a string field; longer values are cut on assignment
+    QString label;        // column title; the name when empty
+    int displayWidth = 0; // in characters; 0 = from the size
     bool hidden = false;
     bool calculated = false;
     bool required = false; // Post refuses a null value
@@ -42,8 +42,8 @@ public:
     void SetReadOnly(bool readOnly) { m_def.readOnly = readOnly; }
     bool Required() const { return m_def.required; }
 
-    QVariant Value() const;             // null when the set is closed or empty
-    void SetValue(const QVariant &);    // needs edit/insert state (or the calc event); fires OnChange
+    QVariant Value() const;          // null when the set is closed or empty
+    void SetValue(const QVariant &); // needs edit/insert state (or the calc event); fires OnChange
     void Clear() { SetValue(QVariant()); }
     bool IsNull() const { return Value().isNull(); }
 
@@ -51,7 +51,7 @@ public:
     // (or date) raises kiv::ConversionError.
     QString AsString() const { return Text(); }
     double AsFloat() const;
-    int AsInteger() const;              // floats are rounded half to even
+    int AsInteger() const; // floats are rounded half to even
     QDateTime AsDateTime() const;
     bool AsBoolean() const;
     void SetAsString(const QString &text); // converts by type, no OnSetText
@@ -91,9 +91,9 @@ private:
 };
 
 // Text conversions shared by fields and packets' users.
-QString dateTimeText(const QDateTime &dt);          // "dd/MM/yyyy hh:mm:ss", date alone at midnight
-QDateTime dateTimeFromText(const QString &text);    // invalid when it does not parse
-QString floatText(double v);                        // whole numbers without decimals
+QString dateTimeText(const QDateTime &dt);            // "dd/MM/yyyy hh:mm:ss", date alone at midnight
+QDateTime dateTimeFromText(const QString &text);      // invalid when it does not parse
+QString floatText(double v);                          // whole numbers without decimals
 bool floatFromText(const QString &text, double *out); // workstation format, then "C"
 
 } // namespace kiv

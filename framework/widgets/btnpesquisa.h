@@ -16,9 +16,9 @@ class ILookupSource {
 public:
     virtual ~ILookupSource() = default;
     virtual int lookupRowCount() const = 0;
-    virtual QStringList lookupHeaders() const = 0;          // visible fields' labels
-    virtual QStringList lookupRow(int row) const = 0;       // visible fields' texts
-    virtual void lookupMoveTo(int row) = 0;                 // stand on the picked row
+    virtual QStringList lookupHeaders() const = 0;    // visible fields' labels
+    virtual QStringList lookupRow(int row) const = 0; // visible fields' texts
+    virtual void lookupMoveTo(int row) = 0;           // stand on the picked row
 };
 
 class TBtnPesquisa : public TButtonFlat {
@@ -28,8 +28,8 @@ public:
 
     QString Title;
     QString EmptyError;
-    ILookupSource *DataSource = nullptr;   // not owned
-    QPointer<QLineEdit> Edit;              // the edit the button belongs to
+    ILookupSource *DataSource = nullptr; // not owned
+    QPointer<QLineEdit> Edit;            // the edit the button belongs to
     std::function<void()> BeforePesq;
     std::function<void()> AfterPesq;
 

@@ -13,12 +13,12 @@ class TDateEditPlus : public QLineEdit {
 public:
     explicit TDateEditPlus(const QString &name, QWidget *parent = nullptr);
 
-    QDate Date() const;               // invalid while empty or not a date
-    void SetDate(const QDate &date);  // an invalid date empties the edit
-    bool IsEmpty() const;             // no digit typed
-    QString DateText() const;         // "" when empty, else the text as shown
+    QDate Date() const;              // invalid while empty or not a date
+    void SetDate(const QDate &date); // an invalid date empties the edit
+    bool IsEmpty() const;            // no digit typed
+    QString DateText() const;        // "" when empty, else the text as shown
 
-    QStringList NomeSemana;           // week-day names, Sunday first
+    QStringList NomeSemana; // week-day names, Sunday first
     bool SaveTime = false;
     QColor ValidDateColor = Qt::blue;
     // A date-valued setting the edit keeps for itself (the default shown when it is empty).

@@ -5,10 +5,10 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -82,7 +82,8 @@ TDBGrid::TDBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_m
     setItemDelegate(new DBGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::DoubleClicked);
     setTabKeyNavigation(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setMinimumWidth(14);
@@ -152,7 +153,8 @@ void TDBGrid::SetReadOnly(bool readOnly)
 {
     m_model->SetReadOnly(readOnly);
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                             : QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
+                             : QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::DoubleClicked);
 }
 
 void TDBGrid::SetRowSelect(bool rowSelect)
@@ -182,10 +184,12 @@ void TDBGrid::SetAlwaysShowSelection(bool always)
 {
     QPalette pal = palette();
     const QPalette base;
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, always ? base.color(QPalette::Active, QPalette::Highlight)
-                                                                 : base.color(QPalette::Inactive, QPalette::Highlight));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, always ? base.color(QPalette::Active, QPalette::HighlightedText)
-                                                                       : base.color(QPalette::Inactive, QPalette::HighlightedText));
+    pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                 always ? base.color(QPalette::Active, QPalette::Highlight)
+                        : base.color(QPalette::Inactive, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 always ? base.color(QPalette::Active, QPalette::HighlightedText)
+                        : base.color(QPalette::Inactive, QPalette::HighlightedText));
     setPalette(pal);
 }
 
@@ -210,7 +214,8 @@ void TDBGrid::SetRowSelected(int recNo, bool selected)
     if (recNo < 1 || recNo > m_model->rowCount())
         return;
     selectionModel()->select(m_model->index(recNo - 1, 0),
-                             (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
+                             (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                                 | QItemSelectionModel::Rows);
 }
 
 void TDBGrid::ClearSelectedRows() { selectionModel()->clearSelection(); }
@@ -224,8 +229,9 @@ void TDBGrid::SetSelectedIndex(int column)
         return;
     const int row = std::max(ds->CurrentDisplayRow(), 0);
     if (row < m_model->rowCount())
-        selectionModel()->setCurrentIndex(m_model->index(row, column), m_multiSelect ? QItemSelectionModel::NoUpdate
-                                                                                    : QItemSelectionModel::ClearAndSelect);
+        selectionModel()->setCurrentIndex(m_model->index(row, column), m_multiSelect
+                                                                           ? QItemSelectionModel::NoUpdate
+                                                                           : QItemSelectionModel::ClearAndSelect);
 }
 
 TField *TDBGrid::SelectedField() const { return m_model->ColumnField(SelectedIndex()); }
@@ -267,7 +273,8 @@ void TDBGrid::followSet()
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     QItemSelectionModel::SelectionFlags how = QItemSelectionModel::NoUpdate;
     if (!m_multiSelect)
-        how = QItemSelectionModel::ClearAndSelect | (m_rowSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+        how = QItemSelectionModel::ClearAndSelect
+              | (m_rowSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
     selectionModel()->setCurrentIndex(m_model->index(row, column), how);
     scrollTo(currentIndex());
     m_following = false;
@@ -286,7 +293,8 @@ void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
 void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     // Without tab navigation, Tab in a cell editor leaves the grid as it does outside one.
-    const bool leave = !tabKeyNavigation()
+    const bool leave =
+        !tabKeyNavigation()
         && (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem);
     QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
     if (leave)
@@ -437,8 +445,7 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     QTableView::keyPressEvent(event);
     markCurrentCell();

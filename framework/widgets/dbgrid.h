@@ -35,22 +35,22 @@ public:
     // Options.
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const { return m_model->ReadOnly(); }
-    void SetRowSelect(bool rowSelect);             // the whole row is marked
-    void SetMultiSelect(bool multiSelect);         // several rows may be marked
-    void SetShowTitles(bool show);                 // title row
-    void SetShowIndicator(bool show);              // record indicator column
+    void SetRowSelect(bool rowSelect);     // the whole row is marked
+    void SetMultiSelect(bool multiSelect); // several rows may be marked
+    void SetShowTitles(bool show);         // title row
+    void SetShowIndicator(bool show);      // record indicator column
     void SetGridLines(bool show);
-    void SetAlwaysShowSelection(bool always);      // marked cells stay marked without the focus
-    void SetTabMovesBetweenCells(bool tabs);       // false: Tab leaves the grid
+    void SetAlwaysShowSelection(bool always); // marked cells stay marked without the focus
+    void SetTabMovesBetweenCells(bool tabs);  // false: Tab leaves the grid
     void SetColumnsResizable(bool resizable);
-    void SetConfirmDelete(bool confirm);           // Ctrl+Delete asks before deleting
+    void SetConfirmDelete(bool confirm); // Ctrl+Delete asks before deleting
 
     // Marked rows as record numbers (1-based), ascending.
     QList<int> SelectedRows() const;
     void SetRowSelected(int recNo, bool selected);
     void ClearSelectedRows();
 
-    int SelectedIndex() const;                     // current column
+    int SelectedIndex() const; // current column
     void SetSelectedIndex(int column);
     TField *SelectedField() const;
     bool EditorMode() const { return state() == EditingState; }

@@ -8,7 +8,7 @@ class TNumberEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TNumberEdit(const QString &name, QWidget *parent = nullptr);
-    int Value() const;          // 0 while empty
+    int Value() const; // 0 while empty
     void SetValue(int value);
 };
 

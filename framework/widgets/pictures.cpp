@@ -117,12 +117,8 @@ void draw(QPainter &p, Picture which)
         p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, QStringLiteral("?"));
         break;
     }
-    case Picture::Confirm:
-        tick(p, QRectF(5, 8, 22, 17), kGreen);
-        break;
-    case Picture::Cancel:
-        cross(p, QRectF(8, 8, 16, 16), kRed);
-        break;
+    case Picture::Confirm: tick(p, QRectF(5, 8, 22, 17), kGreen); break;
+    case Picture::Cancel: cross(p, QRectF(8, 8, 16, 16), kRed); break;
     case Picture::Suite: {
         // An aircraft seen from above on a blue disc.
         p.setPen(Qt::NoPen);
@@ -131,8 +127,8 @@ void draw(QPainter &p, Picture which)
         p.setBrush(Qt::white);
         QPainterPath plane;
         plane.addRoundedRect(QRectF(14.5, 5, 3, 22), 1.5, 1.5);
-        plane.addPolygon(QPolygonF{QPointF(16, 12), QPointF(27, 18), QPointF(27, 20), QPointF(16, 17),
-                                   QPointF(5, 20), QPointF(5, 18)});
+        plane.addPolygon(QPolygonF{QPointF(16, 12), QPointF(27, 18), QPointF(27, 20), QPointF(16, 17), QPointF(5, 20),
+                                   QPointF(5, 18)});
         plane.addPolygon(QPolygonF{QPointF(16, 22), QPointF(21, 26), QPointF(21, 27), QPointF(16, 25.5),
                                    QPointF(11, 27), QPointF(11, 26)});
         plane.setFillRule(Qt::WindingFill);

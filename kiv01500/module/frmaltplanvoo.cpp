@@ -24,8 +24,12 @@ const QStringList kMessages = {
 
 kivplan::TfrmPlanoBase::Setup screenSetup()
 {
-    return {QStringLiteral("frmAltPlanVoo"), QStringLiteral("KIV01500"), QStringLiteral("Alteração do Plano de Vôo"),
-            kivplan::TfrmPlanoBase::DayList::Plans, 10101500, kMessages};
+    return {QStringLiteral("frmAltPlanVoo"),
+            QStringLiteral("KIV01500"),
+            QStringLiteral("Alteração do Plano de Vôo"),
+            kivplan::TfrmPlanoBase::DayList::Plans,
+            10101500,
+            kMessages};
 }
 
 kiv::TButtonFlat *action(const QString &name, const QString &hint, QStyle::StandardPixmap icon, QWidget *form)
@@ -39,8 +43,8 @@ kiv::TButtonFlat *action(const QString &name, const QString &hint, QStyle::Stand
 
 TfrmAltPlanVoo::TfrmAltPlanVoo(QWidget *parent) : kivplan::TfrmPlanoBase(screenSetup(), parent)
 {
-    btfGravar = action(QStringLiteral("btfGravar"), QStringLiteral("Gravar as quantidades"), QStyle::SP_DialogSaveButton,
-                       this);
+    btfGravar =
+        action(QStringLiteral("btfGravar"), QStringLiteral("Gravar as quantidades"), QStyle::SP_DialogSaveButton, this);
     btfCancelaPlano = action(QStringLiteral("btfCancelaPlano"), QStringLiteral("Cancelar o Plano de Vôo"),
                              QStyle::SP_TrashIcon, this);
     btfReativaPlano = action(QStringLiteral("btfReativaPlano"), QStringLiteral("Reativar o Plano de Vôo"),
@@ -74,11 +78,12 @@ void TfrmAltPlanVoo::planShown()
 void TfrmAltPlanVoo::cdsClassesBeforePost()
 {
     const qint64 total = qint64(cdsClasses->FieldByName(QStringLiteral("QTTOTPAX"))->AsInteger())
-        + cdsClasses->FieldByName(QStringLiteral("QTPAXSBY"))->AsInteger();
+                         + cdsClasses->FieldByName(QStringLiteral("QTPAXSBY"))->AsInteger();
     const int capacity = cdsClasses->FieldByName(QStringLiteral("VRQTTOTAL"))->AsInteger();
     if (total <= capacity)
         return;
-    if (msgPadrao->ShowMsg(QStringLiteral("Qtde_Maior_Suportada"), kiv::MsgType::Confirmation, kiv::mbYes | kiv::mbNo, 0)
+    if (msgPadrao->ShowMsg(QStringLiteral("Qtde_Maior_Suportada"), kiv::MsgType::Confirmation, kiv::mbYes | kiv::mbNo,
+                           0)
         == kiv::mrYes)
         return;
     cdsClasses->Cancel();

@@ -27,8 +27,12 @@ const QStringList kMessages = {
 
 kivplan::TfrmPlanoBase::Setup screenSetup()
 {
-    return {QStringLiteral("frmEmiteDelivery"), QStringLiteral("KIV02200"), QStringLiteral("Emissão do Delivery"),
-            kivplan::TfrmPlanoBase::DayList::Plans, 10102200, kMessages};
+    return {QStringLiteral("frmEmiteDelivery"),
+            QStringLiteral("KIV02200"),
+            QStringLiteral("Emissão do Delivery"),
+            kivplan::TfrmPlanoBase::DayList::Plans,
+            10102200,
+            kMessages};
 }
 } // namespace
 
@@ -96,10 +100,10 @@ void TfrmEmiteDelivery::offerNote(const QString &path)
 {
     const QString text = msgPadrao->Msg(QStringLiteral("Del_Emitido"))
                              .replace(QStringLiteral("%s"), QString::number(noteOf(*cdsPlano, *cdsClasses, {}).number))
-        + QLatin1Char(' ') + path + QLatin1Char('.');
-    const int answer = kiv::MsgAlertEx(text, kiv::MsgType::Information,
-                                       {QStringLiteral("Imprimir"), QStringLiteral("Salvar como..."), QStringLiteral("Fechar")},
-                                       2, 12, 0);
+                         + QLatin1Char(' ') + path + QLatin1Char('.');
+    const int answer = kiv::MsgAlertEx(
+        text, kiv::MsgType::Information,
+        {QStringLiteral("Imprimir"), QStringLiteral("Salvar como..."), QStringLiteral("Fechar")}, 2, 12, 0);
     if (answer == 10) {
         QPrinter printer;
         QPrintDialog dialog(&printer, this);

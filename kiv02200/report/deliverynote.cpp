@@ -17,10 +17,7 @@ QString text(const kiv::TClientDataSet &set, const char *name)
     return set.FieldByName(QString::fromLatin1(name))->AsString();
 }
 
-QString dateTime(const QDateTime &dt)
-{
-    return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-}
+QString dateTime(const QDateTime &dt) { return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 } // namespace
 
 DeliveryNote noteOf(const kiv::TClientDataSet &plan, const kiv::TClientDataSet &classes, const QString &nomeFilial)
@@ -54,7 +51,8 @@ QString notePath(const DeliveryNote &note)
 {
     QDir dir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dir.mkpath(QStringLiteral("."));
-    return dir.filePath(QStringLiteral("Delivery %1-%2.pdf").arg(note.filial).arg(note.number, 6, 10, QLatin1Char('0')));
+    return dir.filePath(
+        QStringLiteral("Delivery %1-%2.pdf").arg(note.filial).arg(note.number, 6, 10, QLatin1Char('0')));
 }
 
 void paintNote(const DeliveryNote &n, QPagedPaintDevice &device)

@@ -55,7 +55,8 @@ DataPacket RdmGeraPlanVoo::GetPrevPaxTemp(const QString &filial, const QString &
                                           const QString &trecho, QDateTime &dtDecolVoo)
 {
     QJsonArray params{filial, cia, voo, trecho, toWire(dtDecolVoo)};
-    const DataPacket packet = kiv::CheckResultServ(m_connection.Call(QStringLiteral("GetPrevPaxTemp"), params), true, 0);
+    const DataPacket packet =
+        kiv::CheckResultServ(m_connection.Call(QStringLiteral("GetPrevPaxTemp"), params), true, 0);
     const QDateTime back = kiv::rpc::dateTimeFromWire(params.at(4).toString());
     if (back.isValid())
         dtDecolVoo = back;
@@ -64,8 +65,8 @@ DataPacket RdmGeraPlanVoo::GetPrevPaxTemp(const QString &filial, const QString &
 
 void RdmGeraPlanVoo::SetPrevPaxTemp(const kiv::DeltaPacket &delta) { packetCall("SetPrevPaxTemp", {delta.toJson()}); }
 
-void RdmGeraPlanVoo::AtualizaPrefEqui(const QString &filial, const QString &branchList, QString &equip,
-                                      QString &prefix, int days)
+void RdmGeraPlanVoo::AtualizaPrefEqui(const QString &filial, const QString &branchList, QString &equip, QString &prefix,
+                                      int days)
 {
     QJsonArray params{filial, branchList, equip, prefix, QStringLiteral("1"), days};
     kiv::CheckResultServ(m_connection.Call(QStringLiteral("AtualizaPrefEqui"), params), true, 0);

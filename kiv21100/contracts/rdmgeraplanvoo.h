@@ -2,8 +2,8 @@
 // The remote object Kiv21100.rdmGeraPlanVoo as the screen calls it: one typed method per
 // remote method, each the only place that call is made. Every result passes the host's result
 // check, which raises with the server's text on a failure.
-#include "kiv21100/module/kiv21100export.h"
 #include "framework/recordset/recordset.h"
+#include "kiv21100/module/kiv21100export.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,8 +35,8 @@ public:
                      const QString &prefix, const QDateTime &now, int days);
     void LimpaTodaPrevPaxTemp(const QString &branchList);
     // dtDecolVoo travels by reference.
-    kiv::DataPacket GetPrevPaxTemp(const QString &filial, const QString &cia, const QString &voo,
-                                   const QString &trecho, QDateTime &dtDecolVoo);
+    kiv::DataPacket GetPrevPaxTemp(const QString &filial, const QString &cia, const QString &voo, const QString &trecho,
+                                   QDateTime &dtDecolVoo);
     void SetPrevPaxTemp(const kiv::DeltaPacket &delta);
     // equip and prefix travel by reference; the fixed "1" after them goes from here.
     void AtualizaPrefEqui(const QString &filial, const QString &branchList, QString &equip, QString &prefix, int days);

@@ -33,14 +33,9 @@ QString entryText(const EntryTextParts &p, const QString &idIntKivPcp, bool byCo
 {
     QString time;
     switch (integrationMode(idIntKivPcp)) {
-    case 1:
-        time = Ajusta_Branco(p.hrDecolVoo, 5);
-        break;
-    case 2:
-        time = Ajusta_Branco(p.hrProdVoo, 5);
-        break;
-    default:
-        break; // no time part
+    case 1: time = Ajusta_Branco(p.hrDecolVoo, 5); break;
+    case 2: time = Ajusta_Branco(p.hrProdVoo, 5); break;
+    default: break; // no time part
     }
     const QString cia = Ajusta_Branco(p.sgCia, 5);
     const QString voo = Ajusta_Branco(p.nrVoo, 5);

@@ -44,8 +44,8 @@ KIV21100_EXPORT QString entryText(const EntryTextParts &parts, const QString &id
 
 // Flight lists: one line per key, fields separated by ø (U+00F8), each line ended by CR LF;
 // dates as "dd/mm/yyyy hh:nn:ss". An empty sequence gives the empty text.
-KIV21100_EXPORT QString forecastFlightList(const QList<const TCiaVooTrecho *> &keys);  // CDCIAøNRVOOøCDTRECHOøDTDECOLVOO
-KIV21100_EXPORT QString branchFlightList(const QList<const TCiaVooTrecho *> &keys);    // CDFILIALø...øDTDECOLVOO
+KIV21100_EXPORT QString forecastFlightList(const QList<const TCiaVooTrecho *> &keys); // CDCIAøNRVOOøCDTRECHOøDTDECOLVOO
+KIV21100_EXPORT QString branchFlightList(const QList<const TCiaVooTrecho *> &keys); // CDFILIALø...øDTDECOLVOO
 
 constexpr QChar kListSeparator = QChar(0x00F8);
 

@@ -79,18 +79,16 @@ void setupQryConfigVoo(kiv::TADOIBQuery &q)
         QStringLiteral(" "),
         QStringLiteral(" "),
     };
-    q.SQL_ORACLE = QStringList{QStringLiteral("SELECT (QTPAXVOO + QTPAXSBYVOO) AS VRQTTOTAL")}
-        + q.SQL.mid(1, 6) + QStringList{QStringLiteral(" ")};
+    q.SQL_ORACLE = QStringList{QStringLiteral("SELECT (QTPAXVOO + QTPAXSBYVOO) AS VRQTTOTAL")} + q.SQL.mid(1, 6)
+                   + QStringList{QStringLiteral(" ")};
     q.AddField(QStringLiteral("VRQTTOTAL"), QueryFieldType::Float);
 }
 
 void setupQryVerifVoo(kiv::TADOIBQuery &q)
 {
     q.SQL = QStringList{
-        QStringLiteral("SELECT CDEQUIP, SGPREFIXO"),
-        QStringLiteral("FROM VOO"),
-        QStringLiteral("WHERE (CDFILIAL = :P_CDFILIAL) AND"),
-        QStringLiteral("      (CDCIA    = :P_CDCIA)    AND"),
+        QStringLiteral("SELECT CDEQUIP, SGPREFIXO"),          QStringLiteral("FROM VOO"),
+        QStringLiteral("WHERE (CDFILIAL = :P_CDFILIAL) AND"), QStringLiteral("      (CDCIA    = :P_CDCIA)    AND"),
         QStringLiteral("      (NRVOO    = :P_NRVOO)"),
     };
     q.AddField(QStringLiteral("CDEQUIP"), QueryFieldType::String, 4);

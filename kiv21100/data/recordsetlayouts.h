@@ -1,7 +1,7 @@
 #pragma once
 // Field layouts of the screen's eight record sets, in declared order.
-#include "kiv21100/module/kiv21100export.h"
 #include "framework/recordset/recordset.h"
+#include "kiv21100/module/kiv21100export.h"
 
 namespace kiv21100 {
 

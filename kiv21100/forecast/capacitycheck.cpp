@@ -38,10 +38,10 @@ double capacityOf(TfrmGeraPlanVoo &f)
     const QString classe = rowText(row, "CDCLASSEPPT");
 
     const kiv::TADOIBQuery &flight = reopen(*f.qryConfigVoo, {{"P_CDFILIAL", filial},
-                                                               {"P_CDCIA", cia},
-                                                               {"P_NRVOO", voo},
-                                                               {"P_CDTRECHO", rowText(row, "CDTRECHOPPT")},
-                                                               {"P_CDCLASSE", classe}});
+                                                              {"P_CDCIA", cia},
+                                                              {"P_NRVOO", voo},
+                                                              {"P_CDTRECHO", rowText(row, "CDTRECHOPPT")},
+                                                              {"P_CDCLASSE", classe}});
     if (!kiv::EmptyString(totalText(flight)))
         return flight.FieldByName(QStringLiteral("VRQTTOTAL")).AsFloat();
 
@@ -71,10 +71,11 @@ void TfrmGeraPlanVoo::cdsPrevPaxTempBeforePost()
 {
     const double capacity = capacityOf(*this);
     const qint64 total = qint64(cdsPrevPaxTemp->FieldByName(QStringLiteral("QTTOTPAXATPPT"))->AsInteger())
-        + cdsPrevPaxTemp->FieldByName(QStringLiteral("QTPAXSBYPPT"))->AsInteger();
+                         + cdsPrevPaxTemp->FieldByName(QStringLiteral("QTPAXSBYPPT"))->AsInteger();
     if (total <= capacity)
         return;
-    if (msgPadrao->ShowMsg(QStringLiteral("Qtde_Maior_Suportada"), kiv::MsgType::Confirmation, kiv::mbYes | kiv::mbNo, 0)
+    if (msgPadrao->ShowMsg(QStringLiteral("Qtde_Maior_Suportada"), kiv::MsgType::Confirmation, kiv::mbYes | kiv::mbNo,
+                           0)
         == kiv::mrYes)
         return;
     // Refused: the row takes back its values and the post ends without a word.

@@ -23,7 +23,7 @@ namespace {
 bool screenOwnsKey(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown
-        || (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier));
+           || (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier));
 }
 } // namespace
 
@@ -65,7 +65,9 @@ void TfrmGeraPlanVoo::bindForecastEvents()
     cdsPrevPaxTemp->AfterPost = [this](kiv::TClientDataSet &) { cdsPrevPaxTempAfterPost(); };
     cdsPrevPaxTemp->AfterDelete = [this](kiv::TClientDataSet &) { cdsPrevPaxTempAfterDelete(); };
     kiv::TField *pax = cdsPrevPaxTemp->FieldByName(QStringLiteral("QTTOTPAXATPPT"));
-    pax->OnSetText = [this](kiv::TField &field, const QString &text) { cdsPrevPaxTempQTTOTPAXATPPTSetText(field, text); };
+    pax->OnSetText = [this](kiv::TField &field, const QString &text) {
+        cdsPrevPaxTempQTTOTPAXATPPTSetText(field, text);
+    };
     pax->OnChange = [this](kiv::TField &) { cdsPrevPaxTempQTTOTPAXATPPTChange(); };
     cdsPrevPaxTemp->FieldByName(QStringLiteral("QTPAXSBYPPT"))->OnSetText =
         [this](kiv::TField &field, const QString &text) { cdsPrevPaxTempQTPAXSBYPPTSetText(field, text); };

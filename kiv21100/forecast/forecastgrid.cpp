@@ -44,25 +44,20 @@ bool TfrmGeraPlanVoo::dbgPrevPaxTempKeyDown(QKeyEvent *event)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (ctrl && (cdsPrevPaxTemp->State() == kiv::TClientDataSet::dsEdit
-                     || cdsPrevPaxTemp->State() == kiv::TClientDataSet::dsInsert))
+        if (ctrl
+            && (cdsPrevPaxTemp->State() == kiv::TClientDataSet::dsEdit
+                || cdsPrevPaxTemp->State() == kiv::TClientDataSet::dsInsert))
             cdsPrevPaxTemp->Post();
         return false;
-    case Qt::Key_PageUp:
-        stepCurrentFlight(*this, -1);
-        return true; // the grid never scrolls by pages
-    case Qt::Key_PageDown:
-        stepCurrentFlight(*this, 1);
-        return true;
-    default:
-        return false;
+    case Qt::Key_PageUp: stepCurrentFlight(*this, -1); return true; // the grid never scrolls by pages
+    case Qt::Key_PageDown: stepCurrentFlight(*this, 1); return true;
+    default: return false;
     }
 }
 
 void TfrmGeraPlanVoo::dtsPrevPaxTempStateChange()
 {
-    const bool enabled =
-        dtsPrevPaxTemp->State() == kiv::TClientDataSet::dsBrowse && cdsPrevPaxTemp->RecordCount() > 0;
+    const bool enabled = dtsPrevPaxTemp->State() == kiv::TClientDataSet::dsBrowse && cdsPrevPaxTemp->RecordCount() > 0;
     for (kiv::TButtonFlat *b : {sbtExcluir, sbtPrevHist, sbtPrevMax, btfMedia})
         b->setEnabled(enabled);
 }

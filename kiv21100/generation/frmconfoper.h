@@ -2,9 +2,9 @@
 // The dialog "Atendimento" (KIV21102): the code and password of an operator of an authorising
 // group, asked when plans are generated inside a closed billing period. Opened modally by
 // CriaConfOper; its answer is boConfirmado, read by the caller right after it closes.
-#include "kiv21100/module/kiv21100export.h"
 #include "framework/forms/rotigeral.h"
 #include "framework/host/moduleabi.h"
+#include "kiv21100/module/kiv21100export.h"
 
 #include <QPointer>
 #include <memory>
@@ -27,7 +27,7 @@ public:
     ~TfrmConfOper() override;
 
     QLabel *lblOperador = nullptr;
-    QLineEdit *medCdOperador = nullptr;    // at most 4 characters typed; codes set by the dialog may be longer
+    QLineEdit *medCdOperador = nullptr; // at most 4 characters typed; codes set by the dialog may be longer
     kiv::TBtnPesquisa *btpPesqOper = nullptr;
     QLineEdit *edtNmOper = nullptr;
     QLabel *lblSenha = nullptr;

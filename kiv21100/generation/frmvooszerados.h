@@ -7,9 +7,9 @@
 // Results: the confirm button saves and, when the save went through, ends the modal run with
 // mrOk; a double click in the grid saves and leaves the dialog open; every other way out
 // (cancel, Escape, closing the window) ends it with mrCancel.
-#include "kiv21100/module/kiv21100export.h"
 #include "framework/forms/rotigeral.h"
 #include "framework/host/moduleabi.h"
+#include "kiv21100/module/kiv21100export.h"
 
 #include <QPointer>
 

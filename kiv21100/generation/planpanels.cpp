@@ -62,8 +62,8 @@ void TfrmGeraPlanVoo::dbgVooProdDrawColumnCell(QPainter *painter, const QRect &r
     drawPanelCell(*dbgVooProd, painter, rect, column, selected, focused, QColor(0, 0, 255));
 }
 
-void TfrmGeraPlanVoo::dbgVoo_AtendidosDrawColumnCell(QPainter *painter, const QRect &rect, int column,
-                                                      bool selected, bool focused)
+void TfrmGeraPlanVoo::dbgVoo_AtendidosDrawColumnCell(QPainter *painter, const QRect &rect, int column, bool selected,
+                                                     bool focused)
 {
     // The delivery state as a padlock: "4" closed, "1" open; other values stay as text.
     QPixmap padlock;

@@ -9,7 +9,6 @@
 
 namespace kiv21100 {
 
-
 void TfrmGeraPlanVoo::FormKeyDown(QKeyEvent *event)
 {
     // The whole table is this screen's, the help key included, so the base form's own key

@@ -14,10 +14,10 @@
 #include "framework/net/netconnection.h"
 #include "framework/widgets/btnpesquisa.h"
 #include "framework/widgets/buttonflat.h"
-#include "framework/widgets/pictures.h"
 #include "framework/widgets/dateeditplus.h"
 #include "framework/widgets/dbedit.h"
 #include "framework/widgets/dbgrid.h"
+#include "framework/widgets/pictures.h"
 #include "framework/widgets/querylookup.h"
 
 #include <QAbstractItemView>
@@ -117,8 +117,8 @@ QPixmap padlock(bool closed)
 TfrmGeraPlanVoo::TfrmGeraPlanVoo(QWidget *parent) : kiv::TfrmRotiGeral(QStringLiteral("frmGeraPlanVoo"), parent)
 {
     setWindowTitle(QStringLiteral("Geração do Plano de Vôo"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                   | Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint
+                   | Qt::WindowCloseButtonHint);
     lblCodTela->setText(QStringLiteral("KIV21100"));
     HelpFile = QStringLiteral("Zazedez.hlp");
     HelpContext = 10121100;
@@ -198,7 +198,8 @@ TfrmGeraPlanVoo::~TfrmGeraPlanVoo()
 void TfrmGeraPlanVoo::buildLayout()
 {
     // Side bar buttons, one under the other
-    sbtVerificar = flat(QStringLiteral("sbtVerificar"), QStringLiteral("Atualizar"), kiv::picture(kiv::Picture::Refresh), this);
+    sbtVerificar =
+        flat(QStringLiteral("sbtVerificar"), QStringLiteral("Atualizar"), kiv::picture(kiv::Picture::Refresh), this);
     sbtAltPlanVoo = flat(QStringLiteral("sbtAltPlanVoo"), QStringLiteral("Alteração do Plano de Vôo"),
                          kiv::picture(kiv::Picture::PlanChange), this);
     sbtEmiteDelivery = flat(QStringLiteral("sbtEmiteDelivery"), QStringLiteral("Emissão do Delivery "),
@@ -239,8 +240,8 @@ void TfrmGeraPlanVoo::buildLayout()
     edtFilial->setEnabled(false);
     edtFilial->setFocusPolicy(Qt::NoFocus);
     lblProxData = label(QStringLiteral("lblProxData"), QStringLiteral("Data"), panFiltro);
-    cbbTipoData = combo(QStringLiteral("cbbTipoData"), {QStringLiteral("Decolagem"), QStringLiteral("Produção")},
-                        panFiltro, 92);
+    cbbTipoData =
+        combo(QStringLiteral("cbbTipoData"), {QStringLiteral("Decolagem"), QStringLiteral("Produção")}, panFiltro, 92);
     cbbTipoData->setEnabled(false);
     depProxData = new kiv::TDateEditPlus(QStringLiteral("depProxData"), panFiltro);
     depProxData->setFixedWidth(82);
@@ -316,8 +317,11 @@ void TfrmGeraPlanVoo::buildLayout()
     dbgVooProd->setFont(listFont());
     dbgVooProd->SetShowTitles(false);
     dbgVooProd->SetDataSource(dtsqryVooProd);
-    dbgVooProd->SetColumns({{QStringLiteral("SGCIA")}, {QStringLiteral("NRVOO")}, {QStringLiteral("SGBASEORI")},
-                            {QStringLiteral("SGBASEDES")}, {QStringLiteral("HRDECOLVOO")}});
+    dbgVooProd->SetColumns({{QStringLiteral("SGCIA")},
+                            {QStringLiteral("NRVOO")},
+                            {QStringLiteral("SGBASEORI")},
+                            {QStringLiteral("SGBASEDES")},
+                            {QStringLiteral("HRDECOLVOO")}});
     dbgVooProd->setFocusPolicy(Qt::ClickFocus); // out of the tab order
     for (kiv::TDBGrid *panel : {dbgVooProd}) {
         panel->SetReadOnly(true);
@@ -376,9 +380,11 @@ void TfrmGeraPlanVoo::buildLayout()
         src->addWidget(b);
         return b;
     };
-    sbtPrevHist = sourceButton("sbtPrevHist", QStringLiteral(" -  &Histórico"), QStringLiteral("Gerar previsão pax pelo histórico"));
+    sbtPrevHist = sourceButton("sbtPrevHist", QStringLiteral(" -  &Histórico"),
+                               QStringLiteral("Gerar previsão pax pelo histórico"));
     sbtPrevHist->Tag = 2;
-    sbtPrevMax = sourceButton("sbtPrevMax", QStringLiteral(" -   &Máxima"), QStringLiteral("Gerar previsão pax pela capacidade máxima"));
+    sbtPrevMax = sourceButton("sbtPrevMax", QStringLiteral(" -   &Máxima"),
+                              QStringLiteral("Gerar previsão pax pela capacidade máxima"));
     sbtPrevMax->Tag = 3;
     btfMedia = sourceButton("btfMedia", QStringLiteral("-  Mé&dia"), QString());
     auto *days = new QHBoxLayout;
@@ -404,10 +410,12 @@ void TfrmGeraPlanVoo::buildLayout()
     btpEquip->Title = QStringLiteral("Equipamento");
     btpEquip->EmptyError = QStringLiteral("Não há equipamento cadastrado.");
     btpEquip->Edit = dbeEquip;
-    dbeDsEquip = new kiv::TDBEdit(QStringLiteral("dbeDsEquip"), dtsPrevPaxTemp, QStringLiteral("DSEQUIP"), grbTrocaEquip);
+    dbeDsEquip =
+        new kiv::TDBEdit(QStringLiteral("dbeDsEquip"), dtsPrevPaxTemp, QStringLiteral("DSEQUIP"), grbTrocaEquip);
     dbeDsEquip->setEnabled(false);
     lblPrefixo = label(QStringLiteral("lblPrefixo"), QStringLiteral("Prefixo"), grbTrocaEquip);
-    dbePrefixo = new kiv::TDBEdit(QStringLiteral("dbePrefixo"), dtsPrevPaxTemp, QStringLiteral("SGPREFIXOPPT"), grbTrocaEquip);
+    dbePrefixo =
+        new kiv::TDBEdit(QStringLiteral("dbePrefixo"), dtsPrevPaxTemp, QStringLiteral("SGPREFIXOPPT"), grbTrocaEquip);
     dbePrefixo->setReadOnly(true);
     btpPrefixo = new kiv::TBtnPesquisa(QStringLiteral("btpPrefixo"), grbTrocaEquip);
     btpPrefixo->Title = QStringLiteral("Prefixo");

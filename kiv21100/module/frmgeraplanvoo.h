@@ -2,9 +2,9 @@
 // The screen "Geração do Plano de Vôo" (KIV21100). One form class; its handlers are defined
 // in the subsystem folders: module/ (lifecycle), selection/ (filter panel, refresh, moves),
 // forecast/ and generation/.
-#include "kiv21100/module/kiv21100export.h"
 #include "framework/forms/rotigeral.h"
 #include "framework/recordset/recordset.h"
+#include "kiv21100/module/kiv21100export.h"
 
 #include <QPointer>
 #include <QTime>
@@ -191,7 +191,7 @@ public slots:
     void timPlanoVooTimer();
 
     // Forecast grid and capacity check (forecast/)
-    bool dbgPrevPaxTempKeyDown(QKeyEvent *event);   // true: the key is consumed
+    bool dbgPrevPaxTempKeyDown(QKeyEvent *event); // true: the key is consumed
     void sbtExcluirClick();
     void dtsPrevPaxTempStateChange();
     void dbgPrevPaxTempDrawColumnCell(QPainter *painter, const QRect &rect, int column, bool selected, bool focused);
@@ -223,7 +223,7 @@ public slots:
     void sbtGeraPlanoClick();
     void GerPlanCancelClick();
     bool Vd_PeriodoFaturamento();
-    void revisaVoosZerados();   // Ctrl+Z: the zero-quantity review
+    void revisaVoosZerados(); // Ctrl+Z: the zero-quantity review
 
     // Plans and served flights (generation/)
     void cdsVooProdAfterScroll();
@@ -246,8 +246,8 @@ protected:
 private:
     void buildLayout();
     void bindEvents();
-    void bindForecastEvents();     // forecast/forecastbindings.cpp
-    void bindGenerationEvents();   // generation/generationbindings.cpp
+    void bindForecastEvents();   // forecast/forecastbindings.cpp
+    void bindGenerationEvents(); // generation/generationbindings.cpp
     void onFocusChanged(QWidget *old, QWidget *now);
     bool inFilterPanel(const QWidget *w) const;
     void calcEntryText(kiv::TClientDataSet &ds);
@@ -271,6 +271,7 @@ private:
     OperatorFocus *m_operatorFocus = nullptr; // child of the form
     bool m_timerOn = false;                   // the automatic selection is switched on
     std::unique_ptr<kiv::ILookupSource> m_filialLookup;
+
 public:
     // Lookup sources of the equipment and prefix buttons (set up by the forecast bindings).
     std::unique_ptr<kiv::ILookupSource> m_equipLookup;

@@ -79,8 +79,12 @@ void TfrmGeraPlanVoo::bindEvents()
     lstSelec->OnDragOver = [this](QObject *source) { return lstSelecDragOver(source, lstSelec); };
     lstDisp->OnDragDrop = [this](QObject *) { runHandler(this, [this] { lstDispDragDrop(); }); };
     lstSelec->OnDragDrop = [this](QObject *) { runHandler(this, [this] { lstSelecDragDrop(); }); };
-    lstDisp->OnDrawItem = [this](QPainter *p, const QRect &r, int i, bool s, bool f) { lstDispDrawItem(p, r, i, s, f); };
-    lstSelec->OnDrawItem = [this](QPainter *p, const QRect &r, int i, bool s, bool f) { lstSelecDrawItem(p, r, i, s, f); };
+    lstDisp->OnDrawItem = [this](QPainter *p, const QRect &r, int i, bool s, bool f) {
+        lstDispDrawItem(p, r, i, s, f);
+    };
+    lstSelec->OnDrawItem = [this](QPainter *p, const QRect &r, int i, bool s, bool f) {
+        lstSelecDrawItem(p, r, i, s, f);
+    };
 
     connect(timPlanoVoo, &QTimer::timeout, this, [this] { runHandler(this, [this] { timPlanoVooTimer(); }); });
 

@@ -1,7 +1,7 @@
 #pragma once
 // The module's exported state. Only the user-interface thread touches it.
-#include "kiv21100/module/kiv21100export.h"
 #include "framework/host/moduleabi.h"
+#include "kiv21100/module/kiv21100export.h"
 
 #include <QPointer>
 #include <QString>

@@ -9,7 +9,8 @@
 
 namespace kiv21100 {
 
-OperatorFocus::OperatorFocus(QWidget *screen, Move onMove) : QObject(screen), m_screen(screen), m_onMove(std::move(onMove))
+OperatorFocus::OperatorFocus(QWidget *screen, Move onMove)
+    : QObject(screen), m_screen(screen), m_onMove(std::move(onMove))
 {
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &OperatorFocus::focusChanged);
@@ -32,15 +33,10 @@ bool OperatorFocus::eventFilter(QObject *, QEvent *event)
         break;
     }
     case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-        m_tabKeyDown = false;
-        break;
+    case QEvent::MouseButtonPress: m_tabKeyDown = false; break;
     case QEvent::FocusIn:
-    case QEvent::FocusOut:
-        m_reason = static_cast<QFocusEvent *>(event)->reason();
-        break;
-    default:
-        break;
+    case QEvent::FocusOut: m_reason = static_cast<QFocusEvent *>(event)->reason(); break;
+    default: break;
     }
     return false;
 }
@@ -51,14 +47,11 @@ bool OperatorFocus::countedMove() const
 {
     switch (m_reason) {
     case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-        return m_tabKeyDown;
+    case Qt::BacktabFocusReason: return m_tabKeyDown;
     case Qt::MouseFocusReason:
     case Qt::ShortcutFocusReason:
-    case Qt::OtherFocusReason:
-        return true;
-    default:
-        return false;
+    case Qt::OtherFocusReason: return true;
+    default: return false;
     }
 }
 

@@ -40,10 +40,10 @@ private:
 
     QWidget *m_screen;
     Move m_onMove;
-    QPointer<QWidget> m_operatorAt;  // the control of the operator's last counted move
-    bool m_tabKeyDown = false;       // a Tab or Backtab press is being delivered
+    QPointer<QWidget> m_operatorAt; // the control of the operator's last counted move
+    bool m_tabKeyDown = false;      // a Tab or Backtab press is being delivered
     bool m_placing = false;
-    int m_reason = 0;                // Qt::FocusReason of the move under way
+    int m_reason = 0; // Qt::FocusReason of the move under way
 };
 
 } // namespace kiv21100

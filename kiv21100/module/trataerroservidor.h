@@ -13,9 +13,9 @@ class TMessages;
 namespace kiv21100 {
 
 struct ServerErrorReading {
-    bool passOn = false;  // a database error: the exception goes on unchanged
+    bool passOn = false; // a database error: the exception goes on unchanged
     QString key;
-    QString argument;     // trimmed
+    QString argument; // trimmed
 };
 
 // Reads a failure text: "ORA" first, then the ¿ form (20-character argument), else the #

@@ -62,9 +62,9 @@ void TfrmGeraPlanVoo::timPlanoVooTimer()
     }
     if (!marked)
         return;
-    const int answer = kiv::MsgAlertEx(msgPadrao->Msg(QStringLiteral("Conf_Tempo")), kiv::MsgType::Confirmation,
-                                       {msgPadrao->Msg(QStringLiteral("yes")), msgPadrao->Msg(QStringLiteral("No"))},
-                                       2, 12, 0);
+    const int answer =
+        kiv::MsgAlertEx(msgPadrao->Msg(QStringLiteral("Conf_Tempo")), kiv::MsgType::Confirmation,
+                        {msgPadrao->Msg(QStringLiteral("yes")), msgPadrao->Msg(QStringLiteral("No"))}, 2, 12, 0);
     if (answer == 10)
         sbtDireitaClick();
 }

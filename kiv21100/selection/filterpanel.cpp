@@ -25,7 +25,10 @@
 
 namespace kiv21100 {
 
-bool TfrmGeraPlanVoo::inFilterPanel(const QWidget *w) const { return w && (w == panFiltro || panFiltro->isAncestorOf(w)); }
+bool TfrmGeraPlanVoo::inFilterPanel(const QWidget *w) const
+{
+    return w && (w == panFiltro || panFiltro->isAncestorOf(w));
+}
 
 void TfrmGeraPlanVoo::onFocusChanged(QWidget *old, QWidget *now)
 {

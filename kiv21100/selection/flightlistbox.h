@@ -6,8 +6,8 @@
 // code point, so a blank sorts before digits and digits before letters, and accented letters
 // after the unaccented alphabet); texts equal but for letter case keep a fixed order by their
 // exact code points.
-#include "kiv21100/module/kiv21100export.h"
 #include "kiv21100/data/ciavootrecho.h"
+#include "kiv21100/module/kiv21100export.h"
 
 #include <QListWidget>
 #include <functional>

@@ -57,10 +57,10 @@ void TfrmGeraPlanVoo::rebuildList(TFlightListBox *list, kiv::TClientDataSet &ds)
     entries.reserve(static_cast<size_t>(ds.RecordCount()));
     ds.First();
     while (!ds.Eof()) {
-        auto key = std::make_unique<TCiaVooTrecho>(
-            fieldText(ds, "CDFILIAL"), fieldText(ds, "CDCIA"), fieldText(ds, "NRVOO"), fieldText(ds, "CDTRECHO"),
-            fieldText(ds, "HRPRODVOO"), fieldText(ds, "HRDECOLVOO"),
-            ds.FieldByName(QStringLiteral("DTDECOLVOO"))->AsDateTime());
+        auto key = std::make_unique<TCiaVooTrecho>(fieldText(ds, "CDFILIAL"), fieldText(ds, "CDCIA"),
+                                                   fieldText(ds, "NRVOO"), fieldText(ds, "CDTRECHO"),
+                                                   fieldText(ds, "HRPRODVOO"), fieldText(ds, "HRDECOLVOO"),
+                                                   ds.FieldByName(QStringLiteral("DTDECOLVOO"))->AsDateTime());
         entries.push_back(new FlightEntry(fieldText(ds, "CIAVOOTRECHO"), std::move(key)));
         ds.Next();
     }

@@ -17,8 +17,12 @@ const QStringList kMessages = {
 
 kivplan::TfrmPlanoBase::Setup screenSetup()
 {
-    return {QStringLiteral("frmManutDelivery"), QStringLiteral("KIV25200"), QStringLiteral("Manutenção do Delivery"),
-            kivplan::TfrmPlanoBase::DayList::ServedFlights, 10125200, kMessages};
+    return {QStringLiteral("frmManutDelivery"),
+            QStringLiteral("KIV25200"),
+            QStringLiteral("Manutenção do Delivery"),
+            kivplan::TfrmPlanoBase::DayList::ServedFlights,
+            10125200,
+            kMessages};
 }
 } // namespace
 

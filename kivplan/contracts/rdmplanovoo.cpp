@@ -21,10 +21,7 @@ QJsonArray planArgs(const PlanKey &plan, std::initializer_list<QJsonValue> more 
 }
 
 // Plans of a take-off day (date type 0), by airline (ordering 0).
-QJsonArray dayArgs(const QString &filial, const QDate &day)
-{
-    return {0, 0, filial, toWire(day.startOfDay())};
-}
+QJsonArray dayArgs(const QString &filial, const QDate &day) { return {0, 0, filial, toWire(day.startOfDay())}; }
 } // namespace
 
 DataPacket RdmPlanoVoo::call(const char *method, QJsonArray &params)
@@ -32,15 +29,9 @@ DataPacket RdmPlanoVoo::call(const char *method, QJsonArray &params)
     return kiv::CheckResultServ(m_connection.Call(QString::fromLatin1(method), params), true, 0);
 }
 
-DataPacket RdmPlanoVoo::call(const char *method, QJsonArray &&params)
-{
-    return call(method, params);
-}
+DataPacket RdmPlanoVoo::call(const char *method, QJsonArray &&params) { return call(method, params); }
 
-DataPacket RdmPlanoVoo::GetParamComis(const QString &filial)
-{
-    return call("GetParamComis", QJsonArray{filial});
-}
+DataPacket RdmPlanoVoo::GetParamComis(const QString &filial) { return call("GetParamComis", QJsonArray{filial}); }
 
 DataPacket RdmPlanoVoo::GetVooProd(const QString &filial, const QDate &day)
 {
@@ -52,15 +43,9 @@ DataPacket RdmPlanoVoo::GetVooAtendidos(const QString &filial, const QDate &day)
     return call("GetVooAtendidos", dayArgs(filial, day));
 }
 
-DataPacket RdmPlanoVoo::GetPlanoVoo(const PlanKey &plan)
-{
-    return call("GetPlanoVoo", planArgs(plan));
-}
+DataPacket RdmPlanoVoo::GetPlanoVoo(const PlanKey &plan) { return call("GetPlanoVoo", planArgs(plan)); }
 
-DataPacket RdmPlanoVoo::GetPlanoVooClasse(const PlanKey &plan)
-{
-    return call("GetPlanoVooClasse", planArgs(plan));
-}
+DataPacket RdmPlanoVoo::GetPlanoVooClasse(const PlanKey &plan) { return call("GetPlanoVooClasse", planArgs(plan)); }
 
 void RdmPlanoVoo::AlteraPlanoVoo(const PlanKey &plan, int &versao, const DataPacket &classes)
 {

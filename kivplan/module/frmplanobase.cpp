@@ -133,9 +133,10 @@ TfrmPlanoBase::TfrmPlanoBase(const Setup &setup, QWidget *parent)
         filter->addWidget(w);
     frame->addWidget(panFiltro);
 
-    lblPlanos = label(QStringLiteral("lblPlanos"),
-                      setup.list == DayList::Plans ? QStringLiteral("Planos de Vôo Gerados") : QStringLiteral("Vôos Atendidos"),
-                      grbDadosRel);
+    lblPlanos =
+        label(QStringLiteral("lblPlanos"),
+              setup.list == DayList::Plans ? QStringLiteral("Planos de Vôo Gerados") : QStringLiteral("Vôos Atendidos"),
+              grbDadosRel);
     frame->addWidget(lblPlanos);
     dbgPlanos = grid(QStringLiteral("dbgPlanos"), dtsPlanos, grbDadosRel);
     dbgPlanos->SetReadOnly(true);
@@ -310,8 +311,8 @@ void TfrmPlanoBase::fillHeader()
 {
     const kiv::TClientDataSet &p = *cdsPlano;
     if (!hasPlan()) {
-        for (QLineEdit *e : {edtCiaVoo, edtBases, edtDecolagem, edtProducao, edtEquipamento, edtPrefixo, edtSituacao,
-                             edtDelivery})
+        for (QLineEdit *e :
+             {edtCiaVoo, edtBases, edtDecolagem, edtProducao, edtEquipamento, edtPrefixo, edtSituacao, edtDelivery})
             e->clear();
         return;
     }
@@ -328,7 +329,8 @@ void TfrmPlanoBase::fillHeader()
     if (state.isEmpty())
         delivery = QStringLiteral("Não emitido");
     else {
-        const QString names[] = {QStringLiteral("Aberto"), QStringLiteral("Emitido"), QString(), QStringLiteral("Fechado")};
+        const QString names[] = {QStringLiteral("Aberto"), QStringLiteral("Emitido"), QString(),
+                                 QStringLiteral("Fechado")};
         const int index = state.toInt() - 1;
         delivery = index >= 0 && index < 4 && !names[index].isEmpty() ? names[index] : state;
         if (!p.FieldByName(QStringLiteral("NRDELIVERY"))->IsNull())
@@ -349,30 +351,18 @@ std::optional<PlanKey> TfrmPlanoBase::currentPlan() const
     return planAtCursor(*cdsPlano, field(*cdsPlano, "CDFILIAL"));
 }
 
-bool TfrmPlanoBase::hasPlan() const
-{
-    return cdsPlano->Active() && !cdsPlano->IsEmpty();
-}
+bool TfrmPlanoBase::hasPlan() const { return cdsPlano->Active() && !cdsPlano->IsEmpty(); }
 
 int TfrmPlanoBase::planVersion() const
 {
     return hasPlan() ? cdsPlano->FieldByName(QStringLiteral("NRVERSAOPV"))->AsInteger() : 0;
 }
 
-QString TfrmPlanoBase::planSituation() const
-{
-    return field(*cdsPlano, "IDSITABASPV");
-}
+QString TfrmPlanoBase::planSituation() const { return field(*cdsPlano, "IDSITABASPV"); }
 
-QString TfrmPlanoBase::deliveryState() const
-{
-    return field(*cdsPlano, "IDSITDEL");
-}
+QString TfrmPlanoBase::deliveryState() const { return field(*cdsPlano, "IDSITDEL"); }
 
-QString TfrmPlanoBase::planText() const
-{
-    return QStringLiteral("%1 %2").arg(edtCiaVoo->text(), edtDecolagem->text());
-}
+QString TfrmPlanoBase::planText() const { return QStringLiteral("%1 %2").arg(edtCiaVoo->text(), edtDecolagem->text()); }
 
 void TfrmPlanoBase::ValidaOperador()
 {

@@ -32,8 +32,8 @@ class TfrmPlanoBase : public kiv::TfrmRotiGeral {
 public:
     enum class DayList { Plans, ServedFlights };
     struct Setup {
-        QString formName;    // "frmAltPlanVoo"
-        QString moduleCode;  // "KIV01500"
+        QString formName;   // "frmAltPlanVoo"
+        QString moduleCode; // "KIV01500"
         QString caption;
         DayList list = DayList::Plans;
         int helpContext = 0;
@@ -79,8 +79,8 @@ public:
     // The plan shown, and what was read of it.
     std::optional<PlanKey> currentPlan() const;
     int planVersion() const;
-    QString planSituation() const;  // IDSITABASPV
-    QString deliveryState() const;  // IDSITDEL, empty without a delivery
+    QString planSituation() const; // IDSITABASPV
+    QString deliveryState() const; // IDSITDEL, empty without a delivery
     bool hasPlan() const;
 
 public slots:

@@ -18,7 +18,8 @@ StartParams readStartParams(const QVariant *param, const QString &moduleCode)
     bool ok = list.size() >= 2 && list.at(0).canConvert<QString>();
     const qint32 handle = ok ? list.at(1).toInt(&ok) : 0;
     if (!ok)
-        throw kiv::ConversionError(QStringLiteral("Parâmetros de abertura inválidos para o módulo %1.").arg(moduleCode));
+        throw kiv::ConversionError(
+            QStringLiteral("Parâmetros de abertura inválidos para o módulo %1.").arg(moduleCode));
     start.mode = list.at(0).toString().toUpper();
     start.caller = kiv::FormHandles::resolve(handle);
     return start;

@@ -79,8 +79,8 @@ void createFirebirdDatabase(const kiv::DbTarget &target)
 
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;
-    if (isc_create_database(status, short(name.size()), name.constData(), &handle, short(dpb.size()),
-                            dpb.constData(), 0))
+    if (isc_create_database(status, short(name.size()), name.constData(), &handle, short(dpb.size()), dpb.constData(),
+                            0))
         throw failure(status);
     isc_detach_database(status, &handle);
 }

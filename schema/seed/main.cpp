@@ -20,12 +20,14 @@ int main(int argc, char **argv)
     kiv::CommandLine cl(QStringLiteral("kiv-seed"),
                         QStringLiteral("Creates the schema when missing and fills the database with demo data.\n"
                                        "A database that holds data is refused unless --reset is given."));
-    cl.add(QStringLiteral("db"), QStringLiteral("Database target (file path, firebird://..., postgresql://...). Required."),
+    cl.add(QStringLiteral("db"),
+           QStringLiteral("Database target (file path, firebird://..., postgresql://...). Required."),
            QStringLiteral("target"));
     cl.addFlag(QStringLiteral("reset"), QStringLiteral("Empty a database that holds data before filling it."));
-    cl.add(QStringLiteral("flights"), QStringLiteral("About this many flight legs operating per day."), QStringLiteral("N"),
-           QStringLiteral("40"));
-    cl.add(QStringLiteral("days"), QStringLiteral("Days of the period around today."), QStringLiteral("D"), QStringLiteral("7"));
+    cl.add(QStringLiteral("flights"), QStringLiteral("About this many flight legs operating per day."),
+           QStringLiteral("N"), QStringLiteral("40"));
+    cl.add(QStringLiteral("days"), QStringLiteral("Days of the period around today."), QStringLiteral("D"),
+           QStringLiteral("7"));
     cl.add(QStringLiteral("seed"), QStringLiteral("Seed of the generator."), QStringLiteral("S"), QStringLiteral("1"));
     cl.add(QStringLiteral("demo-password"), QStringLiteral("Password of the operator DEMO."), QStringLiteral("P"),
            QStringLiteral("demo"));
@@ -42,7 +44,8 @@ int main(int argc, char **argv)
     if (cl.isSet(QStringLiteral("today"))) {
         options.today = QDate::fromString(cl.value(QStringLiteral("today")), Qt::ISODate);
         if (!options.today.isValid())
-            cl.refuse(QStringLiteral("--today takes a date YYYY-MM-DD, not '%1'.").arg(cl.value(QStringLiteral("today"))));
+            cl.refuse(
+                QStringLiteral("--today takes a date YYYY-MM-DD, not '%1'.").arg(cl.value(QStringLiteral("today"))));
     }
 
     QTextStream err(stderr);

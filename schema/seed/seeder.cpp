@@ -25,25 +25,29 @@ public:
     int below(int n) { return n <= 1 ? 0 : int(m_engine() % quint32(n)); }
     int between(int lo, int hi) { return lo + below(hi - lo + 1); }
     bool chance(int percent) { return below(100) < percent; }
-    template <typename T> const T &pick(const QVector<T> &v) { return v.at(below(v.size())); }
+    template <typename T>
+    const T &pick(const QVector<T> &v)
+    {
+        return v.at(below(v.size()));
+    }
 
 private:
     std::mt19937 m_engine;
 };
 
 struct Branch {
-    QString code, name, base, integration;   // integration: IDINTKIVPCP
+    QString code, name, base, integration; // integration: IDINTKIVPCP
 };
 struct Airline {
     QString code, sigla, name;
 };
 struct Equipment {
     QString code, sigla, description;
-    int seats[3];                             // first, business, economy; 0: no such cabin
+    int seats[3]; // first, business, economy; 0: no such cabin
 };
 struct Leg {
     QString filial, cia, voo, trecho, takeOff, days;
-    QDate from, to;                           // validity; to invalid: open-ended
+    QDate from, to; // validity; to invalid: open-ended
 };
 
 const QVector<Branch> kBranches = {
@@ -80,13 +84,12 @@ const QStringList kPatterns = {QStringLiteral("XXXXXXX"), QStringLiteral("XXXXXX
 QString hhnn(int minutes)
 {
     minutes = ((minutes % 1440) + 1440) % 1440;
-    return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-int minutesOf(const QString &hhnn)
-{
-    return hhnn.left(2).toInt() * 60 + hhnn.mid(3, 2).toInt();
-}
+int minutesOf(const QString &hhnn) { return hhnn.left(2).toInt() * 60 + hhnn.mid(3, 2).toInt(); }
 
 bool operatesOn(const Leg &leg, const QDate &day)
 {
@@ -100,10 +103,7 @@ QDateTime at(const QDate &day, const QString &hhnn)
     return QDateTime(day, QTime(hhnn.left(2).toInt(), hhnn.mid(3, 2).toInt()));
 }
 
-int expectedDaysPerWeek(const QString &pattern)
-{
-    return int(pattern.count(QLatin1Char('X')));
-}
+int expectedDaysPerWeek(const QString &pattern) { return int(pattern.count(QLatin1Char('X'))); }
 
 // Airlines served at a branch: all but one, the fifth only at the first two branches.
 QVector<Airline> airlinesAt(int branchIndex)
@@ -208,9 +208,12 @@ private:
                          {b.code, a.code, e.code});
                     const int prefixes = 1 + m_rng.below(3);
                     for (int p = 0; p < prefixes; ++p) {
-                        const QString prefixo = QStringLiteral("PR-%1%2%3").arg(a.sigla.at(0))
-                                                    .arg(QChar(u'A' + bi * 5 + t)).arg(QChar(u'A' + p));
-                        exec(QStringLiteral("INSERT INTO PREFIXOCIA (CDFILIAL, CDCIA, CDEQUIP, SGPREFIXO) VALUES (?, ?, ?, ?)"),
+                        const QString prefixo = QStringLiteral("PR-%1%2%3")
+                                                    .arg(a.sigla.at(0))
+                                                    .arg(QChar(u'A' + bi * 5 + t))
+                                                    .arg(QChar(u'A' + p));
+                        exec(QStringLiteral(
+                                 "INSERT INTO PREFIXOCIA (CDFILIAL, CDCIA, CDEQUIP, SGPREFIXO) VALUES (?, ?, ?, ?)"),
                              {b.code, a.code, e.code, prefixo});
                         m_prefixes[key(b.code, a.code, e.code)] << prefixo;
                         // some registrations carry a layout of their own
@@ -261,16 +264,30 @@ private:
         for (const auto &g : groups)
             exec(QStringLiteral("INSERT INTO GRUPOPER (CDGRUPOPER, NMGRUPOPER) VALUES (?, ?)"), {g.first, g.second});
 
-        struct Op { QString code, name; int hash; QStringList groups, modules; };
+        struct Op {
+            QString code, name;
+            int hash;
+            QStringList groups, modules;
+        };
         const QStringList all = {QStringLiteral("KIV21100"), QStringLiteral("KIV01500"), QStringLiteral("KIV02200"),
                                  QStringLiteral("KIV25200")};
         const QVector<Op> ops = {
-            {QStringLiteral("DEMO"), QStringLiteral("Operador de Demonstração"), 0,
-             {QStringLiteral("01"), QStringLiteral("02")}, all},
+            {QStringLiteral("DEMO"),
+             QStringLiteral("Operador de Demonstração"),
+             0,
+             {QStringLiteral("01"), QStringLiteral("02")},
+             all},
             {QStringLiteral("SUPERV"), QStringLiteral("Supervisora de Faturamento"), 1, {QStringLiteral("02")}, all},
-            {QStringLiteral("MARIA"), QStringLiteral("Maria da Conceição"), 2, {QStringLiteral("03")},
+            {QStringLiteral("MARIA"),
+             QStringLiteral("Maria da Conceição"),
+             2,
+             {QStringLiteral("03")},
              {QStringLiteral("KIV21100"), QStringLiteral("KIV01500"), QStringLiteral("KIV02200")}},
-            {QStringLiteral("JOAO"), QStringLiteral("João Sebastião"), 3, {QStringLiteral("03")}, {QStringLiteral("KIV21100")}},
+            {QStringLiteral("JOAO"),
+             QStringLiteral("João Sebastião"),
+             3,
+             {QStringLiteral("03")},
+             {QStringLiteral("KIV21100")}},
             {QStringLiteral("000000000123"), QStringLiteral("Operador Numérico"), 4, {QStringLiteral("03")}, {}},
         };
         for (const Op &op : ops) {
@@ -305,8 +322,7 @@ private:
             // some flights have no registered aircraft, some only the type
             const int registered = m_rng.below(10);
             exec(QStringLiteral("INSERT INTO VOO (CDFILIAL, CDCIA, NRVOO, CDEQUIP, SGPREFIXO) VALUES (?, ?, ?, ?, ?)"),
-                 {b.code, a.code, voo,
-                  registered >= 2 ? QVariant(e.code) : QVariant(QMetaType(QMetaType::QString)),
+                 {b.code, a.code, voo, registered >= 2 ? QVariant(e.code) : QVariant(QMetaType(QMetaType::QString)),
                   registered >= 5 ? QVariant(prefixes.at(m_rng.below(prefixes.size())))
                                   : QVariant(QMetaType(QMetaType::QString))});
 
@@ -447,8 +463,8 @@ private:
     Rng m_rng;
     QDate m_first, m_last;
     QStringList m_hashes;
-    QHash<QString, QStringList> m_prefixes;   // branch|airline|type -> registrations
-    QHash<QString, QVector<int>> m_types;     // branch|airline -> equipment indexes
+    QHash<QString, QStringList> m_prefixes; // branch|airline|type -> registrations
+    QHash<QString, QVector<int>> m_types;   // branch|airline -> equipment indexes
     QSet<QString> m_flights;
     QVector<Leg> m_legs;
     QVector<int> m_legType;
@@ -471,7 +487,8 @@ bool holdsData(kiv::TDMDBGeral &db)
     kiv::SqlExec sql(&db);
     for (const QString &t : kiv::SchemaInstaller::tables(db.dialect())) {
         // a table of the schema, never a value
-        if (existing.contains(t.toUpper()) && !sql.select(QStringLiteral("SELECT 1 AS N FROM %1").arg(t), {}, 1).isEmpty())
+        if (existing.contains(t.toUpper())
+            && !sql.select(QStringLiteral("SELECT 1 AS N FROM %1").arg(t), {}, 1).isEmpty())
             return true;
     }
     return false;

@@ -11,19 +11,19 @@ class TDMDBGeral;
 namespace kivseed {
 
 struct SeedOptions {
-    int flightsPerDay = 40;      // about this many legs operate on each day
-    int days = 7;                // the period, centred on the day (3 back, 3 ahead)
+    int flightsPerDay = 40; // about this many legs operate on each day
+    int days = 7;           // the period, centred on the day (3 back, 3 ahead)
     quint32 seed = 1;
     QString demoPassword = QStringLiteral("demo");
     QDate today = QDate::currentDate();
 };
 
 struct SeedReport {
-    int legs = 0;                // TRECHOVOO rows: the schedule, each leg on its days of the week
-    int legDays = 0;             // legs operating, summed over the days of the period
+    int legs = 0;    // TRECHOVOO rows: the schedule, each leg on its days of the week
+    int legDays = 0; // legs operating, summed over the days of the period
     int days = 0;
-    int legsToday = 0;           // legs operating on the centre day
-    int plans = 0;               // PLANOVOO rows
+    int legsToday = 0; // legs operating on the centre day
+    int plans = 0;     // PLANOVOO rows
     int planClasses = 0;
     int deliveries = 0;
 };

@@ -11,25 +11,16 @@ namespace kivtest {
 
 using kiv::SqlExec;
 
-QDate fixtureDay()
-{
-    return QDate(2004, 3, 5);
-}
+QDate fixtureDay() { return QDate(2004, 3, 5); }
 
 QDateTime at(const QDate &day, const QString &hhmm)
 {
     return QDateTime(day, QTime::fromString(hhmm, QStringLiteral("HH:mm")));
 }
 
-QString wire(const QDateTime &dt)
-{
-    return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-}
+QString wire(const QDateTime &dt) { return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")); }
 
-QString listDate(const QDateTime &dt)
-{
-    return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-}
+QString listDate(const QDateTime &dt) { return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
 QString forecastLine(const QString &cia, const QString &voo, const QString &trecho, const QDateTime &takeOff)
 {
@@ -73,8 +64,9 @@ void insert(SqlExec &sql, const char *table, const QStringList &columns, const Q
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    const QString text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(QLatin1String(table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString text =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(QLatin1String(table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     for (const QVariantList &r : rows)
         sql.exec(text, r);
 }
@@ -115,10 +107,7 @@ ServerFixture::ServerFixture(const QString &target, int workers, qint64 maxBody)
     m_server->start();
 }
 
-ServerFixture::~ServerFixture()
-{
-    m_server.reset();
-}
+ServerFixture::~ServerFixture() { m_server.reset(); }
 
 QStringList ServerFixture::log() const
 {
@@ -145,19 +134,22 @@ void ServerFixture::reset()
     const QDate start(2004, 1, 1);
     insert(sql, "FILIAL", {"CDFILIAL", "NMFILIAL"},
            {{"01", "Filial Um"}, {"02", "Filial Dois"}, {"03", "Filial Sem Parâmetros"}});
-    insert(sql, "PARAMCOMIS",
-           {"CDFILIAL", "DTHRULTGERA", "IDTPGERBREAK", "IDINTKIVPCP", "QTMINBREAK", "QTMININTBD", "CDGRUPOPALTDEL",
-            "DTBLOQDEL"},
-           {{"01", noDateTime(), "1", "1", 30.0, 60000.0, "01", QDateTime(QDate(2004, 2, 29), QTime(23, 59, 59))},
-            {"02", QDateTime(QDate(2004, 3, 1), QTime(8, 0)), "2", "2", noNumber(), noNumber(), noText(),
-             noDateTime()}});
+    insert(
+        sql, "PARAMCOMIS",
+        {"CDFILIAL", "DTHRULTGERA", "IDTPGERBREAK", "IDINTKIVPCP", "QTMINBREAK", "QTMININTBD", "CDGRUPOPALTDEL",
+         "DTBLOQDEL"},
+        {{"01", noDateTime(), "1", "1", 30.0, 60000.0, "01", QDateTime(QDate(2004, 2, 29), QTime(23, 59, 59))},
+         {"02", QDateTime(QDate(2004, 3, 1), QTime(8, 0)), "2", "2", noNumber(), noNumber(), noText(), noDateTime()}});
     insert(sql, "CIA", {"CDCIA", "SGCIA", "NMCIA"},
            {{"0001", "AB", "Alfa Brava"}, {"0002", "CD", "Charlie Delta"}, {"0003", "EF", "Echo Fox"}});
     insert(sql, "EQUIPAMENTO", {"CDEQUIP", "SGEQUIP", "DSEQUIP"},
-           {{"E1", "A320", "Airbus A320"}, {"E2", "B737", "Boeing 737-800"}, {"E3", "E190", "Embraer 190"},
+           {{"E1", "A320", "Airbus A320"},
+            {"E2", "B737", "Boeing 737-800"},
+            {"E3", "E190", "Embraer 190"},
             {"E4", "AT72", "ATR 72-600"}});
-    insert(sql, "EQUIPCIA", {"CDFILIAL", "CDCIA", "CDEQUIP"},
-           {{"01", "0001", "E1"}, {"01", "0001", "E2"}, {"01", "0001", "E4"}, {"01", "0002", "E1"}, {"01", "0003", "E1"}});
+    insert(
+        sql, "EQUIPCIA", {"CDFILIAL", "CDCIA", "CDEQUIP"},
+        {{"01", "0001", "E1"}, {"01", "0001", "E2"}, {"01", "0001", "E4"}, {"01", "0002", "E1"}, {"01", "0003", "E1"}});
     insert(sql, "PREFIXOCIA", {"CDFILIAL", "CDCIA", "CDEQUIP", "SGPREFIXO"},
            {{"01", "0001", "E1", "PR-AAA"}, {"01", "0001", "E2", "PR-BBB"}, {"01", "0002", "E1", "PR-CCC"}});
     insert(sql, "CLASSE", {"CDCLASSE", "SGCLASSE", "ORDEM"}, {{"F", "F", "0"}, {"C", "C", "1"}, {"Y", "Y", "2"}});
@@ -179,8 +171,8 @@ void ServerFixture::reset()
             {"01", "0001", "Y", "E1", 140, 0},
             {"01", "0002", "Y", "E1", 180, 0},
             {"01", "0003", "Y", "E1", 100, 0}});
-    const QStringList legColumns = {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "IDTIPVOO", "SGBASEORI", "SGBASEDES",
-                                    "HRDECOLVOO", "HRPRODVOO", "DSDIASSEMANA", "DTINIVIG", "DTFIMVIG"};
+    const QStringList legColumns = {"CDFILIAL",  "CDCIA",      "NRVOO",     "CDTRECHO",     "IDTIPVOO", "SGBASEORI",
+                                    "SGBASEDES", "HRDECOLVOO", "HRPRODVOO", "DSDIASSEMANA", "DTINIVIG", "DTFIMVIG"};
     insert(sql, "TRECHOVOO", legColumns,
            {{"01", "0001", "1234", "01", "N", "POA", "GRU", "06:45", "05:00", "XXXXXXX", start, noDate()},
             {"01", "0001", "100", "01", "N", "GRU", "POA", "14:05", "12:00", "XXXXXXX", start, noDate()},
@@ -259,10 +251,7 @@ RpcAnswer RpcClient::post(const QString &path, const QByteArray &body, bool with
                                         static_cast<size_t>(body.size()), "application/json"));
 }
 
-RpcAnswer RpcClient::get(const QString &path)
-{
-    return answerOf(m_http->client.Get(path.toStdString().c_str()));
-}
+RpcAnswer RpcClient::get(const QString &path) { return answerOf(m_http->client.Get(path.toStdString().c_str())); }
 
 QStringList packetFieldNames(const QJsonObject &packet)
 {

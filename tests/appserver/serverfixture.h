@@ -18,7 +18,7 @@ namespace kivtest {
 // The fixture's day: Friday 5 March 2004.
 QDate fixtureDay();
 QDateTime at(const QDate &day, const QString &hhmm);
-QString wire(const QDateTime &dt);  // "2004-03-05T06:45:00"
+QString wire(const QDateTime &dt);     // "2004-03-05T06:45:00"
 QString listDate(const QDateTime &dt); // "05/03/2004 06:45:00"
 // Flight-list lines (each ended by CR LF).
 QString forecastLine(const QString &cia, const QString &voo, const QString &trecho, const QDateTime &takeOff);
@@ -96,15 +96,27 @@ private:
 };
 
 struct RpcAnswer {
-    int status = 0;           // HTTP status; 0 when the server did not answer
+    int status = 0; // HTTP status; 0 when the server did not answer
     QJsonObject body;
     QByteArray raw;
     bool ok() const { return body.contains(QLatin1String("result")); }
-    QJsonObject data() const { return body.value(QLatin1String("result")).toObject().value(QLatin1String("data")).toObject(); }
-    bool dataIsNull() const { return body.value(QLatin1String("result")).toObject().value(QLatin1String("data")).isNull(); }
-    QJsonArray params() const { return body.value(QLatin1String("result")).toObject().value(QLatin1String("params")).toArray(); }
+    QJsonObject data() const
+    {
+        return body.value(QLatin1String("result")).toObject().value(QLatin1String("data")).toObject();
+    }
+    bool dataIsNull() const
+    {
+        return body.value(QLatin1String("result")).toObject().value(QLatin1String("data")).isNull();
+    }
+    QJsonArray params() const
+    {
+        return body.value(QLatin1String("result")).toObject().value(QLatin1String("params")).toArray();
+    }
     int code() const { return body.value(QLatin1String("error")).toObject().value(QLatin1String("code")).toInt(); }
-    QString message() const { return body.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString(); }
+    QString message() const
+    {
+        return body.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString();
+    }
 };
 
 class RpcClient {

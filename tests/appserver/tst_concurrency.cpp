@@ -115,14 +115,13 @@ private:
 
     RpcAnswer forecast(RpcClient &c, const QString &forecastList)
     {
-        return c.call("GeraPrevPax", {"01", forecastList, "3", "", "", wire(at(fixtureDay(), "05:00")), "", "9", "P", 0});
+        return c.call("GeraPrevPax",
+                      {"01", forecastList, "3", "", "", wire(at(fixtureDay(), "05:00")), "", "9", "P", 0});
     }
 
     int plansOn(const QDate &day)
     {
-        return m_fx->sql()
-            .scalar("SELECT COUNT(*) FROM PLANOVOO WHERE DTHRPLAVOOPV = ?", {at(day, "08:00")})
-            .toInt();
+        return m_fx->sql().scalar("SELECT COUNT(*) FROM PLANOVOO WHERE DTHRPLAVOOPV = ?", {at(day, "08:00")}).toInt();
     }
 
 private slots:
@@ -164,8 +163,13 @@ private slots:
             const QDate day = fixtureDay().addDays(round);
             QVERIFY(forecast(demo, list(day, 0, kLegs, false)).ok());
             const QString listA = list(day, 0, aTo, true), listB = list(day, bFrom, kLegs, true);
-            const auto [a, b] = together([&] { return demo.call("GeraPlanoVoo", {listA, "01", "DEMO", false}); },
-                                         [&] { return superv.call("GeraPlanoVoo", {listB, "01", "SUPERV", false}); });
+            const auto [a, b] = together(
+                [&] {
+                    return demo.call("GeraPlanoVoo", {listA, "01", "DEMO", false});
+                },
+                [&] {
+                    return superv.call("GeraPlanoVoo", {listB, "01", "SUPERV", false});
+                });
             QVERIFY2(a.ok() != b.ok(), (a.raw + " / " + b.raw).constData());
             const RpcAnswer &loser = a.ok() ? b : a;
             const auto m = QRegularExpression(QStringLiteral("^O vôo AB (\\d+)/01 já possui plano de vôo gerado para "
@@ -182,10 +186,9 @@ private slots:
                          .scalar("SELECT COUNT(*) FROM PLANOVOOCLASSE WHERE DTHRPLAVOOPV = ?", {at(day, "08:00")})
                          .toInt(),
                      winnerLegs * 3);
-            QCOMPARE(m_fx->sql()
-                         .scalar("SELECT COUNT(*) FROM PREVPAXTEMP WHERE DTHRPLAPPT = ?", {at(day, "08:00")})
-                         .toInt(),
-                     (kLegs - winnerLegs) * 3);
+            QCOMPARE(
+                m_fx->sql().scalar("SELECT COUNT(*) FROM PREVPAXTEMP WHERE DTHRPLAPPT = ?", {at(day, "08:00")}).toInt(),
+                (kLegs - winnerLegs) * 3);
         }
     }
 
@@ -199,8 +202,7 @@ private slots:
             QVERIFY(demo.call("GeraPrevPax", {"01", forecastLine("0001", "1234", "01", takeOff), "3", "", "",
                                               wire(takeOff), "", "9", "P", 0})
                         .ok());
-            const QJsonObject packet =
-                demo.call("GetPrevPaxTemp", {"01", "0001", "1234", "01", wire(takeOff)}).data();
+            const QJsonObject packet = demo.call("GetPrevPaxTemp", {"01", "0001", "1234", "01", wire(takeOff)}).data();
             const int pax = packetFieldNames(packet).indexOf("QTTOTPAXATPPT");
             const QJsonArray c = packet["rows"].toArray().at(0).toArray(), y = packet["rows"].toArray().at(1).toArray();
             // each operator changes both classes: C and Y to 21/160, or to 22/170
@@ -208,9 +210,10 @@ private slots:
                 QJsonArray cNew = c, yNew = y;
                 cNew[pax] = cPax;
                 yNew[pax] = yPax;
-                return QJsonObject{{"fields", packet["fields"]},
-                                   {"changes", QJsonArray{QJsonObject{{"kind", "modify"}, {"original", c}, {"current", cNew}},
-                                                          QJsonObject{{"kind", "modify"}, {"original", y}, {"current", yNew}}}}};
+                return QJsonObject{
+                    {"fields", packet["fields"]},
+                    {"changes", QJsonArray{QJsonObject{{"kind", "modify"}, {"original", c}, {"current", cNew}},
+                                           QJsonObject{{"kind", "modify"}, {"original", y}, {"current", yNew}}}}};
             };
             const QJsonObject mine = deltaOf(21, 160), theirs = deltaOf(22, 170);
             const auto [a, b] = together([&] { return demo.call("SetPrevPaxTemp", {mine}); },
@@ -260,8 +263,8 @@ private slots:
         int correctedFirst = 0, generatedFirst = 0;
         for (int round = 1; round <= kRounds; ++round) {
             const QDate day = fixtureDay().addDays(round);
-            QVERIFY(callAlone("GeraPrevPax", {"01", list(day, 0, kPairs, false), "3", "", "", wire(at(day, "05:00")),
-                                              "", "9", "P", 0})
+            QVERIFY(callAlone("GeraPrevPax",
+                              {"01", list(day, 0, kPairs, false), "3", "", "", wire(at(day, "05:00")), "", "9", "P", 0})
                         .ok());
             QVector<std::function<RpcAnswer()>> calls;
             for (int leg = 0; leg < kPairs; ++leg) {
@@ -278,10 +281,9 @@ private slots:
                     }
                 QVERIFY(!change.isEmpty());
                 const QJsonObject delta{{"fields", packet["fields"]}, {"changes", QJsonArray{change}}};
-                calls << [this, delta] { return callAlone("SetPrevPaxTemp", {delta}); }
-                      << [this, day, leg] {
-                             return callAlone("GeraPlanoVoo", {legLine(day, leg, true), "01", "DEMO", false});
-                         };
+                calls << [this, delta] { return callAlone("SetPrevPaxTemp", {delta}); } << [this, day, leg] {
+                    return callAlone("GeraPlanoVoo", {legLine(day, leg, true), "01", "DEMO", false});
+                };
             }
             const QVector<RpcAnswer> answers = allAtOnce(calls);
             for (int leg = 0; leg < kPairs; ++leg) {
@@ -312,12 +314,16 @@ private slots:
         for (int round = 1; round <= kRounds; ++round) {
             const QDate day = fixtureDay().addDays(round);
             const QString now = wire(at(day, "05:00"));
-            QVERIFY(callAlone("GeraPrevPax", {"01", list(day, 0, kPairs, false), "3", "", "", now, "", "9", "P", 0}).ok());
+            QVERIFY(
+                callAlone("GeraPrevPax", {"01", list(day, 0, kPairs, false), "3", "", "", now, "", "9", "P", 0}).ok());
             QVector<std::function<RpcAnswer()>> calls;
             for (int leg = 0; leg < kPairs; ++leg)
                 calls << [this, day, leg, now] {
-                    return callAlone("GeraPrevPax", {"01", legLine(day, leg, false), "3", "", "", now, "", "9", "P", 0});
-                } << [this, day, leg] { return callAlone("GeraPlanoVoo", {legLine(day, leg, true), "01", "DEMO", false}); };
+                    return callAlone("GeraPrevPax",
+                                     {"01", legLine(day, leg, false), "3", "", "", now, "", "9", "P", 0});
+                } << [this, day, leg] {
+                    return callAlone("GeraPlanoVoo", {legLine(day, leg, true), "01", "DEMO", false});
+                };
             const QVector<RpcAnswer> answers = allAtOnce(calls);
             for (int leg = 0; leg < kPairs; ++leg) {
                 const RpcAnswer &built = answers.at(2 * leg), &generated = answers.at(2 * leg + 1);
@@ -328,8 +334,8 @@ private slots:
                 ++(built.ok() ? forecastFirst : planFirst);
             }
         }
-        qInfo("%s: %d forecasts built before the generation, %d refused after it", qPrintable(m_engine),
-              forecastFirst, planFirst);
+        qInfo("%s: %d forecasts built before the generation, %d refused after it", qPrintable(m_engine), forecastFirst,
+              planFirst);
     }
 
     // Eight workstations generate one leg each, all of the same branch, at the same moment.
@@ -338,12 +344,14 @@ private slots:
         constexpr int kRounds = 6, kClients = 8;
         for (int round = 1; round <= kRounds; ++round) {
             const QDate day = fixtureDay().addDays(round);
-            QVERIFY(callAlone("GeraPrevPax", {"01", list(day, 0, kClients, false), "3", "", "",
-                                              wire(at(day, "05:00")), "", "9", "P", 0})
+            QVERIFY(callAlone("GeraPrevPax", {"01", list(day, 0, kClients, false), "3", "", "", wire(at(day, "05:00")),
+                                              "", "9", "P", 0})
                         .ok());
             QVector<std::function<RpcAnswer()>> calls;
             for (int leg = 0; leg < kClients; ++leg)
-                calls << [this, day, leg] { return callAlone("GeraPlanoVoo", {legLine(day, leg, true), "01", "DEMO", false}); };
+                calls << [this, day, leg] {
+                    return callAlone("GeraPlanoVoo", {legLine(day, leg, true), "01", "DEMO", false});
+                };
             const QVector<RpcAnswer> answers = allAtOnce(calls);
             for (int leg = 0; leg < kClients; ++leg) {
                 QVERIFY2(answers.at(leg).ok(), answers.at(leg).raw.constData());
@@ -362,8 +370,8 @@ private slots:
         int winners = 0, losers = 0;
         for (int round = 1; round <= kRounds; ++round) {
             const QDate day = fixtureDay().addDays(round);
-            QVERIFY(callAlone("GeraPrevPax", {"01", list(day, 0, kLegs, false), "3", "", "", wire(at(day, "05:00")),
-                                              "", "9", "P", 0})
+            QVERIFY(callAlone("GeraPrevPax",
+                              {"01", list(day, 0, kLegs, false), "3", "", "", wire(at(day, "05:00")), "", "9", "P", 0})
                         .ok());
             QVector<QVector<int>> lists;
             QVector<std::function<RpcAnswer()>> calls;

@@ -57,8 +57,8 @@ public:
     {
         qsizetype sent = 0;
         while (sent < bytes.size()) {
-            const ssize_t n = ::send(m_fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent),
-                                     MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(m_fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
             if (n <= 0)
                 return false;
             sent += n;
@@ -78,7 +78,8 @@ public:
         QByteArray got;
         const auto end = std::chrono::steady_clock::now() + wait;
         while (std::chrono::steady_clock::now() < end) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (!readable(left))
                 break;
             char buffer[16384];
@@ -106,7 +107,8 @@ public:
                 if (m.hasMatch() && got.size() >= headEnd + 4 + m.captured(1).toLongLong())
                     break;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (!readable(left))
                 break;
             char buffer[16384];
@@ -128,7 +130,8 @@ private:
 
 int statusOf(const QByteArray &answer)
 {
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^HTTP/1\\.1 (\\d{3}) ")).match(QString::fromLatin1(answer));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^HTTP/1\\.1 (\\d{3}) ")).match(QString::fromLatin1(answer));
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
@@ -180,7 +183,8 @@ class TstHostile : public QObject {
     Q_OBJECT
 
     // A server of its own over the fixture's database, with the limits a test sets.
-    std::unique_ptr<kiv::appserver::AppServer> serverWith(const std::function<void(kiv::appserver::ServerConfig &)> &set)
+    std::unique_ptr<kiv::appserver::AppServer>
+    serverWith(const std::function<void(kiv::appserver::ServerConfig &)> &set)
     {
         kiv::appserver::ServerConfig config;
         config.dbTarget = m_fixture->target();
@@ -281,8 +285,9 @@ private slots:
         QTest::newRow("head") << QByteArray("GET /health HTTP/1.1\r\nHost: x\r\n") << 408;
         QTest::newRow("body of a known length")
             << QByteArray("POST /session HTTP/1.1\r\nContent-Length: 100\r\n\r\n{\"operator\":") << 408;
-        QTest::newRow("chunked body")
-            << QByteArray("POST /session HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{\"ope\r\n") << 408;
+        QTest::newRow("chunked body") << QByteArray(
+            "POST /session HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{\"ope\r\n")
+                                      << 408;
     }
 
     void requestsThatStopArrivingAreDropped()
@@ -333,7 +338,8 @@ private slots:
         // Bodies each within the limit, on many connections at once, that together pass what
         // the server holds: the one that crosses it is refused, the others go on.
         auto server = serverWith([](kiv::appserver::ServerConfig &c) { c.maxBufferedBodyBytes = 1024 * 1024; });
-        const QByteArray head = "POST /session HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 900000\r\n\r\n";
+        const QByteArray head =
+            "POST /session HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 900000\r\n\r\n";
         const QByteArray part(400 * 1024, ' ');
         std::vector<std::unique_ptr<RawClient>> uploads;
         for (int i = 0; i < 3; ++i) {
@@ -469,9 +475,11 @@ private slots:
         QCOMPARE(login("DEMO", "demo")->status, 200);
 
         const QStringList lines = caughtLines();
-        QVERIFY(lines.filter(QRegularExpression(QStringLiteral("^kiv.appserver.login: login of DEMO from 127.0.0.1 "
-                                                               "refused: wrong password; locked for 1 s")))
-                    .size() == 1);
+        QVERIFY(lines
+                    .filter(QRegularExpression(QStringLiteral("^kiv.appserver.login: login of DEMO from 127.0.0.1 "
+                                                              "refused: wrong password; locked for 1 s")))
+                    .size()
+                == 1);
         QVERIFY(!lines.filter(QStringLiteral("refused without a check")).isEmpty());
     }
 
@@ -479,9 +487,12 @@ private slots:
     {
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("password");
-        QTest::newRow("known operator, wrong password") << "DEMO" << "nope";
-        QTest::newRow("unknown operator") << "NINGUEM" << "nope";
-        QTest::newRow("known operator, right password") << "SUPERV" << "superv";
+        QTest::newRow("known operator, wrong password") << "DEMO"
+                                                        << "nope";
+        QTest::newRow("unknown operator") << "NINGUEM"
+                                          << "nope";
+        QTest::newRow("known operator, right password") << "SUPERV"
+                                                        << "superv";
     }
 
     void unknownOperatorsCostAPasswordCheck()
@@ -503,7 +514,8 @@ private slots:
         const QByteArray bad = R"({"jsonrpc":"2.0","id":"mau-1","method":"GetTudo","params":[]})";
         QVERIFY(client.post(QStringLiteral("/Kiv21100.rdmGeraPlanVoo"), good).ok());
         const RpcAnswer failed = client.post(QStringLiteral("/Kiv21100.rdmGeraPlanVoo"), bad);
-        const QString requestId = failed.body.value("error").toObject().value("data").toObject().value("requestId").toString();
+        const QString requestId =
+            failed.body.value("error").toObject().value("data").toObject().value("requestId").toString();
         QVERIFY(!requestId.isEmpty());
         RpcClient stranger(m_fixture->port());
         stranger.setToken(QString(64, QLatin1Char('b')));
@@ -517,14 +529,16 @@ private slots:
         QVERIFY(accessLine(QStringLiteral("client=127\\.0\\.0\\.1 operator=DEMO http=\"POST /session\" method=- id=- ")
                            + request + QStringLiteral("status=200 outcome=ok ms=\\d+\\.\\d\\d$"))
                 >= 1);
-        QCOMPARE(accessLine(QStringLiteral("client=127\\.0\\.0\\.1 operator=DEMO http=\"POST /Kiv21100\\.rdmGeraPlanVoo\" "
-                                           "method=GetParamComis id=bom-1 ")
-                            + request + QStringLiteral("status=200 outcome=ok ms=")),
-                 1);
-        QCOMPARE(accessLine(QStringLiteral("client=127\\.0\\.0\\.1 operator=DEMO http=\"POST /Kiv21100\\.rdmGeraPlanVoo\" "
-                                           "method=GetTudo id=mau-1 request=%1 status=200 outcome=error-32601 ms=")
-                                .arg(QRegularExpression::escape(requestId))),
-                 1);
+        QCOMPARE(
+            accessLine(QStringLiteral("client=127\\.0\\.0\\.1 operator=DEMO http=\"POST /Kiv21100\\.rdmGeraPlanVoo\" "
+                                      "method=GetParamComis id=bom-1 ")
+                       + request + QStringLiteral("status=200 outcome=ok ms=")),
+            1);
+        QCOMPARE(
+            accessLine(QStringLiteral("client=127\\.0\\.0\\.1 operator=DEMO http=\"POST /Kiv21100\\.rdmGeraPlanVoo\" "
+                                      "method=GetTudo id=mau-1 request=%1 status=200 outcome=error-32601 ms=")
+                           .arg(QRegularExpression::escape(requestId))),
+            1);
         QVERIFY(accessLine(QStringLiteral("client=127\\.0\\.0\\.1 operator=- .* status=401 outcome=http-401 ")) >= 1);
         for (const QString &line : lines) {
             QVERIFY2(!line.contains(client.token()) && !line.contains(QString(64, QLatin1Char('b'))), qPrintable(line));
@@ -538,10 +552,12 @@ private slots:
         RpcClient client(m_fixture->port());
         QVERIFY(client.login());
         const QDateTime takeOff = at(fixtureDay(), "06:45");
-        QVERIFY(client.call("GeraPrevPax", {"01", forecastLine("0001", "1234", "01", takeOff), "3", "", "",
-                                            wire(QDateTime(fixtureDay(), QTime(5, 0))), "", "9", "P", 0})
+        QVERIFY(client
+                    .call("GeraPrevPax", {"01", forecastLine("0001", "1234", "01", takeOff), "3", "", "",
+                                          wire(QDateTime(fixtureDay(), QTime(5, 0))), "", "9", "P", 0})
                     .ok());
-        const RpcAnswer a = client.call("GeraPlanoVoo", {branchLine("01", "0001", "1234", "01", takeOff), "01", "DEMO", false});
+        const RpcAnswer a =
+            client.call("GeraPlanoVoo", {branchLine("01", "0001", "1234", "01", takeOff), "01", "DEMO", false});
         m_fixture->reset();
         QVERIFY2(a.ok(), a.raw.constData());
         QCOMPARE(caughtLines()
@@ -565,7 +581,8 @@ private slots:
         for (int i = 0; i < 100 && port == 0; ++i) {
             server.waitForReadyRead(100);
             log += server.readAllStandardError();
-            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")).match(QString::fromUtf8(log));
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")).match(QString::fromUtf8(log));
             if (m.hasMatch())
                 port = m.captured(1).toInt();
         }
@@ -576,7 +593,8 @@ private slots:
         m_fixture->db().beginTransaction();
         m_fixture->sql().exec("UPDATE PREVPAXTEMP SET QTPAXSBYPPT = QTPAXSBYPPT");
         auto underWay = std::async(std::launch::async, [&] {
-            return client.call("LimpaTodaPrevPaxTemp", {branchLine("01", "0001", "1234", "01", at(fixtureDay(), "06:45"))});
+            return client.call("LimpaTodaPrevPaxTemp",
+                               {branchLine("01", "0001", "1234", "01", at(fixtureDay(), "06:45"))});
         });
         std::this_thread::sleep_for(300ms);
         ::kill(static_cast<pid_t>(server.processId()), SIGTERM);
@@ -592,16 +610,20 @@ private slots:
         const QString text = QString::fromUtf8(log);
         const QString stamp = QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} ");
         const QRegularExpression::PatternOption lines = QRegularExpression::MultilineOption;
-        QVERIFY2(QRegularExpression(stamp + QStringLiteral("info kiv\\.appserver: listening on "), lines).match(text).hasMatch(),
+        QVERIFY2(QRegularExpression(stamp + QStringLiteral("info kiv\\.appserver: listening on "), lines)
+                     .match(text)
+                     .hasMatch(),
                  qPrintable(text));
-        QVERIFY2(QRegularExpression(stamp + QStringLiteral("info kiv\\.appserver\\.access: client=127\\.0\\.0\\.1 "
-                                                           "operator=DEMO .*method=LimpaTodaPrevPaxTemp .*outcome=ok"),
+        QVERIFY2(QRegularExpression(stamp
+                                        + QStringLiteral("info kiv\\.appserver\\.access: client=127\\.0\\.0\\.1 "
+                                                         "operator=DEMO .*method=LimpaTodaPrevPaxTemp .*outcome=ok"),
                                     lines)
                      .match(text)
                      .hasMatch(),
                  qPrintable(text));
-        QVERIFY2(QRegularExpression(stamp + QStringLiteral("info kiv\\.appserver: stopped after answering the calls "
-                                                           "under way"),
+        QVERIFY2(QRegularExpression(stamp
+                                        + QStringLiteral("info kiv\\.appserver: stopped after answering the calls "
+                                                         "under way"),
                                     lines)
                      .match(text)
                      .hasMatch(),

@@ -6,8 +6,8 @@
 #include <QJsonDocument>
 #include <QtTest>
 
-#include <linux/capability.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -52,10 +52,7 @@ QString aircraftOf(const QList<QVariantMap> &rows)
     return first;
 }
 
-QJsonArray rowOf(const QJsonObject &packet, int index)
-{
-    return packet.value("rows").toArray().at(index).toArray();
-}
+QJsonArray rowOf(const QJsonObject &packet, int index) { return packet.value("rows").toArray().at(index).toArray(); }
 } // namespace
 
 class TstMethods : public QObject {
@@ -83,8 +80,8 @@ private:
     RpcAnswer prevPax(const QString &list, const QString &kind, const QString &equip = QString(),
                       const QString &prefix = QString(), int days = 0, const QString &branch = "01")
     {
-        return client().call("GeraPrevPax", {branch, list, kind, equip, prefix, wire(QDateTime(fixtureDay(), QTime(5, 0))),
-                                             "", "9", "P", days});
+        return client().call("GeraPrevPax", {branch, list, kind, equip, prefix,
+                                             wire(QDateTime(fixtureDay(), QTime(5, 0))), "", "9", "P", days});
     }
 
     QJsonObject forecastPacket(const QString &cia, const QString &voo, const QDateTime &takeOff)
@@ -104,11 +101,12 @@ private:
     QString snapshot()
     {
         QStringList out;
-        for (const char *q : {"SELECT CDCIAPPT, NRVOOPPT, DTHRPLAPPT, CDCLASSEPPT, QTTOTPAXATPPT, QTPAXSBYPPT, "
-                              "CDEQUIPPPT, SGPREFIXOPPT FROM PREVPAXTEMP ORDER BY 1, 2, 3, 4",
-                              "SELECT CDCIA, NRVOO, DTHRPLAVOOPV, IDSITABASPV FROM PLANOVOO ORDER BY 1, 2, 3",
-                              "SELECT CDCIA, NRVOO, DTHRPLAVOOPV, CDCLASSE, QTTOTPAX FROM PLANOVOOCLASSE ORDER BY 1, 2, 3, 4",
-                              "SELECT DTHRULTGERA FROM PARAMCOMIS ORDER BY CDFILIAL"}) {
+        for (const char *q :
+             {"SELECT CDCIAPPT, NRVOOPPT, DTHRPLAPPT, CDCLASSEPPT, QTTOTPAXATPPT, QTPAXSBYPPT, "
+              "CDEQUIPPPT, SGPREFIXOPPT FROM PREVPAXTEMP ORDER BY 1, 2, 3, 4",
+              "SELECT CDCIA, NRVOO, DTHRPLAVOOPV, IDSITABASPV FROM PLANOVOO ORDER BY 1, 2, 3",
+              "SELECT CDCIA, NRVOO, DTHRPLAVOOPV, CDCLASSE, QTTOTPAX FROM PLANOVOOCLASSE ORDER BY 1, 2, 3, 4",
+              "SELECT DTHRULTGERA FROM PARAMCOMIS ORDER BY CDFILIAL"}) {
             for (const QVariantList &r : m_fx->sql().select(QString::fromLatin1(q)).rows) {
                 QStringList cells;
                 for (const QVariant &v : r)
@@ -124,10 +122,7 @@ private:
         return QJsonObject{{"fields", packet.value("fields")}, {"changes", changes}};
     }
 
-    int fieldIndex(const QJsonObject &packet, const QString &name)
-    {
-        return packetFieldNames(packet).indexOf(name);
-    }
+    int fieldIndex(const QJsonObject &packet, const QString &name) { return packetFieldNames(packet).indexOf(name); }
 
     QDateTime ab1234() const { return at(fixtureDay(), "06:45"); }
     QDateTime ab777() const { return at(fixtureDay(), "05:10"); }
@@ -157,10 +152,10 @@ private slots:
     {
         QTest::addColumn<QString>("branch");
         QTest::addColumn<QString>("row");
-        QTest::newRow("branch with a lock date and a group")
-            << "01" << R"([null,"1","1",30,60000,"01","2004-02-29T23:59:59"])";
-        QTest::newRow("branch with a last generation")
-            << "02" << R"(["2004-03-01T08:00:00","2","2",null,null,null,null])";
+        QTest::newRow("branch with a lock date and a group") << "01"
+                                                             << R"([null,"1","1",30,60000,"01","2004-02-29T23:59:59"])";
+        QTest::newRow("branch with a last generation") << "02"
+                                                       << R"(["2004-03-01T08:00:00","2","2",null,null,null,null])";
         QTest::newRow("branch without parameters") << "03" << QString();
     }
 
@@ -171,11 +166,12 @@ private slots:
         const RpcAnswer a = client().call("GetParamComis", {branch});
         QVERIFY2(a.ok(), a.raw.constData());
         const QJsonObject p = a.data();
-        QCOMPARE(QJsonDocument(p.value("fields").toArray()).toJson(QJsonDocument::Compact),
-                 QByteArray(R"([{"name":"DTHRULTGERA","type":"datetime"},{"name":"IDTPGERBREAK","size":1,"type":"string"},)"
-                            R"({"name":"IDINTKIVPCP","size":1,"type":"string"},{"name":"QTMINBREAK","type":"float"},)"
-                            R"({"name":"QTMININTBD","type":"float"},{"name":"CDGRUPOPALTDEL","size":2,"type":"string"},)"
-                            R"({"name":"DTBLOQDEL","type":"datetime"}])"));
+        QCOMPARE(
+            QJsonDocument(p.value("fields").toArray()).toJson(QJsonDocument::Compact),
+            QByteArray(R"([{"name":"DTHRULTGERA","type":"datetime"},{"name":"IDTPGERBREAK","size":1,"type":"string"},)"
+                       R"({"name":"IDINTKIVPCP","size":1,"type":"string"},{"name":"QTMINBREAK","type":"float"},)"
+                       R"({"name":"QTMININTBD","type":"float"},{"name":"CDGRUPOPALTDEL","size":2,"type":"string"},)"
+                       R"({"name":"DTBLOQDEL","type":"datetime"}])"));
         const QJsonArray rows = p.value("rows").toArray();
         if (row.isEmpty()) {
             QCOMPARE(rows.size(), 0);
@@ -307,9 +303,7 @@ private slots:
         QVERIFY2(a.ok(), a.raw.constData());
         QStringList got;
         for (const QJsonValue &f : a.data().value("fields").toArray())
-            got << QStringLiteral("%1:%2:%3")
-                       .arg(f["name"].toString(), f["type"].toString())
-                       .arg(f["size"].toInt());
+            got << QStringLiteral("%1:%2:%3").arg(f["name"].toString(), f["type"].toString()).arg(f["size"].toInt());
         QCOMPARE(got.join(' '), fields);
         QCOMPARE(QJsonDocument(rowOf(a.data(), 0)).toJson(QJsonDocument::Compact), firstRow.toUtf8());
     }
@@ -318,8 +312,9 @@ private slots:
     {
         QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()), "1").ok());
         const RpcAnswer selec = client().call("GetVooSelec", dayArgs(0, 0));
-        QCOMPARE(QJsonDocument(selec.data().value("rows").toArray()).toJson(QJsonDocument::Compact),
-                 QByteArray(R"([["AB","0001","1234","01","N","POA","01","05:00","06:45","2004-03-05T06:45:00","GRU"]])"));
+        QCOMPARE(
+            QJsonDocument(selec.data().value("rows").toArray()).toJson(QJsonDocument::Compact),
+            QByteArray(R"([["AB","0001","1234","01","N","POA","01","05:00","06:45","2004-03-05T06:45:00","GRU"]])"));
         QCOMPARE(packetFieldNames(selec.data()),
                  QStringList({"SGCIA", "CDCIA", "NRVOO", "CDTRECHO", "IDTIPVOO", "SGBASEORI", "CDFILIAL", "HRPRODVOO",
                               "HRDECOLVOO", "DTDECOLVOO", "SGBASEDES"}));
@@ -328,7 +323,8 @@ private slots:
             available << legOf(r, "DTDECOLVOO");
         QCOMPARE(available, QStringList({"AB 777/01 2004-03-05T05:10:00", "EF 500/01 2004-03-05T23:59:00"}));
         // the forecast belongs to that take-off only: the next day the leg is available again
-        QCOMPARE(client().call("GetVooSelec", dayArgs(0, 0, fixtureDay().addDays(1))).data()["rows"].toArray().size(), 0);
+        QCOMPARE(client().call("GetVooSelec", dayArgs(0, 0, fixtureDay().addDays(1))).data()["rows"].toArray().size(),
+                 0);
 
         QVERIFY(client().call("LimpaTodaPrevPaxTemp", {branchLine("01", "0001", "1234", "01", ab1234())}).ok());
         QCOMPARE(client().call("GetVooSelec", dayArgs(0, 0)).data()["rows"].toArray().size(), 0);
@@ -343,12 +339,12 @@ private slots:
             << QJsonArray{0, 0, "01", "2004-02-30T00:00:00"}
             << "O argumento 4 (data) de GetVooDisp não é uma data válida: '2004-02-30T00:00:00'. #Dt_Inv";
         QTest::newRow("not a date at all")
-            << QJsonArray{0, 0, "01", "amanhã"} << "O argumento 4 (data) de GetVooDisp não é uma data válida: 'amanhã'. #Dt_Inv";
-        QTest::newRow("date type out of range")
-            << QJsonArray{2, 0, "01", "2004-03-05T00:00:00"}
-            << "O tipo de data deve ser 0 (decolagem) ou 1 (produção), não 2.";
-        QTest::newRow("ordering out of range")
-            << QJsonArray{0, 5, "01", "2004-03-05T00:00:00"} << "A ordenação deve ser 0 (companhia) ou 1 (horário), não 5.";
+            << QJsonArray{0, 0, "01", "amanhã"}
+            << "O argumento 4 (data) de GetVooDisp não é uma data válida: 'amanhã'. #Dt_Inv";
+        QTest::newRow("date type out of range") << QJsonArray{2, 0, "01", "2004-03-05T00:00:00"}
+                                                << "O tipo de data deve ser 0 (decolagem) ou 1 (produção), não 2.";
+        QTest::newRow("ordering out of range") << QJsonArray{0, 5, "01", "2004-03-05T00:00:00"}
+                                               << "A ordenação deve ser 0 (companhia) ou 1 (horário), não 5.";
     }
 
     void badDayArguments()
@@ -370,22 +366,47 @@ private slots:
         QTest::addColumn<int>("days");
         QTest::addColumn<QString>("classes");
         QTest::addColumn<QString>("aircraft");
-        QTest::newRow("selection: the latest normal plan") << "1" << "" << "" << 0 << "C 8/0, Y 100/2" << "E1 PR-AAA";
-        QTest::newRow("history: the latest plan on a Friday") << "2" << "" << "" << 0 << "C 10/1, Y 120/3" << "E1 PR-AAA";
-        QTest::newRow("maximum: the flight's own configuration")
-            << "3" << "" << "" << 0 << "C 20/2, Y 150/10" << "E1 PR-AAA";
-        QTest::newRow("average of a week, the cancelled plan left out")
-            << "5" << "" << "" << 7 << "C 9/1, Y 110/3" << "E1 PR-AAA";
-        QTest::newRow("average of one day") << "5" << "" << "" << 1 << "C 8/0, Y 100/2" << "E1 PR-AAA";
-        QTest::newRow("maximum of another equipment") << "3" << "E2" << "" << 0 << "F 8/0, C 16/0, Y 170/8" << "E2 -";
-        QTest::newRow("maximum of a prefix, which brings its equipment")
-            << "3" << "" << "PR-BBB" << 0 << "Y 160/5" << "E2 PR-BBB";
-        QTest::newRow("the registered aircraft given counts as none given")
-            << "3" << "E1" << "PR-AAA" << 0 << "C 20/2, Y 150/10" << "E1 PR-AAA";
-        QTest::newRow("a prefix of another airline is left out")
-            << "3" << "" << "PR-CCC" << 0 << "C 20/2, Y 150/10" << "E1 PR-AAA";
+        QTest::newRow("selection: the latest normal plan") << "1"
+                                                           << ""
+                                                           << "" << 0 << "C 8/0, Y 100/2"
+                                                           << "E1 PR-AAA";
+        QTest::newRow("history: the latest plan on a Friday") << "2"
+                                                              << ""
+                                                              << "" << 0 << "C 10/1, Y 120/3"
+                                                              << "E1 PR-AAA";
+        QTest::newRow("maximum: the flight's own configuration") << "3"
+                                                                 << ""
+                                                                 << "" << 0 << "C 20/2, Y 150/10"
+                                                                 << "E1 PR-AAA";
+        QTest::newRow("average of a week, the cancelled plan left out") << "5"
+                                                                        << ""
+                                                                        << "" << 7 << "C 9/1, Y 110/3"
+                                                                        << "E1 PR-AAA";
+        QTest::newRow("average of one day") << "5"
+                                            << ""
+                                            << "" << 1 << "C 8/0, Y 100/2"
+                                            << "E1 PR-AAA";
+        QTest::newRow("maximum of another equipment") << "3"
+                                                      << "E2"
+                                                      << "" << 0 << "F 8/0, C 16/0, Y 170/8"
+                                                      << "E2 -";
+        QTest::newRow("maximum of a prefix, which brings its equipment") << "3"
+                                                                         << ""
+                                                                         << "PR-BBB" << 0 << "Y 160/5"
+                                                                         << "E2 PR-BBB";
+        QTest::newRow("the registered aircraft given counts as none given") << "3"
+                                                                            << "E1"
+                                                                            << "PR-AAA" << 0 << "C 20/2, Y 150/10"
+                                                                            << "E1 PR-AAA";
+        QTest::newRow("a prefix of another airline is left out") << "3"
+                                                                 << ""
+                                                                 << "PR-CCC" << 0 << "C 20/2, Y 150/10"
+                                                                 << "E1 PR-AAA";
         QTest::newRow("history on another equipment: its classes, the plan's quantities")
-            << "2" << "E2" << "" << 0 << "F 0/0, C 10/1, Y 120/3" << "E2 -";
+            << "2"
+            << "E2"
+            << "" << 0 << "F 0/0, C 10/1, Y 120/3"
+            << "E2 -";
     }
 
     void forecastSources()
@@ -419,9 +440,11 @@ private slots:
                  QStringList({"ORDEM", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "CDCLASSEPPT", "QTPAXSBYPPT",
                               "QTTOTPAXATPPT", "DTHRPLAPPT", "SGCLASSE", "DSEQUIP", "IDTPPREVPPT", "CDEQUIPPPT",
                               "SGPREFIXOPPT", "SGEQUIP", "IDTPGERPPT", "CDFILIAL"}));
-        QCOMPARE(QJsonDocument(a.data().value("rows").toArray()).toJson(QJsonDocument::Compact),
-                 QByteArray(R"([["1","0001","1234","01","C",2,20,"2004-03-05T06:45:00","C","Airbus A320","3","E1","PR-AAA","A320","P","01"],)"
-                            R"(["2","0001","1234","01","Y",10,150,"2004-03-05T06:45:00","Y","Airbus A320","3","E1","PR-AAA","A320","P","01"]])"));
+        QCOMPARE(
+            QJsonDocument(a.data().value("rows").toArray()).toJson(QJsonDocument::Compact),
+            QByteArray(
+                R"([["1","0001","1234","01","C",2,20,"2004-03-05T06:45:00","C","Airbus A320","3","E1","PR-AAA","A320","P","01"],)"
+                R"(["2","0001","1234","01","Y",10,150,"2004-03-05T06:45:00","Y","Airbus A320","3","E1","PR-AAA","A320","P","01"]])"));
         // the take-off travels by reference and comes back
         QCOMPARE(a.params().at(4).toString(), QStringLiteral("2004-03-05T06:45:00"));
         QCOMPARE(a.data()["fields"].toArray().at(5)["type"].toString(), QStringLiteral("float"));
@@ -438,55 +461,61 @@ private slots:
         QTest::addColumn<QString>("message");
         const QDate d = fixtureDay();
         QTest::newRow("history without a plan on that weekday")
-            << forecastLine("0003", "500", "01", at(d, "23:59")) << "2" << "" << 0
-            << kLong + "Hist_N_Exi           EF 500/01*";
+            << forecastLine("0003", "500", "01", at(d, "23:59")) << "2"
+            << "" << 0 << kLong + "Hist_N_Exi           EF 500/01*";
         QTest::newRow("average without a plan in the days")
-            << forecastLine("0001", "1234", "01", at(d.addDays(1), "06:45")) << "5" << "" << 1
-            << kLong + "Hist_N_Exi          AB 1234/01*";
-        QTest::newRow("maximum without any configuration")
-            << forecastLine("0001", "777", "01", at(d, "05:10")) << "3" << "" << 0
-            << kLong + "Evoo_N_Exi           AB 777/01*";
+            << forecastLine("0001", "1234", "01", at(d.addDays(1), "06:45")) << "5"
+            << "" << 1 << kLong + "Hist_N_Exi          AB 1234/01*";
+        QTest::newRow("maximum without any configuration") << forecastLine("0001", "777", "01", at(d, "05:10")) << "3"
+                                                           << "" << 0 << kLong + "Evoo_N_Exi           AB 777/01*";
         QTest::newRow("selection without configuration nor plan")
-            << forecastLine("0001", "777", "01", at(d, "05:10")) << "1" << "" << 0
-            << kLong + "Evoo_N_Exi           AB 777/01*";
+            << forecastLine("0001", "777", "01", at(d, "05:10")) << "1"
+            << "" << 0 << kLong + "Evoo_N_Exi           AB 777/01*";
         QTest::newRow("maximum of an equipment without configuration")
-            << forecastLine("0001", "1234", "01", ab1234()) << "3" << "E4" << 0
-            << kLong + "Evoo_N_Exi          AB 1234/01*";
+            << forecastLine("0001", "1234", "01", ab1234()) << "3"
+            << "E4" << 0 << kLong + "Evoo_N_Exi          AB 1234/01*";
         QTest::newRow("a leg already planned")
-            << forecastLine("0001", "100", "01", at(d, "14:05")) << "1" << "" << 0
-            << "O vôo AB 100/01 já possui plano de vôo gerado para 05/03/2004 14:05.";
+            << forecastLine("0001", "100", "01", at(d, "14:05")) << "1"
+            << "" << 0 << "O vôo AB 100/01 já possui plano de vôo gerado para 05/03/2004 14:05.";
         QTest::newRow("a leg whose plan was cancelled")
-            << forecastLine("0001", "1234", "01", at(d.addDays(-2), "06:45")) << "1" << "" << 0
-            << kLong + "Voo_Ja_Can          AB 1234/01*";
-        QTest::newRow("unknown kind") << forecastLine("0001", "1234", "01", ab1234()) << "4" << "" << 0
-                                      << "Tipo de previsão '4' desconhecido: 1 (seleção), 2 (histórico), 3 (máxima) ou 5 (média).";
-        QTest::newRow("average of no days") << forecastLine("0001", "1234", "01", ab1234()) << "5" << "" << 0
-                                            << "A média precisa de um número de dias maior que zero, não 0.";
-        QTest::newRow("an empty list") << "" << "1" << "" << 0 << "A lista de vôos está vazia. #No_Selec";
+            << forecastLine("0001", "1234", "01", at(d.addDays(-2), "06:45")) << "1"
+            << "" << 0 << kLong + "Voo_Ja_Can          AB 1234/01*";
+        QTest::newRow("unknown kind")
+            << forecastLine("0001", "1234", "01", ab1234()) << "4"
+            << "" << 0 << "Tipo de previsão '4' desconhecido: 1 (seleção), 2 (histórico), 3 (máxima) ou 5 (média).";
+        QTest::newRow("average of no days") << forecastLine("0001", "1234", "01", ab1234()) << "5"
+                                            << "" << 0 << "A média precisa de um número de dias maior que zero, não 0.";
+        QTest::newRow("an empty list") << ""
+                                       << "1"
+                                       << "" << 0 << "A lista de vôos está vazia. #No_Selec";
         QTest::newRow("a line with three fields")
-            << QString("0001ø1234ø05/03/2004 06:45:00\r\n") << "1" << "" << 0
+            << QString("0001ø1234ø05/03/2004 06:45:00\r\n") << "1"
+            << "" << 0
             << "Linha 1 da lista de vôos mal formada: esperados 4 campos separados por 'ø', há 3 "
                "('0001ø1234ø05/03/2004 06:45:00').";
         QTest::newRow("a take-off that is not a date")
-            << QString("0001ø1234ø01ø31/02/2004 06:45:00\r\n") << "1" << "" << 0
+            << QString("0001ø1234ø01ø31/02/2004 06:45:00\r\n") << "1"
+            << "" << 0
             << "Linha 1 da lista de vôos: a decolagem '31/02/2004 06:45:00' não é uma data e hora "
                "\"dd/mm/aaaa hh:nn:ss\" válida. #Dt_Inv";
         QTest::newRow("a take-off in another format")
-            << QString("0001ø1234ø01ø2004-03-05 06:45:00\r\n") << "1" << "" << 0
+            << QString("0001ø1234ø01ø2004-03-05 06:45:00\r\n") << "1"
+            << "" << 0
             << "Linha 1 da lista de vôos: a decolagem '2004-03-05 06:45:00' não é uma data e hora "
                "\"dd/mm/aaaa hh:nn:ss\" válida. #Dt_Inv";
         QTest::newRow("a code too long")
-            << QString("00001ø1234ø01ø05/03/2004 06:45:00\r\n") << "1" << "" << 0
-            << "Linha 1 da lista de vôos: o campo companhia '00001' deve ter de 1 a 4 caracteres.";
-        QTest::newRow("a leg the branch does not fly")
-            << forecastLine("0001", "4321", "01", ab1234()) << "1" << "" << 0
-            << "Linha 1 da lista de vôos: a filial '01' não tem na escala o vôo '4321', trecho '01', da companhia '0001'.";
+            << QString("00001ø1234ø01ø05/03/2004 06:45:00\r\n") << "1"
+            << "" << 0 << "Linha 1 da lista de vôos: o campo companhia '00001' deve ter de 1 a 4 caracteres.";
+        QTest::newRow("a leg the branch does not fly") << forecastLine("0001", "4321", "01", ab1234()) << "1"
+                                                       << "" << 0
+                                                       << "Linha 1 da lista de vôos: a filial '01' não tem na escala o "
+                                                          "vôo '4321', trecho '01', da companhia '0001'.";
         QTest::newRow("a time the leg does not take off")
-            << forecastLine("0001", "1234", "01", at(d, "07:00")) << "1" << "" << 0
-            << "Linha 1 da lista de vôos: o vôo AB 1234/01 não decola em 05/03/2004 07:00.";
+            << forecastLine("0001", "1234", "01", at(d, "07:00")) << "1"
+            << "" << 0 << "Linha 1 da lista de vôos: o vôo AB 1234/01 não decola em 05/03/2004 07:00.";
         QTest::newRow("a weekday the leg does not fly")
-            << forecastLine("0001", "777", "01", at(d.addDays(1), "05:10")) << "1" << "" << 0
-            << "Linha 1 da lista de vôos: o vôo AB 777/01 não decola em 06/03/2004 05:10.";
+            << forecastLine("0001", "777", "01", at(d.addDays(1), "05:10")) << "1"
+            << "" << 0 << "Linha 1 da lista de vôos: o vôo AB 777/01 não decola em 06/03/2004 05:10.";
         QTest::newRow("a second line that fails undoes the first")
             << forecastLine("0001", "1234", "01", ab1234()) + forecastLine("0001", "777", "01", at(d, "05:10")) << "3"
             << "" << 0 << kLong + "Evoo_N_Exi           AB 777/01*";
@@ -515,10 +544,20 @@ private slots:
         QTest::addColumn<QString>("aircraft");
         QTest::addColumn<QString>("back");
         QTest::newRow("another equipment: a new class at zero, the others keep their quantities")
-            << "E2" << "" << "F 0/0, C 10/1, Y 120/3" << "E2 -" << "E2|";
-        QTest::newRow("a prefix: the classes it lacks go, its equipment comes back")
-            << "" << "PR-BBB" << "Y 120/3" << "E2 PR-BBB" << "E2|PR-BBB";
-        QTest::newRow("an equipment and one of its prefixes") << "E2" << "PR-BBB" << "Y 120/3" << "E2 PR-BBB"
+            << "E2"
+            << ""
+            << "F 0/0, C 10/1, Y 120/3"
+            << "E2 -"
+            << "E2|";
+        QTest::newRow("a prefix: the classes it lacks go, its equipment comes back") << ""
+                                                                                     << "PR-BBB"
+                                                                                     << "Y 120/3"
+                                                                                     << "E2 PR-BBB"
+                                                                                     << "E2|PR-BBB";
+        QTest::newRow("an equipment and one of its prefixes") << "E2"
+                                                              << "PR-BBB"
+                                                              << "Y 120/3"
+                                                              << "E2 PR-BBB"
                                                               << "E2|PR-BBB";
     }
 
@@ -547,20 +586,31 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString ab = branchLine("01", "0001", "1234", "01", at(fixtureDay(), "06:45"));
         QTest::newRow("a prefix of another airline")
-            << ab << "" << "PR-CCC" << "O prefixo 'PR-CCC' não pertence à companhia 'AB' na filial '01'.";
-        QTest::newRow("a prefix of another equipment")
-            << ab << "E1" << "PR-BBB" << "O prefixo 'PR-BBB' é do equipamento 'E2', não do 'E1'.";
+            << ab << ""
+            << "PR-CCC"
+            << "O prefixo 'PR-CCC' não pertence à companhia 'AB' na filial '01'.";
+        QTest::newRow("a prefix of another equipment") << ab << "E1"
+                                                       << "PR-BBB"
+                                                       << "O prefixo 'PR-BBB' é do equipamento 'E2', não do 'E1'.";
         QTest::newRow("an equipment the airline does not fly")
-            << ab << "E3" << "" << "A companhia 'AB' não opera o equipamento 'E3' na filial '01'.";
-        QTest::newRow("an unknown equipment") << ab << "E9" << "" << "Equipamento 'E9' não cadastrado.";
-        QTest::newRow("no aircraft at all") << ab << "" << "" << "Informe o equipamento ou o prefixo da troca.";
-        QTest::newRow("an aircraft without configuration")
-            << ab << "E4" << "" << kLong + "Evoo_N_Exi          AB 1234/01*";
+            << ab << "E3"
+            << ""
+            << "A companhia 'AB' não opera o equipamento 'E3' na filial '01'.";
+        QTest::newRow("an unknown equipment") << ab << "E9"
+                                              << ""
+                                              << "Equipamento 'E9' não cadastrado.";
+        QTest::newRow("no aircraft at all") << ab << ""
+                                            << ""
+                                            << "Informe o equipamento ou o prefixo da troca.";
+        QTest::newRow("an aircraft without configuration") << ab << "E4"
+                                                           << "" << kLong + "Evoo_N_Exi          AB 1234/01*";
         QTest::newRow("a leg without forecast, after one that has it")
-            << ab + branchLine("01", "0001", "777", "01", at(fixtureDay(), "05:10")) << "E2" << ""
+            << ab + branchLine("01", "0001", "777", "01", at(fixtureDay(), "05:10")) << "E2"
+            << ""
             << "O vôo AB 777/01 não tem previsão de passageiros para 05/03/2004 05:10.";
         QTest::newRow("a line of another branch")
-            << branchLine("02", "0001", "1234", "01", at(fixtureDay(), "09:00")) << "E2" << ""
+            << branchLine("02", "0001", "1234", "01", at(fixtureDay(), "09:00")) << "E2"
+            << ""
             << "Linha 1 da lista de vôos: o vôo é da filial '02', a chamada é da filial '01'.";
     }
 
@@ -611,28 +661,35 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString row = "A previsão da companhia 0001, vôo 1234, trecho 01, classe Y, de 05/03/2004 06:45";
         QTest::newRow("a row changed since it was read")
-            << "stale" << row + " foi alterada ou excluída por outro operador depois de lida; nada foi gravado. "
-                                "Recarregue a previsão e repita a alteração.";
+            << "stale"
+            << row
+                   + " foi alterada ou excluída por outro operador depois de lida; nada foi gravado. "
+                     "Recarregue a previsão e repita a alteração.";
         QTest::newRow("a row deleted since it was read")
-            << "gone" << row + " foi alterada ou excluída por outro operador depois de lida; nada foi gravado. "
-                               "Recarregue a previsão e repita a alteração.";
+            << "gone"
+            << row
+                   + " foi alterada ou excluída por outro operador depois de lida; nada foi gravado. "
+                     "Recarregue a previsão e repita a alteração.";
         QTest::newRow("a new class")
-            << "insert" << row + ": as classes de uma previsão vêm da configuração do avião; incluir uma classe não é permitido.";
+            << "insert"
+            << row + ": as classes de uma previsão vêm da configuração do avião; incluir uma classe não é permitido.";
         QTest::newRow("a negative quantity")
             << "negative" << row + ": QTTOTPAXATPPT deve ser um número inteiro de 0 a 32767, não '-1'.";
         QTest::newRow("a fraction of a passenger")
             << "fraction" << row + ": QTTOTPAXATPPT deve ser um número inteiro de 0 a 32767, não '2.5'.";
-        QTest::newRow("a changed key")
-            << "key" << row + ": o campo CDCLASSEPPT faz parte da chave e não pode ser alterado.";
+        QTest::newRow("a changed key") << "key"
+                                       << row + ": o campo CDCLASSEPPT faz parte da chave e não pode ser alterado.";
         QTest::newRow("an unknown equipment") << "equip" << row + ": equipamento 'E9' não cadastrado.";
         QTest::newRow("a stand-by the zero-quantity listing cannot carry")
             << "set QTPAXSBYPPT 40000" << row + ": QTPAXSBYPPT deve ser um número inteiro de 0 a 32767, não '40000'.";
         QTest::newRow("an equipment the airline does not fly at the branch")
             << "set CDEQUIPPPT \"E3\"" << row + ": a companhia '0001' não opera o equipamento 'E3' na filial '01'.";
         QTest::newRow("a prefix of another airline")
-            << "set SGPREFIXOPPT \"PR-CCC\"" << row + ": o prefixo 'PR-CCC' não pertence à companhia '0001' na filial '01'.";
+            << "set SGPREFIXOPPT \"PR-CCC\""
+            << row + ": o prefixo 'PR-CCC' não pertence à companhia '0001' na filial '01'.";
         QTest::newRow("a prefix nobody registered")
-            << "set SGPREFIXOPPT \"AB-CD\"" << row + ": o prefixo 'AB-CD' não pertence à companhia '0001' na filial '01'.";
+            << "set SGPREFIXOPPT \"AB-CD\""
+            << row + ": o prefixo 'AB-CD' não pertence à companhia '0001' na filial '01'.";
     }
 
     void refusedCorrections()
@@ -686,9 +743,9 @@ private slots:
     {
         // AB 777 on the new equipment has no history: zeros, on Friday and on Monday
         const QDateTime friday = ab777(), monday = at(fixtureDay().addDays(3), "05:10");
-        QVERIFY(prevPax(forecastLine("0001", "777", "01", friday) + forecastLine("0001", "777", "01", monday), "1",
-                        "E2")
-                    .ok());
+        QVERIFY(
+            prevPax(forecastLine("0001", "777", "01", friday) + forecastLine("0001", "777", "01", monday), "1", "E2")
+                .ok());
         QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()), "1").ok());
         const RpcAnswer listed = client().call("GetPrevPaxTempZerada", {"01"});
         QVERIFY2(listed.ok(), listed.raw.constData());
@@ -696,9 +753,10 @@ private slots:
         QStringList layout;
         for (const QJsonValue &f : packet.value("fields").toArray())
             layout << f["name"].toString() + ":" + f["type"].toString();
-        QCOMPARE(layout.join(' '), QStringLiteral("CDCIAPPT:string SGCIA:string NRVOOPPT:string CDTRECHOPPT:string "
-                                                  "CDCLASSEPPT:string SGBASEORI:string SGBASEDES:string SGCLASSE:string "
-                                                  "QTTOTPAXATPPT:int16 QTPAXSBYPPT:int16"));
+        QCOMPARE(layout.join(' '),
+                 QStringLiteral("CDCIAPPT:string SGCIA:string NRVOOPPT:string CDTRECHOPPT:string "
+                                "CDCLASSEPPT:string SGBASEORI:string SGBASEDES:string SGCLASSE:string "
+                                "QTTOTPAXATPPT:int16 QTPAXSBYPPT:int16"));
         // one row per class of the leg, whatever the number of its take-offs
         QCOMPARE(QJsonDocument(packet.value("rows").toArray()).toJson(QJsonDocument::Compact),
                  QByteArray(R"([["0001","AB","777","01","F","POA","FLN","F",0,0],)"
@@ -708,8 +766,9 @@ private slots:
         QJsonArray y = rowOf(packet, 2), yNew = y;
         yNew[8] = 120;
         yNew[9] = 4;
-        const RpcAnswer saved = client().call(
-            "SetPrevPaxTempZerada", {delta(packet, {QJsonObject{{"kind", "modify"}, {"original", y}, {"current", yNew}}})});
+        const RpcAnswer saved =
+            client().call("SetPrevPaxTempZerada",
+                          {delta(packet, {QJsonObject{{"kind", "modify"}, {"original", y}, {"current", yNew}}})});
         QVERIFY2(saved.ok(), saved.raw.constData());
         for (const QDateTime &takeOff : {friday, monday}) {
             const QList<QVariantMap> rows = forecastOf("0001", "777", takeOff);
@@ -719,16 +778,19 @@ private slots:
         QCOMPARE(client().call("GetPrevPaxTempZerada", {"01"}).data()["rows"].toArray().size(), 2);
 
         // the same change again finds the rows changed: a conflict
-        const RpcAnswer again = client().call(
-            "SetPrevPaxTempZerada", {delta(packet, {QJsonObject{{"kind", "modify"}, {"original", y}, {"current", yNew}}})});
-        QCOMPARE(again.message(), QStringLiteral("A previsão zerada da companhia 0001, vôo 777, trecho 01, classe Y foi "
-                                                 "alterada ou excluída por outro operador depois de lida; nada foi "
-                                                 "gravado. Recarregue a previsão e repita a alteração."));
+        const RpcAnswer again =
+            client().call("SetPrevPaxTempZerada",
+                          {delta(packet, {QJsonObject{{"kind", "modify"}, {"original", y}, {"current", yNew}}})});
+        QCOMPARE(again.message(),
+                 QStringLiteral("A previsão zerada da companhia 0001, vôo 777, trecho 01, classe Y foi "
+                                "alterada ou excluída por outro operador depois de lida; nada foi "
+                                "gravado. Recarregue a previsão e repita a alteração."));
         // a session that listed nothing does not know the branch of the rows
         RpcClient other(m_fx->port());
         QVERIFY(other.login(QStringLiteral("SUPERV"), QStringLiteral("superv")));
-        const RpcAnswer unlisted = other.call(
-            "SetPrevPaxTempZerada", {delta(packet, {QJsonObject{{"kind", "modify"}, {"original", y}, {"current", yNew}}})});
+        const RpcAnswer unlisted =
+            other.call("SetPrevPaxTempZerada",
+                       {delta(packet, {QJsonObject{{"kind", "modify"}, {"original", y}, {"current", yNew}}})});
         QCOMPARE(unlisted.code(), -32000);
         QVERIFY(unlisted.message().startsWith(QStringLiteral("Nenhuma lista de vôos com quantidade zerada")));
         // with nothing changed there is nothing to do
@@ -745,8 +807,8 @@ private slots:
         QCOMPARE(forecastOf("0001", "1234", ab1234()).size(), 0);
         QCOMPARE(forecastOf("0001", "777", ab777()).size(), 3);
         // a malformed line anywhere drops nothing
-        const RpcAnswer bad = client().call(
-            "LimpaTodaPrevPaxTemp", {branchLine("01", "0001", "777", "01", ab777()) + QStringLiteral("01ø0001ø777\r\n")});
+        const RpcAnswer bad = client().call("LimpaTodaPrevPaxTemp", {branchLine("01", "0001", "777", "01", ab777())
+                                                                     + QStringLiteral("01ø0001ø777\r\n")});
         QCOMPARE(bad.code(), -32000);
         QCOMPARE(forecastOf("0001", "777", ab777()).size(), 3);
     }
@@ -756,8 +818,10 @@ private slots:
     void generatingPlans()
     {
         const QDateTime cd99 = at(fixtureDay().addDays(1), "01:30");
-        QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()) + forecastLine("0002", "99", "01", cd99), "3").ok());
-        const QString list = branchLine("01", "0001", "1234", "01", ab1234()) + branchLine("01", "0002", "99", "01", cd99);
+        QVERIFY(
+            prevPax(forecastLine("0001", "1234", "01", ab1234()) + forecastLine("0002", "99", "01", cd99), "3").ok());
+        const QString list =
+            branchLine("01", "0001", "1234", "01", ab1234()) + branchLine("01", "0002", "99", "01", cd99);
         // the operator's code is read as the login reads it
         const RpcAnswer a = client().call("GeraPlanoVoo", {list, "01", " demo", false});
         QVERIFY2(a.ok(), a.raw.constData());
@@ -771,9 +835,9 @@ private slots:
         QCOMPARE(plans.rows[0].mid(3), QVariantList({"1", "E1", "PR-AAA", "DEMO"}));
         QCOMPARE(plans.rows[1].at(4).toString(), QStringLiteral("E1"));
         QVERIFY(plans.rows[1].at(5).isNull());
-        const kiv::SqlRows classes = m_fx->sql().select(
-            "SELECT CDCLASSE, QTTOTPAX, QTPAXSBY FROM PLANOVOOCLASSE WHERE CDCIA = ? AND DTHRPLAVOOPV = ? ORDER BY CDCLASSE",
-            {"0001", ab1234()});
+        const kiv::SqlRows classes = m_fx->sql().select("SELECT CDCLASSE, QTTOTPAX, QTPAXSBY FROM PLANOVOOCLASSE WHERE "
+                                                        "CDCIA = ? AND DTHRPLAVOOPV = ? ORDER BY CDCLASSE",
+                                                        {"0001", ab1234()});
         QCOMPARE(classes.rows, QList<QVariantList>({{"C", 20, 2}, {"Y", 150, 10}}));
         QCOMPARE(m_fx->count("PREVPAXTEMP"), 0);
         QVERIFY(!m_fx->sql().scalar("SELECT DTHRULTGERA FROM PARAMCOMIS WHERE CDFILIAL = ?", {"01"}).isNull());
@@ -787,7 +851,7 @@ private slots:
 
     void generationFailures_data()
     {
-        QTest::addColumn<QString>("forecast");   // legs forecast first, kind 1
+        QTest::addColumn<QString>("forecast"); // legs forecast first, kind 1
         QTest::addColumn<QString>("equip");
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("op");
@@ -795,20 +859,21 @@ private slots:
         const QDate d = fixtureDay();
         const QString ab1234 = branchLine("01", "0001", "1234", "01", at(d, "06:45"));
         QTest::newRow("an airline without cycle frequency")
-            << forecastLine("0003", "500", "01", at(d, "23:59")) << "" << branchLine("01", "0003", "500", "01", at(d, "23:59"))
-            << "DEMO" << "#Evoo_Ciclo   EF*";
-        QTest::newRow("a forecast without passengers")
-            << forecastLine("0001", "777", "01", at(d, "05:10")) << "E2"
-            << branchLine("01", "0001", "777", "01", at(d, "05:10")) << "DEMO" << kLong + "Qtde_Zerad           AB 777/01*";
+            << forecastLine("0003", "500", "01", at(d, "23:59")) << ""
+            << branchLine("01", "0003", "500", "01", at(d, "23:59")) << "DEMO"
+            << "#Evoo_Ciclo   EF*";
+        QTest::newRow("a forecast without passengers") << forecastLine("0001", "777", "01", at(d, "05:10")) << "E2"
+                                                       << branchLine("01", "0001", "777", "01", at(d, "05:10"))
+                                                       << "DEMO" << kLong + "Qtde_Zerad           AB 777/01*";
         QTest::newRow("a leg planned already")
             << QString() << "" << branchLine("01", "0001", "100", "01", at(d, "14:05")) << "DEMO"
             << "O vôo AB 100/01 já possui plano de vôo gerado para 05/03/2004 14:05.";
         QTest::newRow("a leg whose plan was cancelled")
             << QString() << "" << branchLine("01", "0001", "1234", "01", at(d.addDays(-2), "06:45")) << "DEMO"
             << kLong + "Voo_Ja_Can          AB 1234/01*";
-        QTest::newRow("a leg without forecast")
-            << QString() << "" << ab1234 << "DEMO"
-            << "O vôo AB 1234/01 não tem previsão de passageiros para 05/03/2004 06:45; selecione-o antes de gerar o plano.";
+        QTest::newRow("a leg without forecast") << QString() << "" << ab1234 << "DEMO"
+                                                << "O vôo AB 1234/01 não tem previsão de passageiros para 05/03/2004 "
+                                                   "06:45; selecione-o antes de gerar o plano.";
         QTest::newRow("the operator of another session")
             << forecastLine("0001", "1234", "01", at(d, "06:45")) << "" << ab1234 << "SUPERV"
             << "O operador da geração ('SUPERV') não é o operador desta sessão ('DEMO'); a geração foi recusada.";
@@ -816,8 +881,8 @@ private slots:
             << QString() << "" << branchLine("02", "0001", "1234", "01", at(d, "09:00")) << "DEMO"
             << "Linha 1 da lista de vôos: o vôo é da filial '02', a chamada é da filial '01'.";
         QTest::newRow("a second leg that fails keeps the first from being planned")
-            << forecastLine("0001", "1234", "01", at(d, "06:45")) + forecastLine("0001", "777", "01", at(d, "05:10")) << "E2"
-            << ab1234 + branchLine("01", "0001", "777", "01", at(d, "05:10")) << "DEMO"
+            << forecastLine("0001", "1234", "01", at(d, "06:45")) + forecastLine("0001", "777", "01", at(d, "05:10"))
+            << "E2" << ab1234 + branchLine("01", "0001", "777", "01", at(d, "05:10")) << "DEMO"
             << kLong + "Qtde_Zerad           AB 777/01*";
     }
 
@@ -841,7 +906,8 @@ private slots:
     {
         // passengers or not, a plan generated as cancelled carries the situation "3"
         QVERIFY(prevPax(forecastLine("0001", "777", "01", ab777()), "1", "E2").ok());
-        QVERIFY(client().call("GeraPlanoVoo", {branchLine("01", "0001", "777", "01", ab777()), "01", "DEMO", true}).ok());
+        QVERIFY(
+            client().call("GeraPlanoVoo", {branchLine("01", "0001", "777", "01", ab777()), "01", "DEMO", true}).ok());
         QCOMPARE(m_fx->sql().scalar("SELECT IDSITABASPV FROM PLANOVOO WHERE NRVOO = ?", {"777"}).toString(),
                  QStringLiteral("3"));
         QCOMPARE(m_fx->sql().scalar("SELECT COUNT(*) FROM PLANOVOOCLASSE WHERE NRVOO = ?", {"777"}).toInt(), 3);
@@ -862,9 +928,11 @@ private slots:
         QTest::newRow("getParamComis") << "getParamComis" << QJsonArray{"01"};
         for (const char *m : {"GetVooProd", "GetVooAtendidos", "GetVooDisp", "GetVooSelec"})
             QTest::newRow(m) << m << dayArgs(0, 0);
-        QTest::newRow("GeraPrevPax") << "GeraPrevPax"
-                                     << QJsonArray{"01", forecastLine("0001", "1234", "01", ab1234()), "3", "", "",
-                                                   wire(ab1234()), "", "9", "P", 0};
+        QTest::newRow("GeraPrevPax") << "GeraPrevPax" << QJsonArray{"01", forecastLine("0001", "1234", "01", ab1234()),
+                                                                    "3",  "",
+                                                                    "",   wire(ab1234()),
+                                                                    "",   "9",
+                                                                    "P",  0};
         QTest::newRow("LimpaTodaPrevPaxTemp") << "LimpaTodaPrevPaxTemp" << QJsonArray{ab};
         QTest::newRow("GetPrevPaxTemp") << "GetPrevPaxTemp" << QJsonArray{"01", "0001", "1234", "01", wire(ab1234())};
         QTest::newRow("SetPrevPaxTemp") << "SetPrevPaxTemp" << QJsonArray{emptyDelta};
@@ -916,8 +984,8 @@ private slots:
         QTest::newRow("a forecast kind that is a NUL")
             << "GeraPrevPax" << QJsonArray{"01", ab, nul, "", "", now, "", "9", "P", 0} << -32602
             << control(3, "tipo de previsão", "GeraPrevPax", "0000");
-        QTest::newRow("a tab in a branch code") << "GetParamComis" << QJsonArray{"0\t1"} << -32602
-                                                << control(1, "filial", "GetParamComis", "0009");
+        QTest::newRow("a tab in a branch code")
+            << "GetParamComis" << QJsonArray{"0\t1"} << -32602 << control(1, "filial", "GetParamComis", "0009");
         QTest::newRow("a NUL inside a flight list, whose lines may end in CR LF")
             << "LimpaTodaPrevPaxTemp" << QJsonArray{branchLine("01", "00" + nul + "1", "1234", "01", ab1234())}
             << -32602 << control(1, "lista de vôos", "LimpaTodaPrevPaxTemp", "0000");
@@ -926,7 +994,8 @@ private slots:
             << QJsonArray{QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "CDFILIAL"}, {"type", "string"}}}},
                                       {"changes", QJsonArray{QJsonObject{{"kind", "modify"},
                                                                          {"original", QJsonArray{"01"}},
-                                                                         {"current", QJsonArray{"0\x1b" "1"}}}}}}}
+                                                                         {"current", QJsonArray{"0\x1b"
+                                                                                                "1"}}}}}}}
             << -32602 << control(1, "delta", "SetPrevPaxTemp", "001b");
         QTest::newRow("an average over 2^31-1 days")
             << "GeraPrevPax" << QJsonArray{"01", ab, "5", "", "", now, "", "9", "P", 2147483647} << -32000
@@ -942,8 +1011,11 @@ private slots:
             << "O argumento 6 (agora) de GeraPrevPax tem o ano 1; aceitam-se os anos de 1900 a 9998. #Dt_Inv";
         QTest::newRow("a take-off of the year 9999")
             << "GeraPrevPax"
-            << QJsonArray{"01", forecastLine("0001", "1234", "01", QDateTime(QDate(9999, 3, 5), QTime(6, 45))), "3",
-                          "", "", now, "", "9", "P", 0}
+            << QJsonArray{"01", forecastLine("0001", "1234", "01", QDateTime(QDate(9999, 3, 5), QTime(6, 45))),
+                          "3",  "",
+                          "",   now,
+                          "",   "9",
+                          "P",  0}
             << -32000
             << "Linha 1 da lista de vôos: a decolagem '05/03/9999 06:45:00' tem o ano 9999; aceitam-se os anos de "
                "1900 a 9998. #Dt_Inv";
@@ -995,8 +1067,8 @@ private slots:
         const QString file = fx.target();
         RpcClient c(fx.port());
         QVERIFY(c.login());
-        QVERIFY(c.call("GeraPrevPax", {"01", forecastLine("0001", "1234", "01", ab1234()), "3", "", "",
-                                       wire(ab1234()), "", "9", "P", 0})
+        QVERIFY(c.call("GeraPrevPax", {"01", forecastLine("0001", "1234", "01", ab1234()), "3", "", "", wire(ab1234()),
+                                       "", "9", "P", 0})
                     .ok());
         QCOMPARE(c.get("/health").status, 200);
         for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
@@ -1007,7 +1079,8 @@ private slots:
                                             "servidor.")
                                  .arg(file.length() > 60 ? file.left(57) + "..." : file);
         for (int i = 0; i < 6; ++i) {
-            const RpcAnswer a = c.call("GeraPlanoVoo", {branchLine("01", "0001", "1234", "01", ab1234()), "01", "DEMO", false});
+            const RpcAnswer a =
+                c.call("GeraPlanoVoo", {branchLine("01", "0001", "1234", "01", ab1234()), "01", "DEMO", false});
             QCOMPARE(a.code(), -32000);
             QCOMPARE(a.message(), gone);
         }

@@ -51,7 +51,8 @@ private slots:
         QTest::newRow("empty text and midnight")
             << QVariantList{QString(), 0.0, 0, QDateTime(QDate(2030, 12, 31), QTime(0, 0))};
         QTest::newRow("nulls") << QVariantList{QVariant(), QVariant(), QVariant(), QVariant()};
-        QTest::newRow("year before 1000") << QVariantList{QStringLiteral("x"), 1.0, 1, QDateTime(QDate(999, 1, 2), QTime(3, 4, 5))};
+        QTest::newRow("year before 1000")
+            << QVariantList{QStringLiteral("x"), 1.0, 1, QDateTime(QDate(999, 1, 2), QTime(3, 4, 5))};
     }
     void readsBackAsThePacket()
     {
@@ -90,7 +91,8 @@ private slots:
 
     void anEmptyPacketHasItsFields()
     {
-        const DataPacket p = DataPacket::fromJson(QJsonDocument::fromJson(PacketWriter(layout()).finish().text).object());
+        const DataPacket p =
+            DataPacket::fromJson(QJsonDocument::fromJson(PacketWriter(layout()).finish().text).object());
         QCOMPARE(p.fields.size(), 4);
         QVERIFY(p.rows.isEmpty());
     }

@@ -31,10 +31,7 @@ PlanRef planNamed(const QString &name)
     return yesterday();
 }
 
-QJsonArray planArgs(const PlanRef &p)
-{
-    return {"01", p.cia, p.voo, "01", wire(p.when)};
-}
+QJsonArray planArgs(const PlanRef &p) { return {"01", p.cia, p.voo, "01", wire(p.when)}; }
 
 QJsonArray withArgs(const PlanRef &p, const QJsonArray &more)
 {
@@ -103,7 +100,10 @@ private:
 
     int version(const PlanRef &p) { return header(p).value("NRVERSAOPV").toInt(); }
 
-    QString classes(const PlanRef &p) { return classesOf(packetRows(client().call("GetPlanoVooClasse", planArgs(p)).data())); }
+    QString classes(const PlanRef &p)
+    {
+        return classesOf(packetRows(client().call("GetPlanoVooClasse", planArgs(p)).data()));
+    }
 
     QVariantList deliveryRow(const PlanRef &p)
     {
@@ -145,12 +145,15 @@ private slots:
         QTest::addColumn<QString>("classLines");
         // Capacities as the forecast grid checks them: the flight's own configuration (AB 1234:
         // Y 150+10, C 20+2), else the type's (AB 100 flies E2: Y 170+8; CD 99 flies E1: Y 180).
-        QTest::newRow("own configuration") << "yesterday" << "AB 1234/01 POA-GRU 06:45/05:00 E1 A320 - 1 -"
+        QTest::newRow("own configuration") << "yesterday"
+                                           << "AB 1234/01 POA-GRU 06:45/05:00 E1 A320 - 1 -"
                                            << "C 8/0 of 22, Y 100/2 of 160";
-        QTest::newRow("type configuration, delivered")
-            << "delivered" << "AB 100/01 GRU-POA 14:05/12:00 E2 B737 - 1 4" << "Y 130/4 of 178";
-        QTest::newRow("type configuration, no delivery")
-            << "undelivered" << "CD 99/01 POA-EZE 01:30/22:00 E1 A320 - 1 -" << "Y 90/0 of 180";
+        QTest::newRow("type configuration, delivered") << "delivered"
+                                                       << "AB 100/01 GRU-POA 14:05/12:00 E2 B737 - 1 4"
+                                                       << "Y 130/4 of 178";
+        QTest::newRow("type configuration, no delivery") << "undelivered"
+                                                         << "CD 99/01 POA-EZE 01:30/22:00 E1 A320 - 1 -"
+                                                         << "Y 90/0 of 180";
     }
     void readsPlan()
     {
@@ -163,8 +166,8 @@ private slots:
         const QString line = QStringLiteral("%1 %2/%3 %4-%5 %6/%7 ")
                                  .arg(v("SGCIA"), v("NRVOO"), v("CDTRECHO"), v("SGBASEORI"), v("SGBASEDES"),
                                       v("HRDECOLVOO"), v("HRPRODVOO"))
-            + QStringLiteral("%1 %2 %3 %4 %5").arg(v("CDEQUIP"), v("SGEQUIP"), v("SGPREFIXO"), v("IDSITABASPV"),
-                                                   v("IDSITDEL"));
+                             + QStringLiteral("%1 %2 %3 %4 %5")
+                                   .arg(v("CDEQUIP"), v("SGEQUIP"), v("SGPREFIXO"), v("IDSITABASPV"), v("IDSITDEL"));
         QCOMPARE(line, headerLine);
         QCOMPARE(h.value("DTHRPLAVOOPV").toDateTime(), p.when);
 
@@ -192,8 +195,8 @@ private slots:
     {
         const PlanRef p = yesterday();
         const int v = version(p);
-        const RpcAnswer a = client().call(
-            "AlteraPlanoVoo", withArgs(p, {v, classesPacket({{"Y", 120, 5}, {"C", 9, 1}})}));
+        const RpcAnswer a =
+            client().call("AlteraPlanoVoo", withArgs(p, {v, classesPacket({{"Y", 120, 5}, {"C", 9, 1}})}));
         QVERIFY2(a.ok(), qPrintable(a.message()));
         QCOMPARE(a.params().at(5).toInt(), v + 1); // the version the screen holds now
         QCOMPARE(classes(p), QStringLiteral("C 9/1, Y 120/5"));
@@ -210,37 +213,75 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         const QString conflict = QStringLiteral("foi alterado em outra estação depois de lido; nada foi gravado.");
-        QTest::newRow("change, stale version") << "AlteraPlanoVoo" << "yesterday" << -1 << "Y 1 1" << "DEMO" << conflict;
-        QTest::newRow("change, delivered") << "AlteraPlanoVoo" << "delivered" << 0 << "Y 1 1" << "DEMO"
+        QTest::newRow("change, stale version") << "AlteraPlanoVoo"
+                                               << "yesterday" << -1 << "Y 1 1"
+                                               << "DEMO" << conflict;
+        QTest::newRow("change, delivered") << "AlteraPlanoVoo"
+                                           << "delivered" << 0 << "Y 1 1"
+                                           << "DEMO"
                                            << "já foi emitido; o plano não pode mais ser alterado.";
-        QTest::newRow("change, cancelled") << "AlteraPlanoVoo" << "cancelled" << 0 << "Y 1 1" << "DEMO"
+        QTest::newRow("change, cancelled") << "AlteraPlanoVoo"
+                                           << "cancelled" << 0 << "Y 1 1"
+                                           << "DEMO"
                                            << "está cancelado; reative-o antes de alterar as quantidades.";
-        QTest::newRow("change, class not in the plan") << "AlteraPlanoVoo" << "yesterday" << 0 << "F 1 0" << "DEMO"
+        QTest::newRow("change, class not in the plan") << "AlteraPlanoVoo"
+                                                       << "yesterday" << 0 << "F 1 0"
+                                                       << "DEMO"
                                                        << "não tem a classe 'F'";
-        QTest::newRow("change, negative quantity") << "AlteraPlanoVoo" << "yesterday" << 0 << "Y -1 0" << "DEMO"
+        QTest::newRow("change, negative quantity") << "AlteraPlanoVoo"
+                                                   << "yesterday" << 0 << "Y -1 0"
+                                                   << "DEMO"
                                                    << "QTTOTPAX deve ser um número inteiro de 0 a 99999, não '-1'.";
-        QTest::newRow("change, no access") << "AlteraPlanoVoo" << "yesterday" << 0 << "Y 1 1" << "SUPERV"
+        QTest::newRow("change, no access") << "AlteraPlanoVoo"
+                                           << "yesterday" << 0 << "Y 1 1"
+                                           << "SUPERV"
                                            << "Operador não possui acesso a esta opção.";
-        QTest::newRow("cancel, stale version") << "CancelaPlanoVoo" << "yesterday" << 1 << "" << "DEMO" << conflict;
-        QTest::newRow("cancel, cancelled") << "CancelaPlanoVoo" << "cancelled" << 0 << "" << "DEMO" << "já está cancelado.";
-        QTest::newRow("cancel, delivered") << "CancelaPlanoVoo" << "delivered" << 0 << "" << "DEMO"
+        QTest::newRow("cancel, stale version") << "CancelaPlanoVoo"
+                                               << "yesterday" << 1 << ""
+                                               << "DEMO" << conflict;
+        QTest::newRow("cancel, cancelled") << "CancelaPlanoVoo"
+                                           << "cancelled" << 0 << ""
+                                           << "DEMO"
+                                           << "já está cancelado.";
+        QTest::newRow("cancel, delivered") << "CancelaPlanoVoo"
+                                           << "delivered" << 0 << ""
+                                           << "DEMO"
                                            << "já foi emitido; o plano não pode mais ser alterado.";
-        QTest::newRow("reinstate, not cancelled") << "ReativaPlanoVoo" << "yesterday" << 0 << "" << "DEMO"
+        QTest::newRow("reinstate, not cancelled") << "ReativaPlanoVoo"
+                                                  << "yesterday" << 0 << ""
+                                                  << "DEMO"
                                                   << "não está cancelado.";
-        QTest::newRow("issue, cancelled") << "EmiteDelivery" << "cancelled" << 0 << "" << "DEMO"
+        QTest::newRow("issue, cancelled") << "EmiteDelivery"
+                                          << "cancelled" << 0 << ""
+                                          << "DEMO"
                                           << "está cancelado; não há delivery a emitir.";
-        QTest::newRow("issue, delivered") << "EmiteDelivery" << "delivered" << 0 << "" << "DEMO"
+        QTest::newRow("issue, delivered") << "EmiteDelivery"
+                                          << "delivered" << 0 << ""
+                                          << "DEMO"
                                           << "já foi emitido (fechado).";
-        QTest::newRow("issue, stale version") << "EmiteDelivery" << "undelivered" << -1 << "" << "DEMO" << conflict;
-        QTest::newRow("issue, no access") << "EmiteDelivery" << "undelivered" << 0 << "" << "SUPERV"
+        QTest::newRow("issue, stale version") << "EmiteDelivery"
+                                              << "undelivered" << -1 << ""
+                                              << "DEMO" << conflict;
+        QTest::newRow("issue, no access") << "EmiteDelivery"
+                                          << "undelivered" << 0 << ""
+                                          << "SUPERV"
                                           << "Operador não possui acesso a esta opção.";
-        QTest::newRow("close, no delivery") << "FechaDelivery" << "undelivered" << 0 << "" << "DEMO"
+        QTest::newRow("close, no delivery") << "FechaDelivery"
+                                            << "undelivered" << 0 << ""
+                                            << "DEMO"
                                             << "não tem delivery emitido.";
-        QTest::newRow("close, closed") << "FechaDelivery" << "delivered" << 0 << "" << "DEMO" << "já está fechado.";
-        QTest::newRow("reopen, state changed since read") << "ReabreDelivery" << "delivered" << 0 << "2" << "DEMO"
+        QTest::newRow("close, closed") << "FechaDelivery"
+                                       << "delivered" << 0 << ""
+                                       << "DEMO"
+                                       << "já está fechado.";
+        QTest::newRow("reopen, state changed since read") << "ReabreDelivery"
+                                                          << "delivered" << 0 << "2"
+                                                          << "DEMO"
                                                           << "foi alterado em outra estação depois de lido (agora está "
                                                              "fechado)";
-        QTest::newRow("reopen, no access") << "ReabreDelivery" << "delivered" << 0 << "" << "SUPERV"
+        QTest::newRow("reopen, no access") << "ReabreDelivery"
+                                           << "delivered" << 0 << ""
+                                           << "SUPERV"
                                            << "Operador não possui acesso a esta opção.";
     }
     void refusals()

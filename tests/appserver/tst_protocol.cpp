@@ -5,9 +5,9 @@
 #include "tests/appserver/serverfixture.h"
 
 #include <QJsonDocument>
-#include <httplib.h>
 #include <QRegularExpression>
 #include <QtTest>
+#include <httplib.h>
 
 using namespace kivtest;
 
@@ -15,10 +15,7 @@ class TstProtocol : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_fixture = std::make_unique<ServerFixture>(QString(), 4, 64 * 1024);
-    }
+    void initTestCase() { m_fixture = std::make_unique<ServerFixture>(QString(), 4, 64 * 1024); }
 
     void healthNeedsNoSession()
     {
@@ -33,12 +30,18 @@ private slots:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("right password") << "DEMO" << "demo" << true;
-        QTest::newRow("code typed in lower case") << " demo " << "demo" << true;
-        QTest::newRow("wrong password") << "DEMO" << "Demo" << false;
-        QTest::newRow("password of another operator") << "DEMO" << "superv" << false;
-        QTest::newRow("unknown operator") << "NOBODY" << "demo" << false;
-        QTest::newRow("empty password") << "DEMO" << "" << false;
+        QTest::newRow("right password") << "DEMO"
+                                        << "demo" << true;
+        QTest::newRow("code typed in lower case") << " demo "
+                                                  << "demo" << true;
+        QTest::newRow("wrong password") << "DEMO"
+                                        << "Demo" << false;
+        QTest::newRow("password of another operator") << "DEMO"
+                                                      << "superv" << false;
+        QTest::newRow("unknown operator") << "NOBODY"
+                                          << "demo" << false;
+        QTest::newRow("empty password") << "DEMO"
+                                        << "" << false;
     }
 
     void login()
@@ -51,7 +54,9 @@ private slots:
         const RpcAnswer a = client.post(QStringLiteral("/session"), body, false);
         QCOMPARE(a.status, accepted ? 200 : 401);
         if (accepted) {
-            QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(a.body.value("token").toString()).hasMatch());
+            QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$"))
+                        .match(a.body.value("token").toString())
+                        .hasMatch());
         } else {
             QVERIFY(!a.body.value("error").toString().isEmpty());
             QVERIFY(!a.body.contains("token"));
@@ -152,24 +157,24 @@ private slots:
         QTest::newRow("batch") << QByteArray(R"([{"jsonrpc":"2.0","id":1,"method":"GetParamComis","params":["01"]}])")
                                << -32600;
         QTest::newRow("no version") << QByteArray(R"({"id":1,"method":"GetParamComis","params":["01"]})") << -32600;
-        QTest::newRow("no id") << QByteArray(R"({"jsonrpc":"2.0","method":"GetParamComis","params":["01"]})")
-                               << -32600;
-        QTest::newRow("method not a text") << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":7,"params":[]})")
-                                           << -32600;
+        QTest::newRow("no id") << QByteArray(R"({"jsonrpc":"2.0","method":"GetParamComis","params":["01"]})") << -32600;
+        QTest::newRow("method not a text")
+            << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":7,"params":[]})") << -32600;
         QTest::newRow("unknown method") << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"GetTudo","params":[]})")
                                         << -32601;
-        QTest::newRow("named params")
-            << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"GetParamComis","params":{"filial":"01"}})") << -32602;
+        QTest::newRow("named params") << QByteArray(
+            R"({"jsonrpc":"2.0","id":1,"method":"GetParamComis","params":{"filial":"01"}})")
+                                      << -32602;
         QTest::newRow("too few arguments")
             << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"GetVooDisp","params":[0,0,"01"]})") << -32602;
         QTest::newRow("too many arguments")
             << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"GetParamComis","params":["01","02"]})") << -32602;
-        QTest::newRow("text where a number goes")
-            << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"GetVooDisp","params":["0",0,"01","2004-03-05T00:00:00"]})")
-            << -32602;
-        QTest::newRow("fraction where an integer goes")
-            << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"GetVooDisp","params":[0.5,0,"01","2004-03-05T00:00:00"]})")
-            << -32602;
+        QTest::newRow("text where a number goes") << QByteArray(
+            R"({"jsonrpc":"2.0","id":1,"method":"GetVooDisp","params":["0",0,"01","2004-03-05T00:00:00"]})")
+                                                  << -32602;
+        QTest::newRow("fraction where an integer goes") << QByteArray(
+            R"({"jsonrpc":"2.0","id":1,"method":"GetVooDisp","params":[0.5,0,"01","2004-03-05T00:00:00"]})")
+                                                        << -32602;
         QTest::newRow("number where a date goes")
             << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"GetVooDisp","params":[0,0,"01",38051.0]})") << -32602;
         QTest::newRow("text where a bool goes")
@@ -179,9 +184,9 @@ private slots:
             << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"SetPrevPaxTemp","params":["{}"]})") << -32602;
         QTest::newRow("packet of the wrong shape")
             << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"SetPrevPaxTemp","params":[{"fields":3}]})") << -32602;
-        QTest::newRow("delta without the forecast key")
-            << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"SetPrevPaxTemp","params":[{"fields":[{"name":"ORDEM","type":"string","size":1}],"changes":[]}]})")
-            << -32602;
+        QTest::newRow("delta without the forecast key") << QByteArray(
+            R"({"jsonrpc":"2.0","id":1,"method":"SetPrevPaxTemp","params":[{"fields":[{"name":"ORDEM","type":"string","size":1}],"changes":[]}]})")
+                                                        << -32602;
     }
 
     void envelopeFailures()
@@ -237,15 +242,16 @@ private slots:
         system_clock::time_point now = system_clock::now();
         auto db = kiv::TDMDBGeral::open(kiv::DbTarget::parse(m_fixture->target()));
         kiv::SqlExec sql(db.get());
-        kiv::appserver::SessionStore store(hours(8), [&sql]() -> kiv::SqlExec & { return sql; }, [&now] { return now; });
+        kiv::appserver::SessionStore store(
+            hours(8), [&sql]() -> kiv::SqlExec & { return sql; }, [&now] { return now; });
         const QString token = store.open(QStringLiteral("DEMO"));
         now += hours(7);
-        QVERIFY(store.touch(token));          // in use: the idle time starts again
+        QVERIFY(store.touch(token)); // in use: the idle time starts again
         now += hours(7);
         QCOMPARE(store.touch(token)->cdOperador, QStringLiteral("DEMO"));
         now += hours(8) + seconds(1);
         QVERIFY(!store.touch(token));
-        QVERIFY(!store.touch(token));         // gone for good
+        QVERIFY(!store.touch(token)); // gone for good
         QVERIFY(!store.touch(QString()));
     }
 

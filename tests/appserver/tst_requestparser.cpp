@@ -49,56 +49,65 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
 
-        QTest::newRow("a GET") << QByteArray("GET /health HTTP/1.1\r\nHost: x\r\n\r\n") << S::Complete << 0 << QByteArray();
+        QTest::newRow("a GET") << QByteArray("GET /health HTTP/1.1\r\nHost: x\r\n\r\n") << S::Complete << 0
+                               << QByteArray();
         QTest::newRow("a body of a known length")
-            << QByteArray("POST /session HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde") << S::Complete << 0 << QByteArray("abcde");
-        QTest::newRow("chunks with an extension and a trailer")
-            << QByteArray("POST /s HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3;x=1\r\nabc\r\n2\r\nde\r\n0\r\nX-T: 1\r\n\r\n")
-            << S::Complete << 0 << QByteArray("abcde");
+            << QByteArray("POST /session HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde") << S::Complete << 0
+            << QByteArray("abcde");
+        QTest::newRow("chunks with an extension and a trailer") << QByteArray(
+            "POST /s HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3;x=1\r\nabc\r\n2\r\nde\r\n0\r\nX-T: 1\r\n\r\n")
+                                                                << S::Complete << 0 << QByteArray("abcde");
         QTest::newRow("blank lines before the request")
             << QByteArray("\r\n\r\nGET / HTTP/1.0\r\n\r\n") << S::Complete << 0 << QByteArray();
-        QTest::newRow("a head not yet ended") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n") << S::Head << 0 << QByteArray();
+        QTest::newRow("a head not yet ended")
+            << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n") << S::Head << 0 << QByteArray();
         QTest::newRow("a body not yet complete")
             << QByteArray("POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc") << S::Body << 0 << QByteArray("abc");
 
         QTest::newRow("a head over its limit")
-            << QByteArray("GET / HTTP/1.1\r\nX-Big: " + QByteArray(300, 'a') + "\r\n\r\n") << S::Failed << 431 << QByteArray();
+            << QByteArray("GET / HTTP/1.1\r\nX-Big: " + QByteArray(300, 'a') + "\r\n\r\n") << S::Failed << 431
+            << QByteArray();
         QTest::newRow("a head that never ends")
             << QByteArray("GET / HTTP/1.1\r\nX-Big: " + QByteArray(300, 'a')) << S::Failed << 431 << QByteArray();
         QTest::newRow("a length over the limit, refused from the head")
             << QByteArray("POST / HTTP/1.1\r\nContent-Length: 65\r\n\r\n") << S::Failed << 413 << QByteArray();
         QTest::newRow("chunks adding up to more than the limit")
-            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n20\r\n" + QByteArray(32, 'a') + "\r\n20\r\n"
-                          + QByteArray(32, 'b') + "\r\n1\r\nc\r\n0\r\n\r\n")
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n20\r\n" + QByteArray(32, 'a')
+                          + "\r\n20\r\n" + QByteArray(32, 'b') + "\r\n1\r\nc\r\n0\r\n\r\n")
             << S::Failed << 413 << QByteArray();
         QTest::newRow("a chunk announcing more than the limit")
-            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nffffffff\r\n") << S::Failed << 413 << QByteArray();
-        QTest::newRow("a chunk size of 16 digits")
-            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1000000000000000\r\n") << S::Failed << 400
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nffffffff\r\n") << S::Failed << 413
             << QByteArray();
+        QTest::newRow("a chunk size of 16 digits")
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1000000000000000\r\n") << S::Failed
+            << 400 << QByteArray();
 
         QTest::newRow("length and chunks at once")
-            << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n") << S::Failed << 400
-            << QByteArray();
-        QTest::newRow("two lengths")
-            << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd") << S::Failed << 400 << QByteArray();
-        QTest::newRow("a signed length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: +3\r\n\r\nabc") << S::Failed << 400
-                                         << QByteArray();
+            << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")
+            << S::Failed << 400 << QByteArray();
+        QTest::newRow("two lengths") << QByteArray(
+            "POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd")
+                                     << S::Failed << 400 << QByteArray();
+        QTest::newRow("a signed length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: +3\r\n\r\nabc") << S::Failed
+                                         << 400 << QByteArray();
         QTest::newRow("another transfer coding")
-            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n") << S::Failed << 501 << QByteArray();
-        QTest::newRow("a chunk size that is not hex")
-            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << S::Failed << 400 << QByteArray();
-        QTest::newRow("chunk data longer than announced")
-            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n0\r\n\r\n") << S::Failed << 400
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n") << S::Failed << 501
             << QByteArray();
-        QTest::newRow("a blank before the colon") << QByteArray("GET / HTTP/1.1\r\nHost : x\r\n\r\n") << S::Failed << 400
-                                                  << QByteArray();
+        QTest::newRow("a chunk size that is not hex")
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << S::Failed << 400
+            << QByteArray();
+        QTest::newRow("chunk data longer than announced")
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n0\r\n\r\n") << S::Failed
+            << 400 << QByteArray();
+        QTest::newRow("a blank before the colon")
+            << QByteArray("GET / HTTP/1.1\r\nHost : x\r\n\r\n") << S::Failed << 400 << QByteArray();
         QTest::newRow("a folded header line")
             << QByteArray("GET / HTTP/1.1\r\nX-A: 1\r\n  continued\r\n\r\n") << S::Failed << 400 << QByteArray();
-        QTest::newRow("another HTTP version") << QByteArray("GET / HTTP/2.0\r\n\r\n") << S::Failed << 505 << QByteArray();
+        QTest::newRow("another HTTP version")
+            << QByteArray("GET / HTTP/2.0\r\n\r\n") << S::Failed << 505 << QByteArray();
         QTest::newRow("not HTTP") << QByteArray("HELLO\r\n\r\n") << S::Failed << 400 << QByteArray();
-        QTest::newRow("a target that is not a path") << QByteArray("GET http://x/ HTTP/1.1\r\n\r\n") << S::Failed << 400
-                                                     << QByteArray();
+        QTest::newRow("a target that is not a path")
+            << QByteArray("GET http://x/ HTTP/1.1\r\n\r\n") << S::Failed << 400 << QByteArray();
     }
 
     void requests()

@@ -10,8 +10,8 @@ using namespace kiv21100;
 namespace {
 EntryTextParts abc1234()
 {
-    return {QStringLiteral("ABC"), QStringLiteral("1234"), QStringLiteral("POA"), QStringLiteral("GRU"),
-            QStringLiteral("06:45"), QStringLiteral("05:30")};
+    return {QStringLiteral("ABC"), QStringLiteral("1234"),  QStringLiteral("POA"),
+            QStringLiteral("GRU"), QStringLiteral("06:45"), QStringLiteral("05:30")};
 }
 
 TCiaVooTrecho key(const QString &filial, const QString &cia, const QString &voo, const QString &trecho,
@@ -65,7 +65,7 @@ private slots:
 
     void listOrder_data()
     {
-        QTest::addColumn<QStringList>("texts");   // in the expected order
+        QTest::addColumn<QStringList>("texts"); // in the expected order
         const auto cia = [](const char *voo) {
             EntryTextParts p = abc1234();
             p.nrVoo = QString::fromLatin1(voo);
@@ -128,9 +128,8 @@ private slots:
         const TCiaVooTrecho b = key("0001", "XY", "9", "02", QDateTime(QDate(2004, 12, 31), QTime(23, 59, 7)));
         const QString o = QString(QChar(0x00F8));
         QCOMPARE(forecastFlightList({&a}), "AB" + o + "123" + o + "01" + o + "05/03/2004 06:45:00\r\n");
-        QCOMPARE(forecastFlightList({&a, &b}),
-                 "AB" + o + "123" + o + "01" + o + "05/03/2004 06:45:00\r\n" + "XY" + o + "9" + o + "02" + o
-                     + "31/12/2004 23:59:07\r\n");
+        QCOMPARE(forecastFlightList({&a, &b}), "AB" + o + "123" + o + "01" + o + "05/03/2004 06:45:00\r\n" + "XY" + o
+                                                   + "9" + o + "02" + o + "31/12/2004 23:59:07\r\n");
         QCOMPARE(branchFlightList({&b}), "0001" + o + "XY" + o + "9" + o + "02" + o + "31/12/2004 23:59:07\r\n");
         QCOMPARE(forecastFlightList({}), QString());
         QCOMPARE(branchFlightList({}), QString());

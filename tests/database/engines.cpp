@@ -43,7 +43,8 @@ Engines::Engines()
         embedded.why = QStringLiteral("Qt's Firebird driver is not installed");
     } else {
         try {
-            kivseed::createFirebirdDatabase(kiv::DbTarget::parse(QStringLiteral("firebird://") + m_dir.filePath("probe.fdb")));
+            kivseed::createFirebirdDatabase(
+                kiv::DbTarget::parse(QStringLiteral("firebird://") + m_dir.filePath("probe.fdb")));
         } catch (const kiv::Error &e) {
             embedded.why = QStringLiteral("embedded Firebird is not available: ") + e.text();
         }
@@ -51,9 +52,11 @@ Engines::Engines()
     m_engines << embedded;
 
     const QString fb = qEnvironmentVariable("KIV_TEST_FIREBIRD");
-    m_engines << Engine{QStringLiteral("firebird"), fb, fb.isEmpty() ? QStringLiteral("KIV_TEST_FIREBIRD is not set") : QString()};
+    m_engines << Engine{QStringLiteral("firebird"), fb,
+                        fb.isEmpty() ? QStringLiteral("KIV_TEST_FIREBIRD is not set") : QString()};
     const QString pg = qEnvironmentVariable("KIV_TEST_POSTGRES");
-    m_engines << Engine{QStringLiteral("postgresql"), pg, pg.isEmpty() ? QStringLiteral("KIV_TEST_POSTGRES is not set") : QString()};
+    m_engines << Engine{QStringLiteral("postgresql"), pg,
+                        pg.isEmpty() ? QStringLiteral("KIV_TEST_POSTGRES is not set") : QString()};
 }
 
 Engines::~Engines()
@@ -82,10 +85,7 @@ const Engine &Engines::engine(const QString &name) const
     qFatal("unknown engine %s", qPrintable(name));
 }
 
-QString Engines::why(const QString &name) const
-{
-    return engine(name).why;
-}
+QString Engines::why(const QString &name) const { return engine(name).why; }
 
 kiv::DbTarget Engines::makeDatabase(const Engine &e)
 {
@@ -93,7 +93,8 @@ kiv::DbTarget Engines::makeDatabase(const Engine &e)
     if (e.name == QLatin1String("sqlite"))
         return kiv::DbTarget::parse(m_dir.filePath(name + QStringLiteral(".db")));
     if (e.name == QLatin1String("firebird-embedded")) {
-        const kiv::DbTarget t = kiv::DbTarget::parse(QStringLiteral("firebird://") + m_dir.filePath(name + QStringLiteral(".fdb")));
+        const kiv::DbTarget t =
+            kiv::DbTarget::parse(QStringLiteral("firebird://") + m_dir.filePath(name + QStringLiteral(".fdb")));
         kivseed::createFirebirdDatabase(t);
         return t;
     }
@@ -136,10 +137,7 @@ std::unique_ptr<kiv::TDMDBGeral> Engines::openAnother(const QString &name)
     return kiv::TDMDBGeral::open(target(name), QStringLiteral("test-%1-other-%2").arg(name).arg(++m_made));
 }
 
-kiv::DbTarget Engines::freshDatabase(const QString &name)
-{
-    return makeDatabase(engine(name));
-}
+kiv::DbTarget Engines::freshDatabase(const QString &name) { return makeDatabase(engine(name)); }
 
 void Engines::clear(const QString &name)
 {

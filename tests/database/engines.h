@@ -19,8 +19,8 @@ namespace kivtest {
 
 struct Engine {
     QString name;
-    QString server;       // the server's target from the environment (servers only)
-    QString why;          // why the engine is not available here; empty when it is
+    QString server; // the server's target from the environment (servers only)
+    QString why;    // why the engine is not available here; empty when it is
 };
 
 class Engines {
@@ -50,26 +50,26 @@ private:
     int m_made = 0;
     std::map<QString, kiv::DbTarget> m_main;
     std::map<QString, std::unique_ptr<kiv::TDMDBGeral>> m_open;
-    QList<kiv::DbTarget> m_serverDatabases;  // dropped at the end
+    QList<kiv::DbTarget> m_serverDatabases; // dropped at the end
 };
 
 } // namespace kivtest
 
 // Runs a statement of a test, reporting a failure of ours by its text instead of as a crash.
-#define KIV_NO_THROW(statement)                                                           \
-    do {                                                                                   \
-        try {                                                                              \
-            statement;                                                                     \
-        } catch (const kiv::Error &kivError) {                                             \
-            QFAIL(qPrintable(QStringLiteral("raised: ") + kivError.text()));               \
-        }                                                                                  \
+#define KIV_NO_THROW(statement)                                                                                        \
+    do {                                                                                                               \
+        try {                                                                                                          \
+            statement;                                                                                                 \
+        } catch (const kiv::Error &kivError) {                                                                         \
+            QFAIL(qPrintable(QStringLiteral("raised: ") + kivError.text()));                                           \
+        }                                                                                                              \
     } while (false)
 
 // Inside a data-driven test: QFETCH the engine's name and skip the row when it is absent.
 // A configured engine that fails to open fails the row.
-#define KIV_ENGINE_DB(engines, var)                                                       \
-    QFETCH(QString, engine);                                                               \
-    if (!(engines).why(engine).isEmpty())                                                  \
-        QSKIP(qPrintable((engines).why(engine)));                                          \
-    kiv::TDMDBGeral *var = nullptr;                                                        \
+#define KIV_ENGINE_DB(engines, var)                                                                                    \
+    QFETCH(QString, engine);                                                                                           \
+    if (!(engines).why(engine).isEmpty())                                                                              \
+        QSKIP(qPrintable((engines).why(engine)));                                                                      \
+    kiv::TDMDBGeral *var = nullptr;                                                                                    \
     KIV_NO_THROW(var = (engines).db(engine));

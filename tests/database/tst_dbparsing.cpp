@@ -23,20 +23,35 @@ private slots:
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::newRow("sqlite relative path") << "var/kiv.db" << Dialect::SQLite << "" << -1 << "var/kiv.db" << "" << "";
-        QTest::newRow("sqlite absolute path") << "/srv/kiv/kiv.db" << Dialect::SQLite << "" << -1 << "/srv/kiv/kiv.db" << "" << "";
-        QTest::newRow("sqlite with prefix") << "sqlite:data.db" << Dialect::SQLite << "" << -1 << "data.db" << "" << "";
+        QTest::newRow("sqlite relative path") << "var/kiv.db" << Dialect::SQLite << "" << -1 << "var/kiv.db"
+                                              << ""
+                                              << "";
+        QTest::newRow("sqlite absolute path") << "/srv/kiv/kiv.db" << Dialect::SQLite << "" << -1 << "/srv/kiv/kiv.db"
+                                              << ""
+                                              << "";
+        QTest::newRow("sqlite with prefix") << "sqlite:data.db" << Dialect::SQLite << "" << -1 << "data.db"
+                                            << ""
+                                            << "";
         QTest::newRow("firebird server") << "firebird://db.local:3051/data/kiv.fdb" << Dialect::Firebird << "db.local"
-                                         << 3051 << "/data/kiv.fdb" << "SYSDBA" << "";
+                                         << 3051 << "/data/kiv.fdb"
+                                         << "SYSDBA"
+                                         << "";
         QTest::newRow("firebird server with user") << "firebird://OPER:se%40cret@127.0.0.1:3050/d/k.fdb"
-                                                   << Dialect::Firebird << "127.0.0.1" << 3050 << "/d/k.fdb" << "OPER"
+                                                   << Dialect::Firebird << "127.0.0.1" << 3050 << "/d/k.fdb"
+                                                   << "OPER"
                                                    << "se@cret";
-        QTest::newRow("firebird embedded") << "firebird:///var/lib/kiv.fdb" << Dialect::Firebird << "" << -1
-                                           << "/var/lib/kiv.fdb" << "SYSDBA" << "";
-        QTest::newRow("postgresql") << "postgresql://kiv:pw@localhost:5433/kivdb" << Dialect::PostgreSQL
-                                    << "localhost" << 5433 << "kivdb" << "kiv" << "pw";
-        QTest::newRow("postgresql default port") << "postgres://kiv@10.0.0.5/kivdb" << Dialect::PostgreSQL
-                                                 << "10.0.0.5" << -1 << "kivdb" << "kiv" << "";
+        QTest::newRow("firebird embedded")
+            << "firebird:///var/lib/kiv.fdb" << Dialect::Firebird << "" << -1 << "/var/lib/kiv.fdb"
+            << "SYSDBA"
+            << "";
+        QTest::newRow("postgresql") << "postgresql://kiv:pw@localhost:5433/kivdb" << Dialect::PostgreSQL << "localhost"
+                                    << 5433 << "kivdb"
+                                    << "kiv"
+                                    << "pw";
+        QTest::newRow("postgresql default port")
+            << "postgres://kiv@10.0.0.5/kivdb" << Dialect::PostgreSQL << "10.0.0.5" << -1 << "kivdb"
+            << "kiv"
+            << "";
     }
     void targets()
     {
@@ -94,18 +109,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("plain") << "WHERE A = :P_A AND B=:p_b" << "WHERE A = ? AND B=?" << QStringList{"P_A", "P_B"};
-        QTest::newRow("repeated") << "(:P_T = 'T')OR(:P_C = X) OR :P_T IS NULL" << "(? = 'T')OR(? = X) OR ? IS NULL"
-                                  << QStringList{"P_T", "P_C", "P_T"};
+        QTest::newRow("plain") << "WHERE A = :P_A AND B=:p_b"
+                               << "WHERE A = ? AND B=?" << QStringList{"P_A", "P_B"};
+        QTest::newRow("repeated") << "(:P_T = 'T')OR(:P_C = X) OR :P_T IS NULL"
+                                  << "(? = 'T')OR(? = X) OR ? IS NULL" << QStringList{"P_T", "P_C", "P_T"};
         QTest::newRow("inside quotes") << "WHERE A = ':NOT' AND B = 'it''s :NOT' AND C = :YES"
                                        << "WHERE A = ':NOT' AND B = 'it''s :NOT' AND C = ?" << QStringList{"YES"};
-        QTest::newRow("quoted name") << "SELECT \":NOT\" FROM T WHERE X = :YES" << "SELECT \":NOT\" FROM T WHERE X = ?"
-                                     << QStringList{"YES"};
+        QTest::newRow("quoted name") << "SELECT \":NOT\" FROM T WHERE X = :YES"
+                                     << "SELECT \":NOT\" FROM T WHERE X = ?" << QStringList{"YES"};
         QTest::newRow("comments") << "SELECT 1 -- :NOT\nFROM T /* :NOT */ WHERE X = :YES"
                                   << "SELECT 1 -- :NOT\nFROM T /* :NOT */ WHERE X = ?" << QStringList{"YES"};
-        QTest::newRow("postgresql cast") << "SELECT :A::text" << "SELECT ?::text" << QStringList{"A"};
-        QTest::newRow("time literal") << "WHERE HR = '12:30'" << "WHERE HR = '12:30'" << QStringList{};
-        QTest::newRow("name with digits and dollar") << "X = :P_1$A," << "X = ?," << QStringList{"P_1$A"};
+        QTest::newRow("postgresql cast") << "SELECT :A::text"
+                                         << "SELECT ?::text" << QStringList{"A"};
+        QTest::newRow("time literal") << "WHERE HR = '12:30'"
+                                      << "WHERE HR = '12:30'" << QStringList{};
+        QTest::newRow("name with digits and dollar") << "X = :P_1$A,"
+                                                     << "X = ?," << QStringList{"P_1$A"};
     }
     void namedParams()
     {
@@ -121,16 +140,20 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("qualified output column") << "SELECT O.CDOPERADOR, O.NMOPERADOR FROM OPERADOR O, OPERGRUPOP OG ORDER BY CDOPERADOR"
-                                                 << "SELECT O.CDOPERADOR, O.NMOPERADOR FROM OPERADOR O, OPERGRUPOP OG ORDER BY 1";
+        QTest::newRow("qualified output column")
+            << "SELECT O.CDOPERADOR, O.NMOPERADOR FROM OPERADOR O, OPERGRUPOP OG ORDER BY CDOPERADOR"
+            << "SELECT O.CDOPERADOR, O.NMOPERADOR FROM OPERADOR O, OPERGRUPOP OG ORDER BY 1";
         QTest::newRow("alias and direction") << "SELECT A, B AS X FROM T ORDER BY x DESC, A"
                                              << "SELECT A, B AS X FROM T ORDER BY 2 DESC, 1";
-        QTest::newRow("not an output column") << "SELECT A FROM T ORDER BY B" << "SELECT A FROM T ORDER BY B";
-        QTest::newRow("expression kept") << "SELECT A FROM T ORDER BY upper(A)" << "SELECT A FROM T ORDER BY upper(A)";
+        QTest::newRow("not an output column") << "SELECT A FROM T ORDER BY B"
+                                              << "SELECT A FROM T ORDER BY B";
+        QTest::newRow("expression kept") << "SELECT A FROM T ORDER BY upper(A)"
+                                         << "SELECT A FROM T ORDER BY upper(A)";
         QTest::newRow("subquery order left alone")
             << "SELECT A FROM (SELECT A, B FROM T ORDER BY B) S WHERE A = 'ORDER BY A' ORDER BY A"
             << "SELECT A FROM (SELECT A, B FROM T ORDER BY B) S WHERE A = 'ORDER BY A' ORDER BY 1";
-        QTest::newRow("no order") << "SELECT A FROM T WHERE A = ?" << "SELECT A FROM T WHERE A = ?";
+        QTest::newRow("no order") << "SELECT A FROM T WHERE A = ?"
+                                  << "SELECT A FROM T WHERE A = ?";
         QTest::newRow("trailing blank and limit") << "SELECT A FROM T ORDER BY A LIMIT 3"
                                                   << "SELECT A FROM T ORDER BY 1 LIMIT 3";
     }
@@ -147,9 +170,11 @@ private slots:
         QTest::addColumn<QStringList>("statements");
         QTest::newRow("plain with comments") << "-- head\nCREATE TABLE A (X INT); /* c; */ CREATE TABLE B (Y INT);\n"
                                              << QStringList{"CREATE TABLE A (X INT)", "CREATE TABLE B (Y INT)"};
-        QTest::newRow("semicolon in a text") << "INSERT INTO A VALUES ('a;b');" << QStringList{"INSERT INTO A VALUES ('a;b')"};
-        QTest::newRow("set term") << "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN X = 1; SUSPEND; END^\nSET TERM ; ^\nCOMMIT;"
-                                  << QStringList{"CREATE PROCEDURE P AS BEGIN X = 1; SUSPEND; END"};
+        QTest::newRow("semicolon in a text")
+            << "INSERT INTO A VALUES ('a;b');" << QStringList{"INSERT INTO A VALUES ('a;b')"};
+        QTest::newRow("set term")
+            << "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN X = 1; SUSPEND; END^\nSET TERM ; ^\nCOMMIT;"
+            << QStringList{"CREATE PROCEDURE P AS BEGIN X = 1; SUSPEND; END"};
         QTest::newRow("dollar body") << "DO $$ BEGIN PERFORM 1; END $$;\nSELECT $tag$ a; b $tag$;"
                                      << QStringList{"DO $$ BEGIN PERFORM 1; END $$", "SELECT $tag$ a; b $tag$"};
         QTest::newRow("dollar inside a name") << "SELECT RDB$A$ FROM RDB$DATABASE; SELECT 2;"

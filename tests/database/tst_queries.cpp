@@ -31,7 +31,6 @@ const std::map<QString, Setup> &setups()
     return m;
 }
 
-
 // The smallest data that tells the cases apart. Rows go in out of order, so that only an
 // ORDER BY gives them sorted.
 void fill(TDMDBGeral &db)
@@ -49,12 +48,15 @@ void fill(TDMDBGeral &db)
     rows(QStringLiteral("INSERT INTO CIA (CDCIA, SGCIA, NMCIA) VALUES (?, ?, ?)"),
          {{"0001", "ASL", "Aerovia Sul"}, {"0002", "TBR", "Transbrasilis"}});
     rows(QStringLiteral("INSERT INTO EQUIPAMENTO (CDEQUIP, SGEQUIP, DSEQUIP) VALUES (?, ?, ?)"),
-         {{"0001", "JM-180", QStringLiteral("Jato médio")}, {"0002", "JR-110", "Jato regional"},
+         {{"0001", "JM-180", QStringLiteral("Jato médio")},
+          {"0002", "JR-110", "Jato regional"},
           {"0003", "WB-300", "Fuselagem larga"}});
     rows(QStringLiteral("INSERT INTO EQUIPCIA (CDFILIAL, CDCIA, CDEQUIP) VALUES (?, ?, ?)"),
          {{"0001", "0001", "0002"}, {"0001", "0001", "0001"}, {"0002", "0001", "0003"}, {"0001", "0002", "0003"}});
     rows(QStringLiteral("INSERT INTO PREFIXOCIA (CDFILIAL, CDCIA, CDEQUIP, SGPREFIXO) VALUES (?, ?, ?, ?)"),
-         {{"0001", "0001", "0001", "PR-AAB"}, {"0001", "0001", "0001", "PR-AAA"}, {"0001", "0001", "0002", "PR-AAC"},
+         {{"0001", "0001", "0001", "PR-AAB"},
+          {"0001", "0001", "0001", "PR-AAA"},
+          {"0001", "0001", "0002", "PR-AAC"},
           {"0002", "0001", "0001", "PR-ZZZ"}});
     rows(QStringLiteral("INSERT INTO CIAFILI (CDFILIAL, CDCIA, IDBREAKCIA) VALUES (?, ?, ?)"),
          {{"0001", "0001", "S"}, {"0001", "0002", "N"}});
@@ -70,8 +72,10 @@ void fill(TDMDBGeral &db)
                         "VALUES (?, ?, ?, ?, ?, ?)"),
          {{"0001", "0001", "0003", "0001", 150, 0}});
     rows(QStringLiteral("INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, CDSENHOPER) VALUES (?, ?, ?)"),
-         {{"SUPERV", "Supervisora", "h-superv"}, {"DEMO", QStringLiteral("Operador de Demonstração"), "h-demo"},
-          {"MARIA", "Maria", "h-maria"}, {"000000000123", QStringLiteral("Numérico"), "h-123"},
+         {{"SUPERV", "Supervisora", "h-superv"},
+          {"DEMO", QStringLiteral("Operador de Demonstração"), "h-demo"},
+          {"MARIA", "Maria", "h-maria"},
+          {"000000000123", QStringLiteral("Numérico"), "h-123"},
           {QStringLiteral("JOÃO"), QStringLiteral("João Sebastião"), "h-joao"}});
     rows(QStringLiteral("INSERT INTO GRUPOPER (CDGRUPOPER, NMGRUPOPER) VALUES (?, ?)"),
          {{"02", "Faturamento"}, {"03", QStringLiteral("Operação")}});
@@ -133,61 +137,123 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("params");
-        QTest::addColumn<bool>("ordered");      // false: compared as a set (the text has no ORDER BY)
+        QTest::addColumn<bool>("ordered"); // false: compared as a set (the text has no ORDER BY)
         QTest::addColumn<QStringList>("expected");
 
-        struct Case { const char *name; QString query; QStringList params; bool ordered; QStringList expected; };
+        struct Case {
+            const char *name;
+            QString query;
+            QStringList params;
+            bool ordered;
+            QStringList expected;
+        };
         const QString demo = QStringLiteral("DEMO|Operador de Demonstração|h-demo");
         const QString num = QStringLiteral("000000000123|Numérico|h-123");
         const QString sup = QStringLiteral("SUPERV|Supervisora|h-superv");
         const QList<Case> cases = {
-            {"qryFilial empty code lists every branch in code order", "qryFilial", {"P_CDFILIAL="}, true,
+            {"qryFilial empty code lists every branch in code order",
+             "qryFilial",
+             {"P_CDFILIAL="},
+             true,
              {QStringLiteral("0001|Geração do Plano de Vôo"), "0002|Guarulhos", "0010|Confins"}},
             {"qryFilial one branch", "qryFilial", {"P_CDFILIAL=0002"}, true, {"0002|Guarulhos"}},
             {"qryFilial unknown branch", "qryFilial", {"P_CDFILIAL=9999"}, true, {}},
             {"qryFilial code longer than the column is not cut", "qryFilial", {"P_CDFILIAL=00011"}, true, {}},
-            {"qryEquipCia equipment of an airline at a branch", "qryEquipCia",
-             {"P_CDFILIAL=0001", "P_CDCIAPPT=0001"}, false,
+            {"qryEquipCia equipment of an airline at a branch",
+             "qryEquipCia",
+             {"P_CDFILIAL=0001", "P_CDCIAPPT=0001"},
+             false,
              {QStringLiteral("JM-180|Jato médio|0001|0001"), "JR-110|Jato regional|0001|0002"}},
-            {"qryEquipCia other branch", "qryEquipCia", {"P_CDFILIAL=0002", "P_CDCIAPPT=0001"}, false,
+            {"qryEquipCia other branch",
+             "qryEquipCia",
+             {"P_CDFILIAL=0002", "P_CDCIAPPT=0001"},
+             false,
              {"WB-300|Fuselagem larga|0001|0003"}},
-            {"qryPrefixo prefixes of one equipment", "qryPrefixo",
-             {"P_CDEQUIP=0001", "P_CDFILIAL=0001", "P_CDCIA=0001"}, false, {"PR-AAA", "PR-AAB"}},
-            {"qryPrefixo no equipment lists none", "qryPrefixo", {"P_CDEQUIP=", "P_CDFILIAL=0001", "P_CDCIA=0001"},
-             false, {}},
+            {"qryPrefixo prefixes of one equipment",
+             "qryPrefixo",
+             {"P_CDEQUIP=0001", "P_CDFILIAL=0001", "P_CDCIA=0001"},
+             false,
+             {"PR-AAA", "PR-AAB"}},
+            {"qryPrefixo no equipment lists none",
+             "qryPrefixo",
+             {"P_CDEQUIP=", "P_CDFILIAL=0001", "P_CDCIA=0001"},
+             false,
+             {}},
             {"qryCiafili flag", "qryCiafili", {"P_CDFILIAL=0001", "P_CDCIA=0001"}, true, {"S"}},
             {"qryCiafili no row", "qryCiafili", {"P_CDFILIAL=0001", "P_CDCIA=0009"}, true, {}},
-            {"qryConfigVoo capacity as a float", "qryConfigVoo",
-             {"P_CDFILIAL=0001", "P_CDCIA=0001", "P_NRVOO=01234", "P_CDTRECHO=0001", "P_CDCLASSE=0003"}, true, {"170"}},
-            {"qryConfigVoo null stand-by gives a null total", "qryConfigVoo",
-             {"P_CDFILIAL=0001", "P_CDCIA=0001", "P_NRVOO=01234", "P_CDTRECHO=0001", "P_CDCLASSE=0002"}, true, {""}},
-            {"qryVerifVoo registered aircraft", "qryVerifVoo", {"P_CDFILIAL=0001", "P_CDCIA=0001", "P_NRVOO=01234"},
-             true, {"0001|PR-AAA"}},
-            {"qryVerifVoo flight without aircraft", "qryVerifVoo", {"P_CDFILIAL=0001", "P_CDCIA=0001", "P_NRVOO=05678"},
-             true, {"|"}},
-            {"qryConfigPref capacity", "qryConfigPref",
-             {"P_CDFILIAL=0001", "P_CDCIA=0001", "P_CDCLASSE=0003", "P_SGPREFIXO=PR-AAA"}, true, {"164"}},
-            {"qryConfigEqui capacity", "qryConfigEqui",
-             {"P_CDFILIAL=0001", "P_CDCIA=0001", "P_CDCLASSE=0003", "P_CDEQUIP=0001"}, true, {"150"}},
-            {"qryOperador T lists the group by code", "qryOperador",
-             {"P_CDGRUPOPER=02", "P_TCDOPERADOR=T", "P_CDOPERADOR="}, true, {num, demo, sup}},
-            {"qryOperador T ignores the operator code", "qryOperador",
-             {"P_CDGRUPOPER=02", "P_TCDOPERADOR=T", "P_CDOPERADOR=MARIA"}, true, {num, demo, sup}},
-            {"qryOperador one operator of the group", "qryOperador",
-             {"P_CDGRUPOPER=02", "P_TCDOPERADOR=", "P_CDOPERADOR=DEMO"}, true, {demo}},
-            {"qryOperador operator of another group", "qryOperador",
-             {"P_CDGRUPOPER=02", "P_TCDOPERADOR=", "P_CDOPERADOR=MARIA"}, true, {}},
-            {"qryOperador accented code", "qryOperador",
-             {"P_CDGRUPOPER=03", "P_TCDOPERADOR=", QStringLiteral("P_CDOPERADOR=JOÃO")}, true,
+            {"qryConfigVoo capacity as a float",
+             "qryConfigVoo",
+             {"P_CDFILIAL=0001", "P_CDCIA=0001", "P_NRVOO=01234", "P_CDTRECHO=0001", "P_CDCLASSE=0003"},
+             true,
+             {"170"}},
+            {"qryConfigVoo null stand-by gives a null total",
+             "qryConfigVoo",
+             {"P_CDFILIAL=0001", "P_CDCIA=0001", "P_NRVOO=01234", "P_CDTRECHO=0001", "P_CDCLASSE=0002"},
+             true,
+             {""}},
+            {"qryVerifVoo registered aircraft",
+             "qryVerifVoo",
+             {"P_CDFILIAL=0001", "P_CDCIA=0001", "P_NRVOO=01234"},
+             true,
+             {"0001|PR-AAA"}},
+            {"qryVerifVoo flight without aircraft",
+             "qryVerifVoo",
+             {"P_CDFILIAL=0001", "P_CDCIA=0001", "P_NRVOO=05678"},
+             true,
+             {"|"}},
+            {"qryConfigPref capacity",
+             "qryConfigPref",
+             {"P_CDFILIAL=0001", "P_CDCIA=0001", "P_CDCLASSE=0003", "P_SGPREFIXO=PR-AAA"},
+             true,
+             {"164"}},
+            {"qryConfigEqui capacity",
+             "qryConfigEqui",
+             {"P_CDFILIAL=0001", "P_CDCIA=0001", "P_CDCLASSE=0003", "P_CDEQUIP=0001"},
+             true,
+             {"150"}},
+            {"qryOperador T lists the group by code",
+             "qryOperador",
+             {"P_CDGRUPOPER=02", "P_TCDOPERADOR=T", "P_CDOPERADOR="},
+             true,
+             {num, demo, sup}},
+            {"qryOperador T ignores the operator code",
+             "qryOperador",
+             {"P_CDGRUPOPER=02", "P_TCDOPERADOR=T", "P_CDOPERADOR=MARIA"},
+             true,
+             {num, demo, sup}},
+            {"qryOperador one operator of the group",
+             "qryOperador",
+             {"P_CDGRUPOPER=02", "P_TCDOPERADOR=", "P_CDOPERADOR=DEMO"},
+             true,
+             {demo}},
+            {"qryOperador operator of another group",
+             "qryOperador",
+             {"P_CDGRUPOPER=02", "P_TCDOPERADOR=", "P_CDOPERADOR=MARIA"},
+             true,
+             {}},
+            {"qryOperador accented code",
+             "qryOperador",
+             {"P_CDGRUPOPER=03", "P_TCDOPERADOR=", QStringLiteral("P_CDOPERADOR=JOÃO")},
+             true,
              {QStringLiteral("JOÃO|João Sebastião|h-joao")}},
-            {"qryOperador flag longer than the literal is not cut to T", "qryOperador",
-             {"P_CDGRUPOPER=02", "P_TCDOPERADOR=TX", "P_CDOPERADOR="}, true, {}},
+            {"qryOperador flag longer than the literal is not cut to T",
+             "qryOperador",
+             {"P_CDGRUPOPER=02", "P_TCDOPERADOR=TX", "P_CDOPERADOR="},
+             true,
+             {}},
             // values that look like SQL stay values
             {"quote in a code", "qryFilial", {"P_CDFILIAL=' OR '1'='1"}, true, {}},
             {"comment in a code", "qryFilial", {"P_CDFILIAL=0001' --"}, true, {}},
-            {"statement in a code", "qryCiafili", {"P_CDFILIAL=0001'; DELETE FROM CIAFILI; --", "P_CDCIA=0001"}, true, {}},
-            {"always-true operator", "qryOperador",
-             {"P_CDGRUPOPER=02", "P_TCDOPERADOR=", "P_CDOPERADOR=DEMO' OR 'T'='T"}, true, {}},
+            {"statement in a code",
+             "qryCiafili",
+             {"P_CDFILIAL=0001'; DELETE FROM CIAFILI; --", "P_CDCIA=0001"},
+             true,
+             {}},
+            {"always-true operator",
+             "qryOperador",
+             {"P_CDGRUPOPER=02", "P_TCDOPERADOR=", "P_CDOPERADOR=DEMO' OR 'T'='T"},
+             true,
+             {}},
             {"parameter marker in a value", "qryFilial", {"P_CDFILIAL=:P_CDFILIAL"}, true, {}},
         };
         for (const kivtest::Engine &e : m_engines.all()) {
@@ -256,14 +322,16 @@ private slots:
 
         // another connection (the server) changes the row; the reopened query sees it
         auto other = m_engines.openAnother(engine);
-        SqlExec(other.get()).exec(QStringLiteral("UPDATE CIAFILI SET IDBREAKCIA = ? WHERE CDFILIAL = ? AND CDCIA = ?"),
-                                  {QStringLiteral("N"), QStringLiteral("0001"), QStringLiteral("0001")});
+        SqlExec(other.get())
+            .exec(QStringLiteral("UPDATE CIAFILI SET IDBREAKCIA = ? WHERE CDFILIAL = ? AND CDCIA = ?"),
+                  {QStringLiteral("N"), QStringLiteral("0001"), QStringLiteral("0001")});
         q.Close();
         QVERIFY(!q.Active());
         q.Open();
         QCOMPARE(q.FieldByName(QStringLiteral("IDBREAKCIA")).AsString(), QStringLiteral("N"));
-        SqlExec(other.get()).exec(QStringLiteral("UPDATE CIAFILI SET IDBREAKCIA = ? WHERE CDFILIAL = ? AND CDCIA = ?"),
-                                  {QStringLiteral("S"), QStringLiteral("0001"), QStringLiteral("0001")});
+        SqlExec(other.get())
+            .exec(QStringLiteral("UPDATE CIAFILI SET IDBREAKCIA = ? WHERE CDFILIAL = ? AND CDCIA = ?"),
+                  {QStringLiteral("S"), QStringLiteral("0001"), QStringLiteral("0001")});
 
         // new parameter values take effect at the next opening
         q.Close();
@@ -278,7 +346,9 @@ private slots:
         QTest::addColumn<bool>("withIb");
         QTest::addColumn<bool>("withOracle");
         QTest::addColumn<QString>("expected");
-        const struct { const char *engine, *sqlite, *none, *ibOnly, *oracleOnly; } rules[] = {
+        const struct {
+            const char *engine, *sqlite, *none, *ibOnly, *oracleOnly;
+        } rules[] = {
             {"sqlite", "generic", "generic", "generic", "generic"},
             {"firebird-embedded", "ib", "generic", "ib", "generic"},
             {"firebird", "ib", "generic", "ib", "generic"},
@@ -307,7 +377,8 @@ private slots:
         if (withIb)
             q.SQL_IB = QStringList{QStringLiteral("SELECT 'ib' AS WHICH FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL")};
         if (withOracle)
-            q.SQL_ORACLE = QStringList{QStringLiteral("SELECT 'oracle' AS WHICH FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL")};
+            q.SQL_ORACLE =
+                QStringList{QStringLiteral("SELECT 'oracle' AS WHICH FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL")};
         q.ParamByName(QStringLiteral("P_CDFILIAL")).SetAsString(QStringLiteral("0001"));
         q.Open();
         QCOMPARE(q.FieldByName(QStringLiteral("WHICH")).AsString(), expected);
@@ -399,10 +470,11 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<QString>("named");   // what the engine's text names
+        QTest::addColumn<QString>("named"); // what the engine's text names
         for (const kivtest::Engine &e : m_engines.all()) {
             QTest::addRow("%s: unknown table", qPrintable(e.name))
-                << e.name << "SELECT CDFILIAL FROM NO_SUCH_TABLE WHERE CDFILIAL = :P_CDFILIAL" << "no_such_table";
+                << e.name << "SELECT CDFILIAL FROM NO_SUCH_TABLE WHERE CDFILIAL = :P_CDFILIAL"
+                << "no_such_table";
             // SQLite converts without complaint; Firebird over the network reports this only
             // when the rows are fetched
             if (e.name != QLatin1String("sqlite"))

@@ -31,18 +31,23 @@ const QList<QPair<QString, QStringList>> &contract()
         {"OPERADOR", {"CDOPERADOR", "NMOPERADOR", "CDSENHOPER"}},
         {"GRUPOPER", {"CDGRUPOPER", "NMGRUPOPER"}},
         {"OPERGRUPOP", {"CDOPERADOR", "CDGRUPOPER"}},
-        {"PARAMCOMIS", {"CDFILIAL", "DTHRULTGERA", "IDTPGERBREAK", "IDINTKIVPCP", "QTMINBREAK", "QTMININTBD",
-                        "CDGRUPOPALTDEL", "DTBLOQDEL", "NRULTDELIVERY"}},
-        {"TRECHOVOO", {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "IDTIPVOO", "SGBASEORI", "SGBASEDES", "HRDECOLVOO",
-                       "HRPRODVOO", "DSDIASSEMANA", "DTINIVIG", "DTFIMVIG"}},
-        {"PREVPAXTEMP", {"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT", "CDCLASSEPPT", "ORDEM",
-                         "QTTOTPAXATPPT", "QTPAXSBYPPT", "IDTPPREVPPT", "CDEQUIPPPT", "SGPREFIXOPPT", "IDTPGERPPT",
-                         "DTHRGERAPPT"}},
-        {"PLANOVOO", {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV", "IDSITABASPV", "CDEQUIP", "SGPREFIXO",
-                      "CDOPERADOR", "DTHRGERACAO", "NRVERSAOPV"}},
-        {"PLANOVOOCLASSE", {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV", "CDCLASSE", "QTTOTPAX", "QTPAXSBY"}},
-        {"DELIVERY", {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV", "IDSITDEL", "NRDELIVERY", "CDOPERDEL",
-                      "DTHREMISDEL"}},
+        {"PARAMCOMIS",
+         {"CDFILIAL", "DTHRULTGERA", "IDTPGERBREAK", "IDINTKIVPCP", "QTMINBREAK", "QTMININTBD", "CDGRUPOPALTDEL",
+          "DTBLOQDEL", "NRULTDELIVERY"}},
+        {"TRECHOVOO",
+         {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "IDTIPVOO", "SGBASEORI", "SGBASEDES", "HRDECOLVOO", "HRPRODVOO",
+          "DSDIASSEMANA", "DTINIVIG", "DTFIMVIG"}},
+        {"PREVPAXTEMP",
+         {"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT", "CDCLASSEPPT", "ORDEM", "QTTOTPAXATPPT",
+          "QTPAXSBYPPT", "IDTPPREVPPT", "CDEQUIPPPT", "SGPREFIXOPPT", "IDTPGERPPT", "DTHRGERAPPT"}},
+        {"PLANOVOO",
+         {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV", "IDSITABASPV", "CDEQUIP", "SGPREFIXO", "CDOPERADOR",
+          "DTHRGERACAO", "NRVERSAOPV"}},
+        {"PLANOVOOCLASSE",
+         {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV", "CDCLASSE", "QTTOTPAX", "QTPAXSBY"}},
+        {"DELIVERY",
+         {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV", "IDSITDEL", "NRDELIVERY", "CDOPERDEL",
+          "DTHREMISDEL"}},
         {"CICLOFREQ", {"CDFILIAL", "CDCIA", "DTINICIO", "DTFIM"}},
         {"MODULO", {"CDMODULO", "NMMODULO"}},
         {"ACESSOMODULO", {"CDOPERADOR", "CDMODULO"}},
@@ -148,13 +153,15 @@ private slots:
         refused("unknown equipment", "INSERT INTO EQUIPCIA (CDFILIAL, CDCIA, CDEQUIP) VALUES (?, ?, ?)",
                 {"0001", "0001", "0009"});
         const QDateTime takeOff(QDate(2004, 3, 5), QTime(6, 45));
-        refused("class of a plan that does not exist",
-                "INSERT INTO PLANOVOOCLASSE (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, CDCLASSE, QTTOTPAX, QTPAXSBY) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                {"0001", "0001", "01234", "0001", takeOff, "0003", 100, 0});
-        refused("delivery of a plan that does not exist",
-                "INSERT INTO DELIVERY (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITDEL) VALUES (?, ?, ?, ?, ?, ?)",
-                {"0001", "0001", "01234", "0001", takeOff, "1"});
+        refused(
+            "class of a plan that does not exist",
+            "INSERT INTO PLANOVOOCLASSE (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, CDCLASSE, QTTOTPAX, QTPAXSBY) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {"0001", "0001", "01234", "0001", takeOff, "0003", 100, 0});
+        refused(
+            "delivery of a plan that does not exist",
+            "INSERT INTO DELIVERY (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITDEL) VALUES (?, ?, ?, ?, ?, ?)",
+            {"0001", "0001", "01234", "0001", takeOff, "1"});
         sql.exec("INSERT INTO EQUIPCIA (CDFILIAL, CDCIA, CDEQUIP) VALUES (?, ?, ?)", {"0001", "0001", "0001"});
     }
 
@@ -189,7 +196,9 @@ private slots:
         o.demoPassword = QStringLiteral("s3nha'; --");
         const kivseed::SeedReport report = kivseed::seed(*db, o);
         SqlExec sql(db);
-        auto count = [&](const QString &text, const QVariantList &values = {}) { return sql.scalar(text, values).toInt(); };
+        auto count = [&](const QString &text, const QVariantList &values = {}) {
+            return sql.scalar(text, values).toInt();
+        };
 
         // about the flights asked for on each day of the week around today
         QCOMPARE(count("SELECT COUNT(*) AS N FROM TRECHOVOO"), report.legs);
@@ -199,14 +208,17 @@ private slots:
         QVERIFY2(today >= 15 && today <= 60, qPrintable(QString::number(today)));
 
         // operators: hashes, never clear passwords; DEMO and SUPERV authorise the locked branch
-        const QString demoHash = sql.scalar("SELECT CDSENHOPER FROM OPERADOR WHERE CDOPERADOR = ?", {"DEMO"}).toString();
+        const QString demoHash =
+            sql.scalar("SELECT CDSENHOPER FROM OPERADOR WHERE CDOPERADOR = ?", {"DEMO"}).toString();
         QVERIFY(demoHash.startsWith(QLatin1String("$argon2id$")));
         QVERIFY(verifyPassword(o.demoPassword, demoHash));
         QVERIFY(!verifyPassword("demo", demoHash));
-        QVERIFY(verifyPassword("superv", sql.scalar("SELECT CDSENHOPER FROM OPERADOR WHERE CDOPERADOR = ?", {"SUPERV"}).toString()));
+        QVERIFY(verifyPassword(
+            "superv", sql.scalar("SELECT CDSENHOPER FROM OPERADOR WHERE CDOPERADOR = ?", {"SUPERV"}).toString()));
         QCOMPARE(sql.scalar("SELECT NMOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?", {"DEMO"}).toString(),
                  QStringLiteral("Operador de Demonstração"));
-        const SqlRows locked = sql.select("SELECT CDFILIAL, CDGRUPOPALTDEL, DTBLOQDEL FROM PARAMCOMIS WHERE DTBLOQDEL IS NOT NULL");
+        const SqlRows locked =
+            sql.select("SELECT CDFILIAL, CDGRUPOPALTDEL, DTBLOQDEL FROM PARAMCOMIS WHERE DTBLOQDEL IS NOT NULL");
         QCOMPARE(locked.size(), 1);
         QVERIFY(locked.value(0, "DTBLOQDEL").toDateTime() < QDateTime(o.today, QTime(0, 0)));
         const QString group = locked.value(0, "CDGRUPOPALTDEL").toString();
@@ -241,12 +253,15 @@ private slots:
         QVERIFY(count("SELECT COUNT(*) AS N FROM PLANOVOO WHERE DTHRPLAVOOPV < ?", {midnight}) > 2 * today);
         QVERIFY(count("SELECT COUNT(*) AS N FROM PLANOVOOCLASSE WHERE DTHRPLAVOOPV < ?", {midnight}) > 0);
         QStringList states;
-        for (const QVariantList &row : sql.select("SELECT DISTINCT IDSITDEL FROM DELIVERY WHERE DTHRPLAVOOPV >= ?", {midnight}).rows)
+        for (const QVariantList &row :
+             sql.select("SELECT DISTINCT IDSITDEL FROM DELIVERY WHERE DTHRPLAVOOPV >= ?", {midnight}).rows)
             states << row.first().toString();
         QVERIFY2(states.contains("1") && states.contains("4") && states.size() >= 3, qPrintable(states.join(',')));
         // some legs lack a layout of their own, so the fallbacks have work
-        QVERIFY(count("SELECT COUNT(*) AS N FROM TRECHOVOO T WHERE NOT EXISTS (SELECT 1 FROM CONFIGVOO C WHERE "
-                      "C.CDFILIAL = T.CDFILIAL AND C.CDCIA = T.CDCIA AND C.NRVOO = T.NRVOO AND C.CDTRECHO = T.CDTRECHO)") > 0);
+        QVERIFY(
+            count("SELECT COUNT(*) AS N FROM TRECHOVOO T WHERE NOT EXISTS (SELECT 1 FROM CONFIGVOO C WHERE "
+                  "C.CDFILIAL = T.CDFILIAL AND C.CDCIA = T.CDCIA AND C.NRVOO = T.NRVOO AND C.CDTRECHO = T.CDTRECHO)")
+            > 0);
         QVERIFY(count("SELECT COUNT(*) AS N FROM VOO WHERE CDEQUIP IS NULL") > 0);
     }
 };

@@ -47,8 +47,9 @@ private slots:
 
         const QDateTime when(QDate(2004, 3, 5), QTime(6, 45, 0));
         const QVariant nullTime = QVariant(QMetaType(QMetaType::QDateTime));
-        QCOMPARE(sql.exec(QStringLiteral("INSERT INTO PARAMCOMIS (CDFILIAL, DTHRULTGERA, IDTPGERBREAK, IDINTKIVPCP, "
-                                         "QTMINBREAK, QTMININTBD, CDGRUPOPALTDEL, DTBLOQDEL) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        QCOMPARE(sql.exec(QStringLiteral(
+                              "INSERT INTO PARAMCOMIS (CDFILIAL, DTHRULTGERA, IDTPGERBREAK, IDINTKIVPCP, "
+                              "QTMINBREAK, QTMININTBD, CDGRUPOPALTDEL, DTBLOQDEL) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                           {QStringLiteral("0001"), when, QStringLiteral("1"), QStringLiteral("2"), 30.5, 60000.0,
                            QStringLiteral("02"), nullTime}),
                  1);
@@ -65,11 +66,12 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(kiv::Error, rows.value(0, "NOPE"));
 
         // dates, and a comparison on a bound date
-        sql.exec(QStringLiteral("INSERT INTO TRECHOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, IDTIPVOO, SGBASEORI, SGBASEDES, "
-                                "HRDECOLVOO, HRPRODVOO, DSDIASSEMANA, DTINIVIG, DTFIMVIG) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {"0001", "0001", "01234", "0001", "N", "GRU", "POA", "06:45", "04:00", ".X.X.X.", QDate(2004, 1, 31),
-                  QVariant(QMetaType(QMetaType::QDate))});
+        sql.exec(
+            QStringLiteral("INSERT INTO TRECHOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, IDTIPVOO, SGBASEORI, SGBASEDES, "
+                           "HRDECOLVOO, HRPRODVOO, DSDIASSEMANA, DTINIVIG, DTFIMVIG) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"0001", "0001", "01234", "0001", "N", "GRU", "POA", "06:45", "04:00", ".X.X.X.", QDate(2004, 1, 31),
+             QVariant(QMetaType(QMetaType::QDate))});
         const SqlRows legs = sql.select(QStringLiteral("SELECT DTINIVIG, DTFIMVIG, DSDIASSEMANA FROM TRECHOVOO "
                                                        "WHERE DTINIVIG <= ? AND (DTFIMVIG IS NULL OR DTFIMVIG >= ?)"),
                                         {QDate(2004, 3, 5), QDate(2004, 3, 5)});
@@ -79,9 +81,13 @@ private slots:
         QVERIFY(legs.value(0, "DTFIMVIG").isNull());
         QCOMPARE(legs.value(0, "DSDIASSEMANA").toString(), QStringLiteral(".X.X.X."));
 
-        QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM TRECHOVOO WHERE DTINIVIG > ?"), {QDate(2004, 2, 1)}).toInt(), 0);
+        QCOMPARE(
+            sql.scalar(QStringLiteral("SELECT COUNT(*) AS N FROM TRECHOVOO WHERE DTINIVIG > ?"), {QDate(2004, 2, 1)})
+                .toInt(),
+            0);
         QVERIFY(sql.scalar(QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = ?"), {"none"}).isNull());
-        QCOMPARE(sql.exec(QStringLiteral("UPDATE TRECHOVOO SET HRPRODVOO = ? WHERE CDFILIAL = ?"), {"04:15", "0001"}), 1);
+        QCOMPARE(sql.exec(QStringLiteral("UPDATE TRECHOVOO SET HRPRODVOO = ? WHERE CDFILIAL = ?"), {"04:15", "0001"}),
+                 1);
         if (db->dialect() == Dialect::PostgreSQL)
             sql.select(QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {QStringLiteral("UTC")});
     }
@@ -203,11 +209,14 @@ private slots:
         SqlExec sql(db);
         QCOMPARE(sql.scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower(), QStringLiteral("wal"));
         QCOMPARE(sql.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
-        QCOMPARE(sql.scalar(QStringLiteral("SELECT NVLSTR(?, ?) AS X"), {QString(""), "b"}).toString(), QStringLiteral("b"));
-        QCOMPARE(sql.scalar(QStringLiteral("SELECT NVLSTR(?, ?) AS X"), {QVariant(QMetaType(QMetaType::QString)), "b"}).toString(),
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT NVLSTR(?, ?) AS X"), {QString(""), "b"}).toString(),
+                 QStringLiteral("b"));
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT NVLSTR(?, ?) AS X"), {QVariant(QMetaType(QMetaType::QString)), "b"})
+                     .toString(),
                  QStringLiteral("b"));
         QCOMPARE(sql.scalar(QStringLiteral("SELECT NVLSTR(?, ?) AS X"), {"a", "b"}).toString(), QStringLiteral("a"));
-        QCOMPARE(sql.scalar(QStringLiteral("SELECT P.PARAM FROM PARAM(?) P"), {"x'y"}).toString(), QStringLiteral("x'y"));
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT P.PARAM FROM PARAM(?) P"), {"x'y"}).toString(),
+                 QStringLiteral("x'y"));
         QCOMPARE(sql.select(QStringLiteral("SELECT PARAM FROM PARAM(?)"), {"v"}).size(), 1);
     }
 };

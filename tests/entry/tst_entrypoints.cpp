@@ -74,22 +74,32 @@ void TstEntryPoints::refusals_data()
     QTest::addColumn<QString>("says");
 
     const QString db = QStringLiteral("x.db");
-    QTest::newRow("appserver unknown option") << "kiv-appserver" << QStringList{"--db", db, "--bogus"} << "Unknown option 'bogus'";
+    QTest::newRow("appserver unknown option")
+        << "kiv-appserver" << QStringList{"--db", db, "--bogus"} << "Unknown option 'bogus'";
     QTest::newRow("appserver help takes no value") << "kiv-appserver" << QStringList{"--help=x"} << "help";
     QTest::newRow("appserver missing value") << "kiv-appserver" << QStringList{"--db"} << "Missing value after '--db'";
     QTest::newRow("appserver without --db") << "kiv-appserver" << QStringList{} << "--db is required";
-    QTest::newRow("appserver listen without port") << "kiv-appserver" << QStringList{"--db", db, "--listen", "host"} << "--listen";
-    QTest::newRow("appserver port out of range") << "kiv-appserver" << QStringList{"--db", db, "--listen", "h:70000"} << "--listen";
-    QTest::newRow("appserver no workers") << "kiv-appserver" << QStringList{"--db", db, "--workers", "0"} << "--workers";
-    QTest::newRow("appserver small body limit") << "kiv-appserver" << QStringList{"--db", db, "--max-body", "10"} << "--max-body";
-    QTest::newRow("appserver stray argument") << "kiv-appserver" << QStringList{"--db", db, "extra"} << "Unexpected argument 'extra'";
+    QTest::newRow("appserver listen without port")
+        << "kiv-appserver" << QStringList{"--db", db, "--listen", "host"} << "--listen";
+    QTest::newRow("appserver port out of range")
+        << "kiv-appserver" << QStringList{"--db", db, "--listen", "h:70000"} << "--listen";
+    QTest::newRow("appserver no workers")
+        << "kiv-appserver" << QStringList{"--db", db, "--workers", "0"} << "--workers";
+    QTest::newRow("appserver small body limit")
+        << "kiv-appserver" << QStringList{"--db", db, "--max-body", "10"} << "--max-body";
+    QTest::newRow("appserver stray argument")
+        << "kiv-appserver" << QStringList{"--db", db, "extra"} << "Unexpected argument 'extra'";
 
-    QTest::newRow("seed unknown option") << "kiv-seed" << QStringList{"--db", db, "--bogus"} << "Unknown option 'bogus'";
+    QTest::newRow("seed unknown option") << "kiv-seed" << QStringList{"--db", db, "--bogus"}
+                                         << "Unknown option 'bogus'";
     QTest::newRow("seed without --db") << "kiv-seed" << QStringList{"--flights", "3"} << "--db is required";
-    QTest::newRow("seed missing value") << "kiv-seed" << QStringList{"--db", db, "--days"} << "Missing value after '--days'";
-    QTest::newRow("seed flights not a number") << "kiv-seed" << QStringList{"--db", db, "--flights", "x"} << "--flights";
+    QTest::newRow("seed missing value") << "kiv-seed" << QStringList{"--db", db, "--days"}
+                                        << "Missing value after '--days'";
+    QTest::newRow("seed flights not a number")
+        << "kiv-seed" << QStringList{"--db", db, "--flights", "x"} << "--flights";
     QTest::newRow("seed no days") << "kiv-seed" << QStringList{"--db", db, "--days", "0"} << "--days";
-    QTest::newRow("seed impossible date") << "kiv-seed" << QStringList{"--db", db, "--today", "2026-13-01"} << "--today";
+    QTest::newRow("seed impossible date")
+        << "kiv-seed" << QStringList{"--db", db, "--today", "2026-13-01"} << "--today";
 
     QTest::newRow("shell unknown option") << "kiv-shell" << QStringList{"--nada"} << "Unknown option 'nada'";
     QTest::newRow("shell missing value") << "kiv-shell" << QStringList{"--db"} << "Missing value after '--db'";
@@ -98,10 +108,13 @@ void TstEntryPoints::refusals_data()
     QTest::newRow("shell bad server") << "kiv-shell" << QStringList{"--server", "host:x"} << "--server";
 
     QTest::newRow("bench unknown subcommand") << "kiv-bench" << QStringList{"nope"} << "unknown subcommand 'nope'";
-    QTest::newRow("bench query unknown option") << "kiv-bench" << QStringList{"query", "--bogus"} << "Unknown option 'bogus'";
-    QTest::newRow("bench refresh missing rounds") << "kiv-bench" << QStringList{"refresh", "--rounds"} << "Missing value after '--rounds'";
+    QTest::newRow("bench query unknown option")
+        << "kiv-bench" << QStringList{"query", "--bogus"} << "Unknown option 'bogus'";
+    QTest::newRow("bench refresh missing rounds")
+        << "kiv-bench" << QStringList{"refresh", "--rounds"} << "Missing value after '--rounds'";
     QTest::newRow("bench refresh no rounds") << "kiv-bench" << QStringList{"refresh", "--rounds", "0"} << "--rounds";
-    QTest::newRow("bench refresh positional rounds") << "kiv-bench" << QStringList{"refresh", "5"} << "Unexpected argument '5'";
+    QTest::newRow("bench refresh positional rounds")
+        << "kiv-bench" << QStringList{"refresh", "5"} << "Unexpected argument '5'";
     QTest::newRow("bench recordset bad sizes") << "kiv-bench" << QStringList{"recordset", "--rows", "10,x"} << "--rows";
     QTest::newRow("bench server too few legs") << "kiv-bench" << QStringList{"server", "--legs", "10"} << "--legs";
 }
@@ -129,8 +142,8 @@ void TstEntryPoints::helpAndVersion_data()
 
     const QString version = QStringLiteral(KIV_VERSION);
     QTest::newRow("appserver help") << "kiv-appserver" << QStringList{"--help"}
-                                    << QStringList{"Usage: kiv-appserver", "--listen <address:port>", "Default: 127.0.0.1:8211",
-                                                   "Default: 8."};
+                                    << QStringList{"Usage: kiv-appserver", "--listen <address:port>",
+                                                   "Default: 127.0.0.1:8211", "Default: 8."};
     QTest::newRow("appserver -h") << "kiv-appserver" << QStringList{"-h"} << QStringList{"Usage: kiv-appserver"};
     QTest::newRow("appserver version") << "kiv-appserver" << QStringList{"--version"}
                                        << QStringList{"kiv-appserver " + version};
@@ -141,9 +154,11 @@ void TstEntryPoints::helpAndVersion_data()
                                 << QStringList{"Usage: kiv-shell", "--screenshot <file>", "Default: KIV21100."};
     QTest::newRow("shell version") << "kiv-shell" << QStringList{"-v"} << QStringList{"kiv-shell " + version};
     QTest::newRow("bench list") << "kiv-bench" << QStringList{"--help"}
-                                << QStringList{"refresh [--rounds N] [--legs N,...]", "query [--db target] [--count N]"};
+                                << QStringList{"refresh [--rounds N] [--legs N,...]",
+                                               "query [--db target] [--count N]"};
     QTest::newRow("bench refresh help") << "kiv-bench" << QStringList{"refresh", "--help"}
-                                        << QStringList{"Usage: kiv-bench refresh", "Default: 15.", "Default: 1000,5000,20000."};
+                                        << QStringList{"Usage: kiv-bench refresh", "Default: 15.",
+                                                       "Default: 1000,5000,20000."};
     QTest::newRow("bench version") << "kiv-bench" << QStringList{"--version"} << QStringList{"kiv-bench " + version};
 }
 
@@ -189,8 +204,8 @@ void TstEntryPoints::missingDatabase()
     if (program == QLatin1String("kiv-appserver"))
         args << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0");
     else // the shell's run that asks nothing; it logs what it cannot do
-        args << QStringLiteral("--screenshot") << m_dir.filePath(QStringLiteral("missing.png")) << QStringLiteral("--modules")
-             << m_dir.filePath(QStringLiteral("nomodules"));
+        args << QStringLiteral("--screenshot") << m_dir.filePath(QStringLiteral("missing.png"))
+             << QStringLiteral("--modules") << m_dir.filePath(QStringLiteral("nomodules"));
     const Run r = runProgram(program, args, m_env);
     const QString path = target.startsWith(QLatin1String("firebird://")) ? target.mid(11) : target;
     QVERIFY2(!QFileInfo::exists(path), "opening created the database");
@@ -203,8 +218,10 @@ void TstEntryPoints::missingDatabase()
 void TstEntryPoints::seedRefusesDataWithoutReset()
 {
     const QString db = m_dir.filePath(QStringLiteral("seeded.db"));
-    const QStringList small{QStringLiteral("--db"), db, QStringLiteral("--flights"), QStringLiteral("5"), QStringLiteral("--days"),
-                            QStringLiteral("3"), QStringLiteral("--today"), QStringLiteral("2026-03-04")};
+    const QStringList small{QStringLiteral("--db"),      db,
+                            QStringLiteral("--flights"), QStringLiteral("5"),
+                            QStringLiteral("--days"),    QStringLiteral("3"),
+                            QStringLiteral("--today"),   QStringLiteral("2026-03-04")};
     const Run first = runProgram(QStringLiteral("kiv-seed"), small, m_env);
     QCOMPARE(first.status, 0);
     // The summary says what each figure counts: the schedule's rows are not legs per day.
@@ -242,8 +259,9 @@ void TstEntryPoints::seedMakesTheFolderOfAnEmbeddedTarget()
 {
     QFETCH(QString, target);
     QFETCH(QString, file);
-    const Run r = runProgram(QStringLiteral("kiv-seed"), {QStringLiteral("--db"), target, QStringLiteral("--flights"),
-                                                          QStringLiteral("3"), QStringLiteral("--days"), QStringLiteral("1")},
+    const Run r = runProgram(QStringLiteral("kiv-seed"),
+                             {QStringLiteral("--db"), target, QStringLiteral("--flights"), QStringLiteral("3"),
+                              QStringLiteral("--days"), QStringLiteral("1")},
                              m_env, 300000);
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(QFileInfo(file).isFile());
@@ -254,8 +272,9 @@ void TstEntryPoints::shellRefusesAnEmbeddedFirebirdFile()
     // A real database: the refusal is about sharing the file, not about a missing one.
     const QString file = m_dir.filePath(QStringLiteral("shared.fdb"));
     const QString target = QStringLiteral("firebird://") + file;
-    const Run seeded = runProgram(QStringLiteral("kiv-seed"), {QStringLiteral("--db"), target, QStringLiteral("--flights"),
-                                                               QStringLiteral("3"), QStringLiteral("--days"), QStringLiteral("1")},
+    const Run seeded = runProgram(QStringLiteral("kiv-seed"),
+                                  {QStringLiteral("--db"), target, QStringLiteral("--flights"), QStringLiteral("3"),
+                                   QStringLiteral("--days"), QStringLiteral("1")},
                                   m_env, 300000);
     QVERIFY2(seeded.status == 0, qPrintable(seeded.err));
     const Run r = runProgram(QStringLiteral("kiv-shell"),
@@ -264,9 +283,11 @@ void TstEntryPoints::shellRefusesAnEmbeddedFirebirdFile()
                               QStringLiteral("127.0.0.1:1"), QStringLiteral("--screenshot"),
                               m_dir.filePath(QStringLiteral("shared.png"))},
                              m_env);
-    QVERIFY2(r.err.contains(QString::fromUtf8("O arquivo Firebird embutido %1 não pode ser compartilhado pelo shell e pelo "
-                                              "servidor de aplicação").arg(target)),
-             qPrintable(r.err));
+    QVERIFY2(
+        r.err.contains(QString::fromUtf8("O arquivo Firebird embutido %1 não pode ser compartilhado pelo shell e pelo "
+                                         "servidor de aplicação")
+                           .arg(target)),
+        qPrintable(r.err));
     // refused before the login: the password was never checked against the file
     QVERIFY2(!r.err.contains(QString::fromUtf8("Operador ou senha")), qPrintable(r.err));
 }

@@ -42,11 +42,12 @@ void TstScreenshotRun::moduleDialogs_data()
     const QStringList open{"set depProxData " + QDate::currentDate().toString("dd/MM/yyyy"), "focus medFilial",
                            "focus lstDisp"};
     const QString title = QString::fromUtf8("frmVoosZerados \"Vôo(s) que possue(m) quantidade(s) zerada(s)\"");
-    QTest::newRow("no answer: the dialog is cancelled")
-        << open + QStringList{"key lstDisp Ctrl+Z", "wait 50"} << 0 << title + " cancelled (no answer given)" << QString();
-    QTest::newRow("answered: confirmed")
-        << open + QStringList{"answer frmVoosZerados", "click sbtConfirma", "end", "key lstDisp Ctrl+Z", "wait 50"} << 0
-        << QString() << "cancelled";
+    QTest::newRow("no answer: the dialog is cancelled") << open + QStringList{"key lstDisp Ctrl+Z", "wait 50"} << 0
+                                                        << title + " cancelled (no answer given)" << QString();
+    QTest::newRow("answered: confirmed") << open
+                                                + QStringList{"answer frmVoosZerados", "click sbtConfirma", "end",
+                                                              "key lstDisp Ctrl+Z", "wait 50"}
+                                         << 0 << QString() << "cancelled";
     QTest::newRow("answered: cancelled by its own button")
         << open + QStringList{"answer frmVoosZerados", "click sbtCancel", "end", "key lstDisp Ctrl+Z"} << 0 << QString()
         << "cancelled (no answer";
@@ -56,8 +57,13 @@ void TstScreenshotRun::moduleDialogs_data()
     // Typing into the forecast grid as an operator does: the quantity reaches the record set,
     // whose post (Ctrl+Enter) runs the capacity check.
     QTest::newRow("a quantity typed into the forecast grid")
-        << open + QStringList{"select lstDisp 0", "click sbtDireita", "select lstSelec 0", "invoke frmGeraPlanVoo lstSelecClick",
-                              "cell dbgPrevPaxTemp 0 QTTOTPAXATPPT 999", "key dbgPrevPaxTemp Ctrl+Return"}
+        << open
+               + QStringList{"select lstDisp 0",
+                             "click sbtDireita",
+                             "select lstSelec 0",
+                             "invoke frmGeraPlanVoo lstSelecClick",
+                             "cell dbgPrevPaxTemp 0 QTTOTPAXATPPT 999",
+                             "key dbgPrevPaxTemp Ctrl+Return"}
         << 0
         << QString::fromUtf8("A quantidade de passageiros informada é superior à capacidade da configuração da classe.")
         << QString();
@@ -91,8 +97,8 @@ void TstScreenshotRun::moduleDialogs()
     p.setProcessEnvironment(env);
     p.start(kivtest::LiveServer::buildDir() + QStringLiteral("/bin/kiv-shell"),
             {"--screenshot", png, "--db", m_server->databasePath(), "--server",
-             QStringLiteral("127.0.0.1:%1").arg(m_server->port()), "--operator", "DEMO", "--password", "demo", "--branch",
-             "0001", "--setup-script", script});
+             QStringLiteral("127.0.0.1:%1").arg(m_server->port()), "--operator", "DEMO", "--password", "demo",
+             "--branch", "0001", "--setup-script", script});
     const bool ended = p.waitForFinished(120000);
     if (!ended)
         p.kill();

@@ -8,11 +8,11 @@
 #include "framework/recordset/recordset.h"
 #include "framework/widgets/dbgrid.h"
 
+#include "kiv21100/forecast/spinedit.h"
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLocale>
-#include "kiv21100/forecast/spinedit.h"
 #include <QtTest>
 
 namespace kivtest {
@@ -87,7 +87,10 @@ struct ForecastScreen : ScreenFixture {
     }
 
     kiv::TClientDataSet &forecast() { return *widget<kiv::TClientDataSet>(form, "cdsPrevPaxTemp"); }
-    kiv::TField *field(const char *name) { return widget<kiv::TClientDataSet>(form, "cdsPrevPaxTemp")->FieldByName(QString::fromLatin1(name)); }
+    kiv::TField *field(const char *name)
+    {
+        return widget<kiv::TClientDataSet>(form, "cdsPrevPaxTemp")->FieldByName(QString::fromLatin1(name));
+    }
     QString text(const char *name) { return field(name)->AsString(); }
     void gotoClass(const char *cdClasse)
     {
@@ -130,21 +133,23 @@ struct ForecastScreen : ScreenFixture {
     }
     void configPref(const QString &prefixo, const char *classe, const QVariant &pax, const QVariant &standby)
     {
-        database.exec(QStringLiteral("INSERT INTO CONFIGPREF (CDFILIAL, CDCIA, CDCLASSE, SGPREFIXO, QTPAXPREFIXO, "
-                                     "QTPAXSBYPREF) VALUES (?, ?, ?, ?, ?, ?)"),
-                      {QStringLiteral("0001"), QStringLiteral("AB"), QString::fromLatin1(classe), prefixo, pax, standby});
+        database.exec(
+            QStringLiteral("INSERT INTO CONFIGPREF (CDFILIAL, CDCIA, CDCLASSE, SGPREFIXO, QTPAXPREFIXO, "
+                           "QTPAXSBYPREF) VALUES (?, ?, ?, ?, ?, ?)"),
+            {QStringLiteral("0001"), QStringLiteral("AB"), QString::fromLatin1(classe), prefixo, pax, standby});
     }
     void configEqui(const QString &equipamento, const char *classe, const QVariant &pax, const QVariant &standby)
     {
-        database.exec(QStringLiteral("INSERT INTO CONFIGEQUI (CDFILIAL, CDCIA, CDCLASSE, CDEQUIP, QTPAXEQUI, "
-                                     "QTPAXSBYEQUI) VALUES (?, ?, ?, ?, ?, ?)"),
-                      {QStringLiteral("0001"), QStringLiteral("AB"), QString::fromLatin1(classe), equipamento, pax,
-                       standby});
+        database.exec(
+            QStringLiteral("INSERT INTO CONFIGEQUI (CDFILIAL, CDCIA, CDCLASSE, CDEQUIP, QTPAXEQUI, "
+                           "QTPAXSBYEQUI) VALUES (?, ?, ?, ?, ?, ?)"),
+            {QStringLiteral("0001"), QStringLiteral("AB"), QString::fromLatin1(classe), equipamento, pax, standby});
     }
     void registeredAircraft(const char *voo, const QString &equipamento, const QString &prefixo)
     {
-        database.exec(QStringLiteral("INSERT INTO VOO (CDFILIAL, CDCIA, NRVOO, CDEQUIP, SGPREFIXO) VALUES (?, ?, ?, ?, ?)"),
-                      {QStringLiteral("0001"), QStringLiteral("AB"), QString::fromLatin1(voo), equipamento, prefixo});
+        database.exec(
+            QStringLiteral("INSERT INTO VOO (CDFILIAL, CDCIA, NRVOO, CDEQUIP, SGPREFIXO) VALUES (?, ?, ?, ?, ?)"),
+            {QStringLiteral("0001"), QStringLiteral("AB"), QString::fromLatin1(voo), equipamento, prefixo});
     }
 
     QString question(const char *key) const { return form->msgPadrao->Msg(QString::fromLatin1(key)); }

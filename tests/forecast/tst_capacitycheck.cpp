@@ -39,30 +39,66 @@ private slots:
         QTest::addColumn<bool>("asks");
 
         const QVariant e320 = QStringLiteral("320"), pAbc = QStringLiteral("PR-ABC"), none;
-        QTest::newRow("flight 100+10, total 110 passes") << "100+10" << "" << "" << "" << e320 << pAbc << 106 << 4 << false;
-        QTest::newRow("flight 100+10, total 111 asks") << "100+10" << "" << "" << "" << e320 << pAbc << 107 << 4 << true;
-        QTest::newRow("flight config beats prefix and equipment")
-            << "100+10" << "PR-ABC=500" << "320=500" << "" << e320 << pAbc << 120 << 0 << true;
-        QTest::newRow("flight total null falls through")
-            << "null" << "" << "320=200" << "" << e320 << pAbc << 150 << 0 << false;
-        QTest::newRow("flight total 0 does not fall through")
-            << "0+0" << "" << "320=200" << "" << e320 << pAbc << 1 << 0 << true;
-        QTest::newRow("prefix config beats equipment config")
-            << "" << "PR-ABC=100" << "320=500" << "" << e320 << pAbc << 150 << 0 << true;
-        QTest::newRow("prefix config with a null total: equipment decides")
-            << "" << "PR-ABC=null" << "320=200" << "" << e320 << pAbc << 150 << 0 << false;
+        QTest::newRow("flight 100+10, total 110 passes") << "100+10"
+                                                         << ""
+                                                         << ""
+                                                         << "" << e320 << pAbc << 106 << 4 << false;
+        QTest::newRow("flight 100+10, total 111 asks") << "100+10"
+                                                       << ""
+                                                       << ""
+                                                       << "" << e320 << pAbc << 107 << 4 << true;
+        QTest::newRow("flight config beats prefix and equipment") << "100+10"
+                                                                  << "PR-ABC=500"
+                                                                  << "320=500"
+                                                                  << "" << e320 << pAbc << 120 << 0 << true;
+        QTest::newRow("flight total null falls through") << "null"
+                                                         << ""
+                                                         << "320=200"
+                                                         << "" << e320 << pAbc << 150 << 0 << false;
+        QTest::newRow("flight total 0 does not fall through") << "0+0"
+                                                              << ""
+                                                              << "320=200"
+                                                              << "" << e320 << pAbc << 1 << 0 << true;
+        QTest::newRow("prefix config beats equipment config") << ""
+                                                              << "PR-ABC=100"
+                                                              << "320=500"
+                                                              << "" << e320 << pAbc << 150 << 0 << true;
+        QTest::newRow("prefix config with a null total: equipment decides") << ""
+                                                                            << "PR-ABC=null"
+                                                                            << "320=200"
+                                                                            << "" << e320 << pAbc << 150 << 0 << false;
         QTest::newRow("no equipment on the row: the flight's prefix")
-            << "" << "PR-XYZ=80" << "737=200" << "737/PR-XYZ" << none << none << 90 << 0 << true;
+            << ""
+            << "PR-XYZ=80"
+            << "737=200"
+            << "737/PR-XYZ" << none << none << 90 << 0 << true;
         QTest::newRow("no equipment on the row: the flight's equipment")
-            << "" << "" << "737=100" << "737/PR-XYZ" << none << none << 90 << 0 << false;
+            << ""
+            << ""
+            << "737=100"
+            << "737/PR-XYZ" << none << none << 90 << 0 << false;
         QTest::newRow("equipment without prefix: the empty prefix, then the equipment")
-            << "" << "PR-XYZ=10" << "320=100" << "737/PR-XYZ" << e320 << none << 90 << 0 << false;
+            << ""
+            << "PR-XYZ=10"
+            << "320=100"
+            << "737/PR-XYZ" << e320 << none << 90 << 0 << false;
         QTest::newRow("row's aircraft wins over the flight's registration")
-            << "" << "PR-XYZ=500" << "320=50;737=500" << "737/PR-XYZ" << e320 << none << 90 << 0 << true;
-        QTest::newRow("no configuration: capacity 0, total 1 asks") << "" << "" << "" << "" << e320 << pAbc << 1 << 0 << true;
-        QTest::newRow("no configuration: total 0 passes") << "" << "" << "" << "" << e320 << pAbc << 0 << 0 << false;
-        QTest::newRow("flight not registered, row without aircraft")
-            << "" << "" << "320=500" << "" << none << none << 1 << 0 << true;
+            << ""
+            << "PR-XYZ=500"
+            << "320=50;737=500"
+            << "737/PR-XYZ" << e320 << none << 90 << 0 << true;
+        QTest::newRow("no configuration: capacity 0, total 1 asks") << ""
+                                                                    << ""
+                                                                    << ""
+                                                                    << "" << e320 << pAbc << 1 << 0 << true;
+        QTest::newRow("no configuration: total 0 passes") << ""
+                                                          << ""
+                                                          << ""
+                                                          << "" << e320 << pAbc << 0 << 0 << false;
+        QTest::newRow("flight not registered, row without aircraft") << ""
+                                                                     << ""
+                                                                     << "320=500"
+                                                                     << "" << none << none << 1 << 0 << true;
     }
     void capacityComesFromTheFirstSourceThatHasIt()
     {
@@ -91,7 +127,8 @@ private slots:
             s.configEqui(e.section(QLatin1Char('='), 0, 0), "Y", a, b);
         }
         if (!registered.isEmpty())
-            s.registeredAircraft("100", registered.section(QLatin1Char('/'), 0, 0), registered.section(QLatin1Char('/'), 1));
+            s.registeredAircraft("100", registered.section(QLatin1Char('/'), 0, 0),
+                                 registered.section(QLatin1Char('/'), 1));
         // other classes and flights have roomy configurations that must not be read
         s.configVoo("100", "C", 1, 0);
         s.configVoo("200", "Y", 1000, 0);
@@ -159,16 +196,26 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("stored"); // invalid: refused
-        QTest::newRow("12") << "pt_BR" << "12" << QVariant(12.0);
-        QTest::newRow("cleared cell stores 0") << "pt_BR" << "" << QVariant(0.0);
-        QTest::newRow("2,5 goes to the even 2") << "pt_BR" << "2,5" << QVariant(2.0);
-        QTest::newRow("3,5 goes to the even 4") << "pt_BR" << "3,5" << QVariant(4.0);
-        QTest::newRow("2,6 rounds up") << "pt_BR" << "2,6" << QVariant(3.0);
-        QTest::newRow("decimal point under a decimal-comma locale") << "pt_BR" << "2.5" << QVariant();
-        QTest::newRow("decimal point locale reads 2.5") << "en_US" << "2.5" << QVariant(2.0);
-        QTest::newRow("minus sign stands after the 0") << "pt_BR" << "-3" << QVariant();
-        QTest::newRow("plus sign stands after the 0") << "pt_BR" << "+3" << QVariant();
-        QTest::newRow("letters") << "pt_BR" << "abc" << QVariant();
+        QTest::newRow("12") << "pt_BR"
+                            << "12" << QVariant(12.0);
+        QTest::newRow("cleared cell stores 0") << "pt_BR"
+                                               << "" << QVariant(0.0);
+        QTest::newRow("2,5 goes to the even 2") << "pt_BR"
+                                                << "2,5" << QVariant(2.0);
+        QTest::newRow("3,5 goes to the even 4") << "pt_BR"
+                                                << "3,5" << QVariant(4.0);
+        QTest::newRow("2,6 rounds up") << "pt_BR"
+                                       << "2,6" << QVariant(3.0);
+        QTest::newRow("decimal point under a decimal-comma locale") << "pt_BR"
+                                                                    << "2.5" << QVariant();
+        QTest::newRow("decimal point locale reads 2.5") << "en_US"
+                                                        << "2.5" << QVariant(2.0);
+        QTest::newRow("minus sign stands after the 0") << "pt_BR"
+                                                       << "-3" << QVariant();
+        QTest::newRow("plus sign stands after the 0") << "pt_BR"
+                                                      << "+3" << QVariant();
+        QTest::newRow("letters") << "pt_BR"
+                                 << "abc" << QVariant();
     }
     void typedQuantities()
     {
@@ -190,8 +237,10 @@ private slots:
                 QCOMPARE(s.field(name)->Value(), stored);
             } else {
                 // the platform's conversion error quotes the text with its leading 0
-                QCOMPARE(s.host.errors(), QStringList{QStringLiteral("'0%1' não é um valor de ponto flutuante válido.").arg(typed)});
-                QCOMPARE(s.field(name)->AsInteger(), QString::fromLatin1(name) == QLatin1String("QTPAXSBYPPT") ? 4 : 90);
+                QCOMPARE(s.host.errors(),
+                         QStringList{QStringLiteral("'0%1' não é um valor de ponto flutuante válido.").arg(typed)});
+                QCOMPARE(s.field(name)->AsInteger(),
+                         QString::fromLatin1(name) == QLatin1String("QTPAXSBYPPT") ? 4 : 90);
             }
             s.forecast().Cancel();
         }
@@ -281,7 +330,8 @@ private slots:
         QTest::addColumn<QStringList>("errors");
         QTest::addColumn<int>("rowsAfter");
         QTest::addColumn<int>("sends");
-        QTest::newRow("empty forecast") << true << int(kiv::mrYes) << QStringList{"Não existe classe a ser excluída!"} << 0 << 0;
+        QTest::newRow("empty forecast") << true << int(kiv::mrYes) << QStringList{"Não existe classe a ser excluída!"}
+                                        << 0 << 0;
         QTest::newRow("answered No") << false << int(kiv::mrNo) << QStringList() << 3 << 0;
         QTest::newRow("answered Yes") << false << int(kiv::mrYes) << QStringList() << 2 << 1;
     }
@@ -303,7 +353,8 @@ private slots:
         // Ctrl+Delete in the grid runs the screen's deletion, never the grid's own
         QTest::keyClick(widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp"), Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(s.host.errors(), errors);
-        QCOMPARE(s.messages(), empty ? QStringList() : QStringList{QStringLiteral("Confirma exclusão da classe EXE !")});
+        QCOMPARE(s.messages(),
+                 empty ? QStringList() : QStringList{QStringLiteral("Confirma exclusão da classe EXE !")});
         QCOMPARE(s.forecast().RecordCount(), rowsAfter);
         QCOMPARE(s.remote.callsOf("SetPrevPaxTemp").size(), sends);
         if (sends)

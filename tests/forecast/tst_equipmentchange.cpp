@@ -15,14 +15,17 @@ QString branchLine(const char *voo) { return "0001" + O + "AB" + O + voo + O + "
 void fleet(ForecastScreen &s)
 {
     s.database.exec(QStringLiteral("INSERT INTO CIA (CDCIA, SGCIA, NMCIA) VALUES (?, ?, ?)"), {"AB", "AB", "Aerobras"});
-    for (const QVariantList &e : QList<QVariantList>{{"320", "A320", "Airbus A320"}, {"737", "B737", "Boeing 737-800"},
-                                                     {"777", "B777", "Boeing 777"}})
+    for (const QVariantList &e : QList<QVariantList>{
+             {"320", "A320", "Airbus A320"}, {"737", "B737", "Boeing 737-800"}, {"777", "B777", "Boeing 777"}})
         s.database.exec(QStringLiteral("INSERT INTO EQUIPAMENTO (CDEQUIP, SGEQUIP, DSEQUIP) VALUES (?, ?, ?)"), e);
     for (const QVariantList &e : QList<QVariantList>{{"0001", "320"}, {"0001", "737"}, {"0002", "777"}})
         s.database.exec(QStringLiteral("INSERT INTO EQUIPCIA (CDFILIAL, CDCIA, CDEQUIP) VALUES (?, 'AB', ?)"), e);
-    for (const QVariantList &p : QList<QVariantList>{{"0001", "320", "PR-ABC"}, {"0001", "320", "PR-ABD"},
-                                                     {"0001", "737", "PR-XYZ"}, {"0002", "320", "PR-ZZZ"}})
-        s.database.exec(QStringLiteral("INSERT INTO PREFIXOCIA (CDFILIAL, CDCIA, CDEQUIP, SGPREFIXO) VALUES (?, 'AB', ?, ?)"), p);
+    for (const QVariantList &p : QList<QVariantList>{{"0001", "320", "PR-ABC"},
+                                                     {"0001", "320", "PR-ABD"},
+                                                     {"0001", "737", "PR-XYZ"},
+                                                     {"0002", "320", "PR-ZZZ"}})
+        s.database.exec(
+            QStringLiteral("INSERT INTO PREFIXOCIA (CDFILIAL, CDCIA, CDEQUIP, SGPREFIXO) VALUES (?, 'AB', ?, ?)"), p);
 }
 
 QStringList rowValues(ForecastScreen &s, const char *field)
@@ -45,7 +48,7 @@ private slots:
     {
         QTest::addColumn<QString>("lookup");
         QTest::addColumn<QVariant>("rowEquip");
-        QTest::addColumn<int>("rows");     // rows listed; 0: the empty-list text
+        QTest::addColumn<int>("rows"); // rows listed; 0: the empty-list text
         QTest::addColumn<QString>("empty");
         QTest::newRow("equipment") << "btpEquipClick" << QVariant("320") << 2 << "";
         QTest::newRow("prefixes of the row's equipment") << "btpPrefixoClick" << QVariant("320") << 2 << "";
@@ -65,7 +68,8 @@ private slots:
         s.showOneFlight();
         QVERIFY(s.run(lookup.toLatin1().constData())); // nothing picked
         const bool equipment = lookup == QLatin1String("btpEquipClick");
-        const kiv::TADOIBQuery &query = equipment ? *widget<kiv::TADOIBQuery>(s.form, "qryEquipCia") : *widget<kiv::TADOIBQuery>(s.form, "qryPrefixo");
+        const kiv::TADOIBQuery &query = equipment ? *widget<kiv::TADOIBQuery>(s.form, "qryEquipCia")
+                                                  : *widget<kiv::TADOIBQuery>(s.form, "qryPrefixo");
         QCOMPARE(query.RecordCount(), rows);
         if (rows == 0) {
             QCOMPARE(s.host.errors(), QStringList{empty});
@@ -102,10 +106,14 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("sentEquip");
         QTest::addColumn<QString>("sentPrefix");
-        QTest::newRow("equipment: empty prefix")
-            << "btpEquipClick" << "Deseja atualizar as classes para o novo equipamento?" << "737" << "";
-        QTest::newRow("prefix: the row's equipment")
-            << "btpPrefixoClick" << "Deseja atualizar as classes para o novo prefixo?" << "320" << "PR-ABD";
+        QTest::newRow("equipment: empty prefix") << "btpEquipClick"
+                                                 << "Deseja atualizar as classes para o novo equipamento?"
+                                                 << "737"
+                                                 << "";
+        QTest::newRow("prefix: the row's equipment") << "btpPrefixoClick"
+                                                     << "Deseja atualizar as classes para o novo prefixo?"
+                                                     << "320"
+                                                     << "PR-ABD";
     }
     void yesRebuildsOnTheServer()
     {
@@ -248,7 +256,7 @@ private slots:
         QVERIFY(s.run("btpEquipClick"));
         QCOMPARE(s.host.errors(), QStringList());
         QCOMPARE(s.messages(), (QStringList{"Deseja atualizar as classes para o novo equipamento?",
-                                             s.question("Qtde_Maior_Suportada")}));
+                                            s.question("Qtde_Maior_Suportada")}));
         QCOMPARE(rowValues(s, "CDEQUIPPPT"), equipAfter);
         QCOMPARE(s.remote.callsOf("SetPrevPaxTemp").size(), sends);
         QCOMPARE(s.forecast().ChangeCount(), 0);
@@ -276,7 +284,10 @@ private slots:
     }
 
 private:
-    static void setDays(ForecastScreen &s, int days) { widget<kiv21100::TSpinEdit>(s.form, "speNrDias")->setValue(days); }
+    static void setDays(ForecastScreen &s, int days)
+    {
+        widget<kiv21100::TSpinEdit>(s.form, "speNrDias")->setValue(days);
+    }
 };
 
 QTEST_MAIN(TstEquipmentChange)

@@ -15,7 +15,9 @@ const QList<Leg> threeFlights{abLeg("100"), abLeg("200"), abLeg("300")};
 
 QList<bool> buttons(const ForecastScreen &s)
 {
-    return {widget<kiv::TButtonFlat>(s.form, "sbtExcluir")->isEnabled(), widget<kiv::TButtonFlat>(s.form, "sbtPrevHist")->isEnabled(), widget<kiv::TButtonFlat>(s.form, "sbtPrevMax")->isEnabled(),
+    return {widget<kiv::TButtonFlat>(s.form, "sbtExcluir")->isEnabled(),
+            widget<kiv::TButtonFlat>(s.form, "sbtPrevHist")->isEnabled(),
+            widget<kiv::TButtonFlat>(s.form, "sbtPrevMax")->isEnabled(),
             widget<kiv::TButtonFlat>(s.form, "btfMedia")->isEnabled()};
 }
 } // namespace
@@ -28,8 +30,8 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("focused");
-        QTest::addColumn<int>("after");       // focused and only highlighted entry afterwards
-        QTest::addColumn<QString>("loaded");  // flight whose forecast was loaded, "" none
+        QTest::addColumn<int>("after");      // focused and only highlighted entry afterwards
+        QTest::addColumn<QString>("loaded"); // flight whose forecast was loaded, "" none
         QTest::newRow("PageDown from the second") << int(Qt::Key_PageDown) << 1 << 2 << "300";
         QTest::newRow("PageDown at the last") << int(Qt::Key_PageDown) << 2 << 2 << "";
         QTest::newRow("PageUp from the second") << int(Qt::Key_PageUp) << 1 << 0 << "100";
@@ -54,7 +56,8 @@ private slots:
         if (!loaded.isEmpty()) {
             QCOMPARE(loads.first().params.at(2).toString(), loaded);
             QCOMPARE(s.text("NRVOOPPT"), loaded);
-            QCOMPARE(widget<QLabel>(s.form, "lblCiaVooTrecho")->text(), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(after)->text());
+            QCOMPARE(widget<QLabel>(s.form, "lblCiaVooTrecho")->text(),
+                     widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(after)->text());
         }
     }
 
@@ -252,12 +255,14 @@ private slots:
         const QColor fill = background.isValid() ? background : QToolTip::palette().color(QPalette::ToolTipBase);
         QCOMPARE(image.pixelColor(50, 9), fill); // right of the text "90"
         QCOMPARE(image.pixelColor(1, 1), fill);  // the text starts 2 pixels in
-        const QColor ink = selected ? QColor(Qt::white) : widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp")->palette().color(QPalette::Text);
+        const QColor ink = selected ? QColor(Qt::white)
+                                    : widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp")->palette().color(QPalette::Text);
         bool inked = false;
         for (int x = 2; x < 30 && !inked; ++x)
             for (int y = 2; y < 18 && !inked; ++y)
                 inked = image.pixelColor(x, y) != fill
-                    && qAbs(image.pixelColor(x, y).lightness() - ink.lightness()) < qAbs(fill.lightness() - ink.lightness());
+                        && qAbs(image.pixelColor(x, y).lightness() - ink.lightness())
+                               < qAbs(fill.lightness() - ink.lightness());
         QVERIFY(inked);
     }
 };

@@ -3,8 +3,8 @@
 #include "kiv21100/module/frmgeraplanvoo.h"
 #include "kiv21100/module/modulevars.h"
 #include "kiv21100/selection/flightlistbox.h"
-#include "tests/support/liveserver.h"
 #include "tests/support/findwidget.h"
+#include "tests/support/liveserver.h"
 #include "tests/support/scriptedhost.h"
 
 #include "framework/database/dmdbgeral.h"

@@ -50,9 +50,11 @@ private slots:
         QTest::newRow("Máxima, three flights, the second focused")
             << "Máxima" << QList<int>{0, 1, 2} << 1 << "0" << line("300") + line("200") + line("100") << "3" << 0;
         QTest::newRow("Histórico, one flight") << "Histórico" << QList<int>{0} << 0 << "0" << line("100") << "2" << 0;
-        QTest::newRow("Histórico with days 0 is sent") << "Histórico" << QList<int>{2} << 2 << "0" << line("300") << "2" << 0;
+        QTest::newRow("Histórico with days 0 is sent")
+            << "Histórico" << QList<int>{2} << 2 << "0" << line("300") << "2" << 0;
         QTest::newRow("Média with 00 passes") << "Média" << QList<int>{0} << 0 << "00" << line("100") << "5" << 0;
-        QTest::newRow("Média with a negative number") << "Média" << QList<int>{1} << 1 << "-3" << line("200") << "5" << -3;
+        QTest::newRow("Média with a negative number")
+            << "Média" << QList<int>{1} << 1 << "-3" << line("200") << "5" << -3;
         QTest::newRow("Média with 30 days, two flights")
             << "Média" << QList<int>{0, 2} << 2 << "30" << line("300") + line("100") << "5" << 30;
     }
@@ -87,7 +89,8 @@ private slots:
         QCOMPARE(a.at(8).toString(), QStringLiteral("P"));
         QCOMPARE(a.at(9).toInt(), sentDays);
         // the current flight's forecast is reloaded
-        QCOMPARE(s.remote.calls.at(1).params.at(2).toString(), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(focused)->key().NRVOO);
+        QCOMPARE(s.remote.calls.at(1).params.at(2).toString(),
+                 widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(focused)->key().NRVOO);
         QCOMPARE(s.text("NRVOOPPT"), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(focused)->key().NRVOO);
         QCOMPARE(s.host.busyKinds, (QList<int>{1, 6}));
         QCOMPARE(s.host.busyDepth, 0);
@@ -117,7 +120,8 @@ private slots:
             QCOMPARE(s.form->focusWidget(), static_cast<QWidget *>(grid));
             QCOMPARE(grid->SelectedIndex(), grid->ColumnOfField(QStringLiteral("QTTOTPAXATPPT")));
         } else {
-            QCOMPARE(s.form->focusWidget(), static_cast<QWidget *>(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")));
+            QCOMPARE(s.form->focusWidget(),
+                     static_cast<QWidget *>(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")));
         }
     }
 
@@ -140,11 +144,15 @@ private slots:
         QTest::addColumn<bool>("flights");
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("daysFocused");
-        QTest::newRow("Histórico without flights") << "Histórico" << "5" << false << "Não existem vôos selecionados!" << false;
-        QTest::newRow("Média without flights") << "Média" << "5" << false << "Não existem vôos selecionados!" << false;
-        QTest::newRow("Média with 0 days") << "Média" << "0" << true << "Número de dias deve ser informado." << true;
+        QTest::newRow("Histórico without flights") << "Histórico"
+                                                   << "5" << false << "Não existem vôos selecionados!" << false;
+        QTest::newRow("Média without flights") << "Média"
+                                               << "5" << false << "Não existem vôos selecionados!" << false;
+        QTest::newRow("Média with 0 days") << "Média"
+                                           << "0" << true << "Número de dias deve ser informado." << true;
         QTest::newRow("Média with 0 days comes before the flight check")
-            << "Média" << "0" << false << "Número de dias deve ser informado." << true;
+            << "Média"
+            << "0" << false << "Número de dias deve ser informado." << true;
     }
     void refusedBeforeAnythingIsSent()
     {
@@ -171,10 +179,15 @@ private slots:
         QTest::addColumn<QString>("days");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("translated server failure")
-            << "0" << "#Hist_N_Exi*" << "Não existe histórico para a companhia/vôo/trecho informados!";
-        QTest::newRow("database error as it came") << "0" << "ORA-01400: cannot insert NULL" << "ORA-01400: cannot insert NULL";
-        QTest::newRow("days text not a number") << "" << "" << "'' não é um valor inteiro válido.";
+        QTest::newRow("translated server failure") << "0"
+                                                   << "#Hist_N_Exi*"
+                                                   << "Não existe histórico para a companhia/vôo/trecho informados!";
+        QTest::newRow("database error as it came") << "0"
+                                                   << "ORA-01400: cannot insert NULL"
+                                                   << "ORA-01400: cannot insert NULL";
+        QTest::newRow("days text not a number") << ""
+                                                << ""
+                                                << "'' não é um valor inteiro válido.";
     }
     void failuresOfTheBuild()
     {
@@ -197,11 +210,14 @@ private slots:
     void daysAreReadAsTyped_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("error");  // "" none
-        QTest::addColumn<QVariant>("sent");  // days sent, null: nothing sent
-        QTest::newRow("emptied box") << "" << "'' não é um valor inteiro válido." << QVariant();
-        QTest::newRow("00") << "00" << "" << QVariant(0);
-        QTest::newRow("negative") << "-3" << "" << QVariant(-3);
+        QTest::addColumn<QString>("error"); // "" none
+        QTest::addColumn<QVariant>("sent"); // days sent, null: nothing sent
+        QTest::newRow("emptied box") << ""
+                                     << "'' não é um valor inteiro válido." << QVariant();
+        QTest::newRow("00") << "00"
+                            << "" << QVariant(0);
+        QTest::newRow("negative") << "-3"
+                                  << "" << QVariant(-3);
     }
     void daysAreReadAsTyped()
     {

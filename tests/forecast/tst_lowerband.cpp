@@ -20,8 +20,7 @@ QRect groupContents(QGroupBox *group)
     option.text = group->title();
     option.lineWidth = 1;
     option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    return group->style()->subControlRect(QStyle::CC_GroupBox, &option,
-                                          QStyle::SC_GroupBoxContents, group);
+    return group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, group);
 }
 } // namespace
 
@@ -44,7 +43,8 @@ private slots:
                 QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(w->objectName()));
         }
         // the prefix label stands clear of the equipment row above it
-        QVERIFY(widget<QLabel>(s.form, "lblPrefixo")->geometry().top() > widget<kiv::TDBEdit>(s.form, "dbeEquip")->geometry().bottom() + 1);
+        QVERIFY(widget<QLabel>(s.form, "lblPrefixo")->geometry().top()
+                > widget<kiv::TDBEdit>(s.form, "dbeEquip")->geometry().bottom() + 1);
     }
 
     void equipmentDescriptionIsReadableFromItsStart()
@@ -68,7 +68,8 @@ private slots:
         QHeaderView *header = widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp")->horizontalHeader();
         const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
         for (int column = 0; column < header->count(); ++column) {
-            widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp")->SetSelectedIndex(column); // the current column's title as drawn
+            widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp")
+                ->SetSelectedIndex(column); // the current column's title as drawn
             QFont font = header->font();
             if (header->highlightSections())
                 font.setBold(true);

@@ -49,11 +49,12 @@ inline kiv::DataPacket zeroRowsPacket(const QList<ZeroRow> &rows)
 {
     using kiv::FieldType;
     kiv::DataPacket p;
-    p.fields = {{QStringLiteral("CDCIAPPT"), FieldType::String, 4},   {QStringLiteral("SGCIA"), FieldType::String, 5},
-                {QStringLiteral("NRVOOPPT"), FieldType::String, 5},   {QStringLiteral("CDTRECHOPPT"), FieldType::String, 4},
-                {QStringLiteral("CDCLASSEPPT"), FieldType::String, 4}, {QStringLiteral("SGBASEORI"), FieldType::String, 5},
-                {QStringLiteral("SGBASEDES"), FieldType::String, 5},  {QStringLiteral("SGCLASSE"), FieldType::String, 5},
-                {QStringLiteral("QTTOTPAXATPPT"), FieldType::Int16, 0}, {QStringLiteral("QTPAXSBYPPT"), FieldType::Int16, 0}};
+    p.fields = {
+        {QStringLiteral("CDCIAPPT"), FieldType::String, 4},     {QStringLiteral("SGCIA"), FieldType::String, 5},
+        {QStringLiteral("NRVOOPPT"), FieldType::String, 5},     {QStringLiteral("CDTRECHOPPT"), FieldType::String, 4},
+        {QStringLiteral("CDCLASSEPPT"), FieldType::String, 4},  {QStringLiteral("SGBASEORI"), FieldType::String, 5},
+        {QStringLiteral("SGBASEDES"), FieldType::String, 5},    {QStringLiteral("SGCLASSE"), FieldType::String, 5},
+        {QStringLiteral("QTTOTPAXATPPT"), FieldType::Int16, 0}, {QStringLiteral("QTPAXSBYPPT"), FieldType::Int16, 0}};
     for (const ZeroRow &r : rows)
         p.rows.append({r.leg.cdCia, r.leg.sgCia, r.leg.nrVoo, r.leg.cdTrecho, r.cdClasse, r.leg.sgBaseOri,
                        r.leg.sgBaseDes, r.sgClasse, r.pax, r.standby});
@@ -100,8 +101,8 @@ public:
         m_timer.start();
     }
 
-    int shown = 0;          // dialogs acted on
-    bool leftOpen = false;  // the action left a dialog open
+    int shown = 0;         // dialogs acted on
+    bool leftOpen = false; // the action left a dialog open
 
 private:
     void poll()

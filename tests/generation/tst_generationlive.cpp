@@ -5,8 +5,8 @@
 #include "kiv21100/module/frmgeraplanvoo.h"
 #include "kiv21100/module/modulevars.h"
 #include "kiv21100/selection/flightlistbox.h"
-#include "tests/support/liveserver.h"
 #include "tests/support/findwidget.h"
+#include "tests/support/liveserver.h"
 #include "tests/support/scriptedhost.h"
 
 #include "framework/database/dmdbgeral.h"
@@ -38,10 +38,7 @@ private slots:
             QFAIL(qPrintable(error));
     }
 
-    void cleanupTestCase()
-    {
-        kiv::TDMDBGeral::setInstance(nullptr);
-    }
+    void cleanupTestCase() { kiv::TDMDBGeral::setInstance(nullptr); }
 
     // Today lies after the demo branch's lock date; two days ago is the lock date itself, so
     // the authorising group's dialog asks for a password, given by the logged-in operator.
@@ -71,8 +68,9 @@ private slots:
         kiv::SqlExec sql(&m_demo.db());
         int chosen = -1;
         for (int i = 0; i < widget<kiv21100::TFlightListBox>(form, "lstDisp")->count() && chosen < 0; ++i) {
-            const QVariant cycles = sql.scalar(QStringLiteral("SELECT COUNT(*) FROM CICLOFREQ WHERE CDFILIAL = ? AND CDCIA = ?"),
-                                               {m_demo.branch(), widget<kiv21100::TFlightListBox>(form, "lstDisp")->entry(i)->key().CDCIA});
+            const QVariant cycles =
+                sql.scalar(QStringLiteral("SELECT COUNT(*) FROM CICLOFREQ WHERE CDFILIAL = ? AND CDCIA = ?"),
+                           {m_demo.branch(), widget<kiv21100::TFlightListBox>(form, "lstDisp")->entry(i)->key().CDCIA});
             if (cycles.toInt() > 0)
                 chosen = i;
         }
@@ -134,8 +132,10 @@ private slots:
         QCOMPARE(host.busyDepth, 0);
 
         QCOMPARE(widget<kiv::TClientDataSet>(form, "cdsVooProd")->RecordCount(), plansBefore + 1);
-        QVERIFY(widget<kiv::TClientDataSet>(form, "cdsVooProd")->Locate(QStringLiteral("CDCIA;NRVOO;CDTRECHO"), {key.CDCIA, key.NRVOO, key.CDTRECHO}));
-        for (int i = 0; i < widget<kiv21100::TFlightListBox>(form, "lstSelec")->count(); ++i) // its forecast became the plan
+        QVERIFY(widget<kiv::TClientDataSet>(form, "cdsVooProd")
+                    ->Locate(QStringLiteral("CDCIA;NRVOO;CDTRECHO"), {key.CDCIA, key.NRVOO, key.CDTRECHO}));
+        for (int i = 0; i < widget<kiv21100::TFlightListBox>(form, "lstSelec")->count();
+             ++i) // its forecast became the plan
             QVERIFY(!widget<kiv21100::TFlightListBox>(form, "lstSelec")->entry(i)->key().sameLeg(key));
         delete form;
     }

@@ -12,8 +12,8 @@
 
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace kivtest;
@@ -55,8 +55,8 @@ private slots:
         QTest::addColumn<bool>("emptyList");
         QTest::addColumn<QList<int>>("highlighted");
         QTest::addColumn<QString>("flightList");
-        QTest::newRow("positions 1, 4 and 6") << false << QList<int>{0, 3, 5}
-                                              << line("FF", "6", "02") + line("DD", "4", "01") + line("AA", "1", "01");
+        QTest::newRow("positions 1, 4 and 6")
+            << false << QList<int>{0, 3, 5} << line("FF", "6", "02") + line("DD", "4", "01") + line("AA", "1", "01");
         QTest::newRow("one entry") << false << QList<int>{2} << line("CC", "3", "01");
         QTest::newRow("nothing highlighted") << false << QList<int>{} << QString();
         QTest::newRow("no selected flights") << true << QList<int>{} << QString();
@@ -184,7 +184,9 @@ private slots:
         };
         widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")->AfterPost = nullptr;
         widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")->Edit();
-        widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")->FieldByName(QStringLiteral("QTTOTPAXATPPT"))->SetValue(500.0);
+        widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTemp")
+            ->FieldByName(QStringLiteral("QTTOTPAXATPPT"))
+            ->SetValue(500.0);
         s.remote.clearCalls();
         s.host.clearLog();
 
@@ -226,7 +228,8 @@ private slots:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("shown");
         QTest::newRow("# marker translated")
-            << "GeraPlanoVoo" << "#Evoo_Ciclo   AB*"
+            << "GeraPlanoVoo"
+            << "#Evoo_Ciclo   AB*"
             << "Geração interrompida. Falta ciclo para esta data para a companhia 'AB'. Verifique a opção "
                "Frequência de Ciclo para esta companhia.";
         QTest::newRow("¿ marker translated")
@@ -234,11 +237,12 @@ private slots:
             << "Geração interrompida. O serviço 'SRV-01234' não possui preço  cadastrado para esta data ou possui "
                "preço zero. Verifique se existe tabela de preço cadastrada para este serviço e se esta tabela se "
                "encontra vigente nesta data.";
-        QTest::newRow("database error as it came")
-            << "GeraPlanoVoo" << "ORA-00060: deadlock detected while waiting for resource"
-            << "ORA-00060: deadlock detected while waiting for resource";
-        QTest::newRow("failing refresh translated too")
-            << "GetVooAtendidos" << "#Qtde_Zerad     *" << "Existe(m) vôo(s) com capacidade de pax zerada!";
+        QTest::newRow("database error as it came") << "GeraPlanoVoo"
+                                                   << "ORA-00060: deadlock detected while waiting for resource"
+                                                   << "ORA-00060: deadlock detected while waiting for resource";
+        QTest::newRow("failing refresh translated too") << "GetVooAtendidos"
+                                                        << "#Qtde_Zerad     *"
+                                                        << "Existe(m) vôo(s) com capacidade de pax zerada!";
     }
     void failedGenerationChangesNothing()
     {
@@ -320,7 +324,8 @@ private slots:
             QCOMPARE(methods, QStringList());
             QCOMPARE(review.shown, 0);
         }
-        QCOMPARE(s.form->focusWidget() == widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp"), effect == QLatin1String("grid"));
+        QCOMPARE(s.form->focusWidget() == widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp"),
+                 effect == QLatin1String("grid"));
         const bool help = !s.host.shown.isEmpty() && s.host.shown.first().kind == QLatin1String("help");
         QCOMPARE(help, effect == QLatin1String("help"));
         if (help)
@@ -338,12 +343,12 @@ private slots:
         QTest::addColumn<int>("dialogs");
         const QStringList locked{"Período bloqueado. Operação não permitida."};
         QTest::newRow("no lock date, group named") << QVariant() << "02" << true << QStringList() << 0;
-        QTest::newRow("plan date one day later") << QVariant(QDateTime(QDate(2026, 12, 17), QTime(23, 59, 59)))
-                                                 << "" << true << QStringList() << 0;
-        QTest::newRow("plan date equal: locked") << QVariant(QDateTime(QDate(2026, 12, 18), QTime(0, 0)))
-                                                 << "" << false << locked << 0;
-        QTest::newRow("plan date earlier: locked") << QVariant(QDateTime(QDate(2026, 12, 20), QTime(0, 0)))
-                                                   << "" << false << locked << 0;
+        QTest::newRow("plan date one day later")
+            << QVariant(QDateTime(QDate(2026, 12, 17), QTime(23, 59, 59))) << "" << true << QStringList() << 0;
+        QTest::newRow("plan date equal: locked")
+            << QVariant(QDateTime(QDate(2026, 12, 18), QTime(0, 0))) << "" << false << locked << 0;
+        QTest::newRow("plan date earlier: locked")
+            << QVariant(QDateTime(QDate(2026, 12, 20), QTime(0, 0))) << "" << false << locked << 0;
         QTest::newRow("locked, group named: the dialog")
             << QVariant(QDateTime(QDate(2026, 12, 18), QTime(10, 30))) << "02" << false << QStringList() << 1;
     }
@@ -367,7 +372,10 @@ private slots:
         const auto check = s.remote.callsOf("getParamComis");
         QVERIFY(!check.isEmpty());
         QCOMPARE(check.first().params, QJsonArray{"0001"});
-        QCOMPARE(widget<kiv::TClientDataSet>(s.form, "cdsParamComisAux")->FieldByName(QStringLiteral("CDGRUPOPALTDEL"))->AsString(), group);
+        QCOMPARE(widget<kiv::TClientDataSet>(s.form, "cdsParamComisAux")
+                     ->FieldByName(QStringLiteral("CDGRUPOPALTDEL"))
+                     ->AsString(),
+                 group);
         QCOMPARE(s.host.busyKinds.first(), 6);
         QCOMPARE(s.host.busyDepth, 0);
     }
@@ -408,40 +416,45 @@ private slots:
     void operatorDialog_data()
     {
         QTest::addColumn<QString>("group");
-        QTest::addColumn<QString>("prefilled");    // code and name at start
-        QTest::addColumn<QString>("typed");        // typed over the code; "" keeps it
-        QTest::addColumn<int>("pick");             // row picked in the lookup, -1 none
+        QTest::addColumn<QString>("prefilled"); // code and name at start
+        QTest::addColumn<QString>("typed");     // typed over the code; "" keeps it
+        QTest::addColumn<int>("pick");          // row picked in the lookup, -1 none
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QStringList>("errors");
         QTest::addColumn<bool>("generated");
         QTest::addColumn<QString>("codeAfter");
         const QString demo = QStringLiteral("DEMO|Operador de Demonstração");
-        QTest::newRow("logged-in member, own password")
-            << "02" << demo << "" << -1 << "demo" << "confirm" << QStringList() << true << "DEMO";
+        QTest::newRow("logged-in member, own password") << "02" << demo << "" << -1 << "demo"
+                                                        << "confirm" << QStringList() << true << "DEMO";
         QTest::newRow("logged-in outside the group: empty, Oper_Deve")
-            << "03" << "|" << "" << -1 << "joao" << "confirm" << QStringList{"Operador deve ser informado."} << false
-            << "";
+            << "03"
+            << "|"
+            << "" << -1 << "joao"
+            << "confirm" << QStringList{"Operador deve ser informado."} << false << "";
         QTest::newRow("code outside the group: Oper_N_cad")
-            << "02" << demo << "JOAO" << -1 << "joao" << "confirm"
-            << QStringList{"Operador não cadastrado ou sem permissão para realizar a operação."} << false << "JOAO";
+            << "02" << demo << "JOAO" << -1 << "joao"
+            << "confirm" << QStringList{"Operador não cadastrado ou sem permissão para realizar a operação."} << false
+            << "JOAO";
         QTest::newRow("valid code, empty password: Senha_deve")
-            << "02" << demo << "" << -1 << "" << "confirm" << QStringList{"Senha deve ser informada."} << false
-            << "DEMO";
-        QTest::newRow("wrong password: Sen_Inv")
-            << "02" << demo << "" << -1 << "superv" << "confirm" << QStringList{"Senha inválida."} << false << "DEMO";
-        QTest::newRow("another member picked in the lookup")
-            << "02" << demo << "" << 2 << "superv" << "confirm" << QStringList() << true << "SUPERV";
-        QTest::newRow("short code typed, normalised")
-            << "02" << demo << "123" << -1 << "123" << "confirm" << QStringList() << true << "000000000123";
+            << "02" << demo << "" << -1 << ""
+            << "confirm" << QStringList{"Senha deve ser informada."} << false << "DEMO";
+        QTest::newRow("wrong password: Sen_Inv") << "02" << demo << "" << -1 << "superv"
+                                                 << "confirm" << QStringList{"Senha inválida."} << false << "DEMO";
+        QTest::newRow("another member picked in the lookup") << "02" << demo << "" << 2 << "superv"
+                                                             << "confirm" << QStringList() << true << "SUPERV";
+        QTest::newRow("short code typed, normalised") << "02" << demo << "123" << -1 << "123"
+                                                      << "confirm" << QStringList() << true << "000000000123";
         QTest::newRow("typing stops at four characters")
-            << "02" << demo << "123456" << -1 << "123" << "confirm"
-            << QStringList{"Operador não cadastrado ou sem permissão para realizar a operação."} << false
+            << "02" << demo << "123456" << -1 << "123"
+            << "confirm" << QStringList{"Operador não cadastrado ou sem permissão para realizar a operação."} << false
             << "000000001234";
-        QTest::newRow("cancel") << "02" << demo << "" << -1 << "demo" << "cancel" << QStringList() << false << "DEMO";
-        QTest::newRow("window closed") << "02" << demo << "" << -1 << "demo" << "close" << QStringList() << false
-                                       << "DEMO";
-        QTest::newRow("Escape") << "02" << demo << "" << -1 << "demo" << "escape" << QStringList() << false << "DEMO";
+        QTest::newRow("cancel") << "02" << demo << "" << -1 << "demo"
+                                << "cancel" << QStringList() << false << "DEMO";
+        QTest::newRow("window closed") << "02" << demo << "" << -1 << "demo"
+                                       << "close" << QStringList() << false << "DEMO";
+        QTest::newRow("Escape") << "02" << demo << "" << -1 << "demo"
+                                << "escape" << QStringList() << false << "DEMO";
     }
     void operatorDialog()
     {
@@ -506,7 +519,7 @@ private slots:
         QCOMPARE(script.leftOpen, !errors.isEmpty());
         if (errors == QStringList{"Senha inválida."})
             QCOMPARE(selectedPassword, password); // selected for retyping
-        if (pick >= 0) // the stored password value is never listed
+        if (pick >= 0)                            // the stored password value is never listed
             QCOMPARE(lookupHeaders, (QStringList{"Código", "Nome"}));
         QVERIFY(!boIdCriado);
         QCOMPARE(stGrupOper, group);
@@ -530,8 +543,7 @@ private slots:
 
         stGrupOper = QStringLiteral("99");
         QVERIFY(kiv::invokeHandler(&dialog, "btpPesqOperClick"));
-        QCOMPARE(s.host.errors(),
-                 QStringList{"Não há operador cadastrado com permissão para realizar esta operação."});
+        QCOMPARE(s.host.errors(), QStringList{"Não há operador cadastrado com permissão para realizar esta operação."});
     }
 
     void leavingTheCodeLooksTheOperatorUp_data()
@@ -540,11 +552,16 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("errors");
-        QTest::newRow("short code normalised") << "123" << "000000000123" << "Operador Numérico" << QStringList();
+        QTest::newRow("short code normalised") << "123"
+                                               << "000000000123"
+                                               << "Operador Numérico" << QStringList();
         QTest::newRow("outside the group")
-            << "JOAO" << "JOAO" << ""
-            << QStringList{"Operador não cadastrado ou sem permissão para realizar a operação."};
-        QTest::newRow("empty: nothing asked") << "" << "" << "" << QStringList();
+            << "JOAO"
+            << "JOAO"
+            << "" << QStringList{"Operador não cadastrado ou sem permissão para realizar a operação."};
+        QTest::newRow("empty: nothing asked") << ""
+                                              << ""
+                                              << "" << QStringList();
     }
     void leavingTheCodeLooksTheOperatorUp()
     {

@@ -136,10 +136,14 @@ private slots:
     {
         QTest::addColumn<QString>("delivery");
         QTest::addColumn<QString>("picture");
-        QTest::newRow("4: closed padlock") << "4" << "closed";
-        QTest::newRow("1: open padlock") << "1" << "open";
-        QTest::newRow("2: the text") << "2" << "text";
-        QTest::newRow("empty: nothing") << "" << "nothing";
+        QTest::newRow("4: closed padlock") << "4"
+                                           << "closed";
+        QTest::newRow("1: open padlock") << "1"
+                                         << "open";
+        QTest::newRow("2: the text") << "2"
+                                     << "text";
+        QTest::newRow("empty: nothing") << ""
+                                        << "nothing";
     }
     void servedStateIsDrawn()
     {
@@ -147,11 +151,12 @@ private slots:
         QFETCH(QString, picture);
         ScreenFixture s;
         load(s, plans(s, {}), served(s, {delivery}));
-        const QImage cell = drawnCell(s.form, widget<kiv::TDBGrid>(s.form, "dbgVoo_Atendidos"), QStringLiteral("IDSITDEL"), false);
+        const QImage cell =
+            drawnCell(s.form, widget<kiv::TDBGrid>(s.form, "dbgVoo_Atendidos"), QStringLiteral("IDSITDEL"), false);
         QCOMPARE(countOf(cell, Qt::magenta), 0); // the whole cell is painted
         const bool padlock = picture == QLatin1String("closed") || picture == QLatin1String("open");
         QCOMPARE(countOf(cell, kGold) > 0, padlock);
-        QCOMPARE(countOf(cell, kOlive), 0);      // olive is the transparent colour
+        QCOMPARE(countOf(cell, kOlive), 0); // olive is the transparent colour
         QCOMPARE(countOf(cell, kSilver) > 0, picture == QLatin1String("open"));
         // the picture stands 4 pixels from the left edge, at the top
         if (padlock) {
@@ -189,10 +194,11 @@ private slots:
         QFETCH(QColor, background);
         ScreenFixture s;
         load(s, plans(s, {"1"}), served(s, {"2"}));
-        auto *g = grid == QLatin1String("dbgVooProd") ? widget<kiv::TDBGrid>(s.form, "dbgVooProd") : widget<kiv::TDBGrid>(s.form, "dbgVoo_Atendidos");
+        auto *g = grid == QLatin1String("dbgVooProd") ? widget<kiv::TDBGrid>(s.form, "dbgVooProd")
+                                                      : widget<kiv::TDBGrid>(s.form, "dbgVoo_Atendidos");
         const QImage cell = drawnCell(s.form, g, QStringLiteral("SGCIA"), selected);
         QCOMPARE(cell.pixelColor(cell.width() - 1, cell.height() - 1).rgb(), background.rgb());
-        QCOMPARE(lighterThan(cell, background) > 0, selected); // "AB" in white
+        QCOMPARE(lighterThan(cell, background) > 0, selected);             // "AB" in white
         QVERIFY(countOf(cell, background) < cell.width() * cell.height()); // the text is there
     }
 
@@ -202,15 +208,15 @@ private slots:
         load(s, plans(s, {"1"}), served(s, {"4"}));
         const QImage plansShown = widget<kiv::TDBGrid>(s.form, "dbgVooProd")->grab().toImage();
         const QImage servedShown = widget<kiv::TDBGrid>(s.form, "dbgVoo_Atendidos")->grab().toImage();
-        QVERIFY(countOf(plansShown, QColor(0, 0, 255)) > 0);    // the current plan's row
+        QVERIFY(countOf(plansShown, QColor(0, 0, 255)) > 0); // the current plan's row
         QVERIFY(countOf(servedShown, QColor(128, 128, 128)) > 0);
-        QVERIFY(countOf(servedShown, kGold) > 0);               // the padlock
+        QVERIFY(countOf(servedShown, kGold) > 0); // the padlock
     }
 
     void linkedModules_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<int>("rows");         // plans and served flights
+        QTest::addColumn<int>("rows"); // plans and served flights
         QTest::addColumn<QString>("focus");
         QTest::addColumn<bool>("access");
         QTest::addColumn<bool>("controlled");
@@ -259,7 +265,9 @@ private slots:
         s.form->findChild<QWidget *>(focus)->setFocus();
 
         if (action.endsWith(QLatin1String("double click"))) {
-            kiv::TDBGrid *grid = action.startsWith(QLatin1String("plans")) ? widget<kiv::TDBGrid>(s.form, "dbgVooProd") : widget<kiv::TDBGrid>(s.form, "dbgVoo_Atendidos");
+            kiv::TDBGrid *grid = action.startsWith(QLatin1String("plans"))
+                                     ? widget<kiv::TDBGrid>(s.form, "dbgVooProd")
+                                     : widget<kiv::TDBGrid>(s.form, "dbgVoo_Atendidos");
             doubleClick(grid, grid->visualRect(grid->Model()->index(0, 1)).center());
         } else {
             QVERIFY(s.run(action.toLatin1().constData()));

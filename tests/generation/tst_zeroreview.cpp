@@ -46,10 +46,10 @@ QString changeText(const kiv::DeltaPacket &d, int i)
 
 bool quantityControlsEnabled(const TfrmVoosZerados &d)
 {
-    const bool all = d.lblQuant1->isEnabled() && d.lblQuant2->isEnabled() && d.nbeQtPax->isEnabled()
-                     && d.nbeQtSby->isEnabled();
-    const bool none = !d.lblQuant1->isEnabled() && !d.lblQuant2->isEnabled() && !d.nbeQtPax->isEnabled()
-                      && !d.nbeQtSby->isEnabled();
+    const bool all =
+        d.lblQuant1->isEnabled() && d.lblQuant2->isEnabled() && d.nbeQtPax->isEnabled() && d.nbeQtSby->isEnabled();
+    const bool none =
+        !d.lblQuant1->isEnabled() && !d.lblQuant2->isEnabled() && !d.nbeQtPax->isEnabled() && !d.nbeQtSby->isEnabled();
     if (!all && !none)
         qWarning("the four quantity controls disagree");
     return all;
@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(script.shown, 1);
         QCOMPARE(s.host.errors(), QStringList());
         QVERIFY(!enabledBefore);
-        QVERIFY(stayedOpen);           // saving never closes the dialog
+        QVERIFY(stayedOpen); // saving never closes the dialog
         QCOMPARE(s.remote.callsOf("GetPrevPaxTempZerada").first().params, QJsonArray{"0001"});
         QCOMPARE(s.remote.callsOf("SetPrevPaxTempZerada").size(), 1);
         const kiv::DeltaPacket delta = sentDelta(s);
@@ -101,7 +101,7 @@ private slots:
         for (int i = 0; i < delta.changes.size(); ++i)
             sent << changeText(delta, i);
         QCOMPARE(sent, changes);
-        QCOMPARE(pendingAfter, 0);     // merged after the send
+        QCOMPARE(pendingAfter, 0); // merged after the send
         QCOMPARE(s.host.busyKinds, (QList<int>{6, 1}));
         QCOMPARE(s.host.busyDepth, 0);
         QVERIFY(frmVoosZerados.isNull()); // released
@@ -125,7 +125,8 @@ private slots:
             QTest::keyClick(editor, Qt::Key_0);
             QCOMPARE(widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->State(), kiv::TClientDataSet::dsEdit);
             QVERIFY(kiv::invokeHandler(&d, "sbtConfirmaClick"));
-            QCOMPARE(widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->State(), kiv::TClientDataSet::dsBrowse);
+            QCOMPARE(widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->State(),
+                     kiv::TClientDataSet::dsBrowse);
         });
         QVERIFY(s.run("revisaVoosZerados"));
         QCOMPARE(s.host.errors(), QStringList());
@@ -170,7 +171,8 @@ private slots:
         OnModal<TfrmVoosZerados> script([&](TfrmVoosZerados &d) {
             for (int r : marked)
                 d.dbgPrevPaxTemp->SetRowSelected(r, true);
-            widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->SetRecNo(marked.isEmpty() ? 3 : marked.first());
+            widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")
+                ->SetRecNo(marked.isEmpty() ? 3 : marked.first());
             after = quantityControlsEnabled(d);
             d.dbgPrevPaxTemp->ClearSelectedRows();
             d.dbgPrevPaxTemp->SetRowSelected(1, true);
@@ -245,8 +247,8 @@ private slots:
     void okMakesTheRowsFlightCurrent_data()
     {
         QTest::addColumn<int>("ordering");
-        QTest::addColumn<int>("row");         // the dialog's current row
-        QTest::addColumn<QString>("flight");  // current flight afterwards
+        QTest::addColumn<int>("row");        // the dialog's current row
+        QTest::addColumn<QString>("flight"); // current flight afterwards
         QTest::newRow("ordered by airline") << 0 << 4 << "EE/5";
         QTest::newRow("ordered by time") << 1 << 3 << "CC/3";
         QTest::newRow("flight not in the list") << 0 << 5 << "BB/2";
@@ -279,7 +281,8 @@ private slots:
         // saved first, then the forecast of the new current flight
         QCOMPARE(s.remote.methods(), (QStringList{"GetPrevPaxTempZerada", "SetPrevPaxTempZerada", "GetPrevPaxTemp"}));
         QCOMPARE(s.remote.calls.last().params.at(2).toString(), flight.section('/', 1));
-        QCOMPARE(widget<QLabel>(s.form, "lblCiaVooTrecho")->text(), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(at)->text());
+        QCOMPARE(widget<QLabel>(s.form, "lblCiaVooTrecho")->text(),
+                 widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(at)->text());
         kiv::TDBGrid *grid = widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp");
         QVERIFY(grid->EditorMode());
         QCOMPARE(grid->SelectedField()->FieldName(), QStringLiteral("QTTOTPAXATPPT"));

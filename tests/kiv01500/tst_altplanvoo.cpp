@@ -120,8 +120,8 @@ private slots:
     // Typed as at the grid: above the capacity only with the operator's word.
     void savesQuantities_data()
     {
-        QTest::addColumn<int>("extra");   // passengers over the capacity
-        QTest::addColumn<int>("answer");  // to the capacity question
+        QTest::addColumn<int>("extra");  // passengers over the capacity
+        QTest::addColumn<int>("answer"); // to the capacity question
         QTest::addColumn<bool>("saved");
         QTest::newRow("within the capacity") << -1 << int(kiv::mrNo) << true;
         QTest::newRow("above it, confirmed") << 5 << int(kiv::mrYes) << true;
@@ -182,12 +182,16 @@ private slots:
         QTest::addColumn<bool>("saveEnabled");
         QTest::addColumn<QString>("error");
         QTest::newRow("changed on another workstation")
-            << "1" << "" << true << true << true << "foi alterado em outra estação depois de lido; nada foi gravado.";
-        QTest::newRow("delivered") << "1" << "4" << false << true << false
+            << "1"
+            << "" << true << true << true << "foi alterado em outra estação depois de lido; nada foi gravado.";
+        QTest::newRow("delivered") << "1"
+                                   << "4" << false << true << false
                                    << "já foi emitido; o plano não pode mais ser alterado.";
-        QTest::newRow("cancelled") << "3" << "" << false << true << false
+        QTest::newRow("cancelled") << "3"
+                                   << "" << false << true << false
                                    << "está cancelado; reative-o antes de alterar as quantidades.";
-        QTest::newRow("no access") << "1" << "" << false << false << true << "Operador sem acesso a este módulo.";
+        QTest::newRow("no access") << "1"
+                                   << "" << false << false << true << "Operador sem acesso a este módulo.";
     }
     void refusals()
     {

@@ -114,15 +114,16 @@ private slots:
         QVERIFY(text.contains(plan.dthr.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
         QVERIFY(text.contains(QStringLiteral("Operador: DEMO")));
         int pax = 0, sby = 0;
-        for (const QVariantList &r : m_plans->sql
-                                         .select(QStringLiteral("SELECT C.SGCLASSE, P.QTTOTPAX, P.QTPAXSBY FROM "
-                                                                "PLANOVOOCLASSE P JOIN CLASSE C ON C.CDCLASSE = "
-                                                                "P.CDCLASSE WHERE P.CDFILIAL = ? AND P.CDCIA = ? AND "
-                                                                "P.NRVOO = ? AND P.CDTRECHO = ? AND P.DTHRPLAVOOPV = ?"),
-                                                 {plan.filial, plan.cdCia, plan.nrVoo, plan.cdTrecho, plan.dthr})
-                                         .rows) {
-            const QRegularExpression line(QStringLiteral("%1\\s+%2\\s+%3\\b")
-                                              .arg(r.at(0).toString(), r.at(1).toString(), r.at(2).toString()));
+        for (const QVariantList &r :
+             m_plans->sql
+                 .select(QStringLiteral("SELECT C.SGCLASSE, P.QTTOTPAX, P.QTPAXSBY FROM "
+                                        "PLANOVOOCLASSE P JOIN CLASSE C ON C.CDCLASSE = "
+                                        "P.CDCLASSE WHERE P.CDFILIAL = ? AND P.CDCIA = ? AND "
+                                        "P.NRVOO = ? AND P.CDTRECHO = ? AND P.DTHRPLAVOOPV = ?"),
+                         {plan.filial, plan.cdCia, plan.nrVoo, plan.cdTrecho, plan.dthr})
+                 .rows) {
+            const QRegularExpression line(
+                QStringLiteral("%1\\s+%2\\s+%3\\b").arg(r.at(0).toString(), r.at(1).toString(), r.at(2).toString()));
             QVERIFY2(text.contains(line), qPrintable(line.pattern() + QLatin1Char('\n') + text));
             pax += r.at(1).toInt();
             sby += r.at(2).toInt();
@@ -139,11 +140,14 @@ private slots:
         QTest::addColumn<int>("dialogs");
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("issued");
-        QTest::newRow("after the lock date") << 1 << "02" << "" << 0 << "" << true;
-        QTest::newRow("on the lock date, group's password") << 2 << "02" << "demo" << 1 << "" << true;
-        QTest::newRow("on the lock date, dialog closed") << 2 << "02" << "" << 1 << "" << false;
-        QTest::newRow("locked without a group") << 3 << "" << "" << 0 << "Período bloqueado. Operação não permitida."
-                                                << false;
+        QTest::newRow("after the lock date") << 1 << "02"
+                                             << "" << 0 << "" << true;
+        QTest::newRow("on the lock date, group's password") << 2 << "02"
+                                                            << "demo" << 1 << "" << true;
+        QTest::newRow("on the lock date, dialog closed") << 2 << "02"
+                                                         << "" << 1 << "" << false;
+        QTest::newRow("locked without a group") << 3 << ""
+                                                << "" << 0 << "Período bloqueado. Operação não permitida." << false;
     }
     void billingPeriodLock()
     {
@@ -159,7 +163,8 @@ private slots:
         auto &form = openOn(plan);
         m_host->messageAnswers.enqueue(kiv::mrYes);
         m_host->alertAnswers.enqueue(12);
-        QCOMPARE(answerDialogs(password, [&] { QVERIFY(kiv::invokeHandler(&form, "btfEmiteDeliveryClick")); }), dialogs);
+        QCOMPARE(answerDialogs(password, [&] { QVERIFY(kiv::invokeHandler(&form, "btfEmiteDeliveryClick")); }),
+                 dialogs);
         QCOMPARE(m_host->errors(), error.isEmpty() ? QStringList() : QStringList{error});
         QCOMPARE(m_plans->delivery(plan), issued ? QStringLiteral("2") : QString());
     }
@@ -172,11 +177,15 @@ private slots:
         QTest::addColumn<bool>("access");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("error");
-        QTest::newRow("delivered") << "1" << "4" << false << true << false << "já foi emitido (fechado).";
-        QTest::newRow("cancelled") << "3" << "" << false << true << false << "está cancelado; não há delivery a emitir.";
+        QTest::newRow("delivered") << "1"
+                                   << "4" << false << true << false << "já foi emitido (fechado).";
+        QTest::newRow("cancelled") << "3"
+                                   << "" << false << true << false << "está cancelado; não há delivery a emitir.";
         QTest::newRow("changed on another workstation")
-            << "1" << "" << true << true << true << "foi alterado em outra estação depois de lido; nada foi gravado.";
-        QTest::newRow("no access") << "1" << "" << false << false << true << "Operador sem acesso a este módulo.";
+            << "1"
+            << "" << true << true << true << "foi alterado em outra estação depois de lido; nada foi gravado.";
+        QTest::newRow("no access") << "1"
+                                   << "" << false << false << true << "Operador sem acesso a este módulo.";
     }
     void refusals()
     {

@@ -62,10 +62,14 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("after");
-        QTest::newRow("issued, closed") << "2" << "btfFechaDeliveryClick" << int(kiv::mrYes) << "4";
-        QTest::newRow("issued, close not confirmed") << "2" << "btfFechaDeliveryClick" << int(kiv::mrNo) << "2";
-        QTest::newRow("closed, reopened") << "4" << "btfReabreDeliveryClick" << int(kiv::mrYes) << "1";
-        QTest::newRow("reopened, closed") << "1" << "btfFechaDeliveryClick" << int(kiv::mrYes) << "4";
+        QTest::newRow("issued, closed") << "2"
+                                        << "btfFechaDeliveryClick" << int(kiv::mrYes) << "4";
+        QTest::newRow("issued, close not confirmed") << "2"
+                                                     << "btfFechaDeliveryClick" << int(kiv::mrNo) << "2";
+        QTest::newRow("closed, reopened") << "4"
+                                          << "btfReabreDeliveryClick" << int(kiv::mrYes) << "1";
+        QTest::newRow("reopened, closed") << "1"
+                                          << "btfFechaDeliveryClick" << int(kiv::mrYes) << "4";
     }
     void closesAndReopens()
     {

@@ -116,9 +116,10 @@ public:
             exec("UPDATE PLANOVOO SET IDSITABASPV = ? WHERE", {situation}, p);
             exec("DELETE FROM DELIVERY WHERE", {}, p);
             if (!delivery.isEmpty())
-                sql.exec(QStringLiteral("INSERT INTO DELIVERY (IDSITDEL, CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV) "
-                                        "VALUES (?, ?, ?, ?, ?, ?)"),
-                         QVariantList{delivery} + keyOf(p));
+                sql.exec(
+                    QStringLiteral("INSERT INTO DELIVERY (IDSITDEL, CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)"),
+                    QVariantList{delivery} + keyOf(p));
             return p;
         }
         return {};
@@ -151,7 +152,10 @@ private:
     static inline const QString kWhere =
         QStringLiteral(" CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? AND CDTRECHO = ? AND DTHRPLAVOOPV = ?");
     static QVariantList keyOf(const DemoPlan &p) { return {p.filial, p.cdCia, p.nrVoo, p.cdTrecho, p.dthr}; }
-    static QString key(const DemoPlan &p) { return keyOf(p).first().toString() + p.cdCia + p.nrVoo + p.cdTrecho + p.dthr.toString(); }
+    static QString key(const DemoPlan &p)
+    {
+        return keyOf(p).first().toString() + p.cdCia + p.nrVoo + p.cdTrecho + p.dthr.toString();
+    }
     void exec(const char *head, const QVariantList &values, const DemoPlan &p)
     {
         sql.exec(QString::fromLatin1(head) + kWhere, values + keyOf(p));

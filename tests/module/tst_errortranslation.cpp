@@ -24,21 +24,32 @@ private slots:
         QTest::addColumn<bool>("passOn");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("argument");
-        QTest::newRow("Oracle error") << "ORA-00001: unique constraint violated" << true << "" << "";
-        QTest::newRow("ORA inside a capital word") << "#Evoo_Ciclo FLORA*" << true << "" << "";
-        QTest::newRow("ora in small letters is no database error") << "#Evoo_Ciclo  ora*" << false << "Evoo_Ciclo" << "ora";
-        QTest::newRow("hash, three blanks, two letters") << "#Evoo_Ciclo   AB*" << false << "Evoo_Ciclo" << "AB";
+        QTest::newRow("Oracle error") << "ORA-00001: unique constraint violated" << true << ""
+                                      << "";
+        QTest::newRow("ORA inside a capital word") << "#Evoo_Ciclo FLORA*" << true << ""
+                                                   << "";
+        QTest::newRow("ora in small letters is no database error") << "#Evoo_Ciclo  ora*" << false << "Evoo_Ciclo"
+                                                                   << "ora";
+        QTest::newRow("hash, three blanks, two letters") << "#Evoo_Ciclo   AB*" << false << "Evoo_Ciclo"
+                                                         << "AB";
         QTest::newRow("inverted mark, right-aligned service code")
-            << INV + "Eser_PreDa" + QString(14, ' ') + "SRV123*" << false << "Eser_PreDa" << "SRV123";
-        QTest::newRow("both markers read as inverted") << "#Evoo_Ciclo" + INV + "Eser_PreDa      SRV1*" << false
-                                                       << "Eser_PreDa" << "Eser_PreDa      SRV1";
-        QTest::newRow("neither marker: first ten characters") << "Hist_N_Exi" << false << "Hist_N_Exi" << "Hist_";
-        QTest::newRow("star closer than five to the start") << "#AB*Qtde_Zerad" << false << "AB*Qtde_Ze" << "#AB*Q";
-        QTest::newRow("no star at all") << "#Qtde_Zerad" << false << "Qtde_Zerad" << "#Qtde";
-        QTest::newRow("short key at the very end") << "x#No_Selec" << false << "No_Selec" << "x#No_";
-        QTest::newRow("argument trimmed of control characters") << "#Evoo_Ciclo\t\r AB*" << false << "Evoo_Ciclo" << "AB";
-        QTest::newRow("inverted, star closer than twenty") << INV + "Eser_PreDaX*" << false << "Eser_PreDa"
-                                                           << INV + "Eser_PreDaX*";
+            << INV + "Eser_PreDa" + QString(14, ' ') + "SRV123*" << false << "Eser_PreDa"
+            << "SRV123";
+        QTest::newRow("both markers read as inverted")
+            << "#Evoo_Ciclo" + INV + "Eser_PreDa      SRV1*" << false << "Eser_PreDa"
+            << "Eser_PreDa      SRV1";
+        QTest::newRow("neither marker: first ten characters") << "Hist_N_Exi" << false << "Hist_N_Exi"
+                                                              << "Hist_";
+        QTest::newRow("star closer than five to the start") << "#AB*Qtde_Zerad" << false << "AB*Qtde_Ze"
+                                                            << "#AB*Q";
+        QTest::newRow("no star at all") << "#Qtde_Zerad" << false << "Qtde_Zerad"
+                                        << "#Qtde";
+        QTest::newRow("short key at the very end") << "x#No_Selec" << false << "No_Selec"
+                                                   << "x#No_";
+        QTest::newRow("argument trimmed of control characters") << "#Evoo_Ciclo\t\r AB*" << false << "Evoo_Ciclo"
+                                                                << "AB";
+        QTest::newRow("inverted, star closer than twenty")
+            << INV + "Eser_PreDaX*" << false << "Eser_PreDa" << INV + "Eser_PreDaX*";
     }
     void reading()
     {
@@ -58,9 +69,12 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("%s") << "a '%s' b" << "a 'AB' b";
-        QTest::newRow("%S") << "a '%S' b" << "a 'AB' b";
-        QTest::newRow("no placeholder") << "Qtde Pax" << "Qtde Pax";
+        QTest::newRow("%s") << "a '%s' b"
+                            << "a 'AB' b";
+        QTest::newRow("%S") << "a '%S' b"
+                            << "a 'AB' b";
+        QTest::newRow("no placeholder") << "Qtde Pax"
+                                        << "Qtde Pax";
     }
     void formatting()
     {
@@ -73,7 +87,7 @@ private slots:
     void shown_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("shown");   // empty: passed on unchanged
+        QTest::addColumn<QString>("shown"); // empty: passed on unchanged
         QTest::newRow("cycle missing")
             << "#Evoo_Ciclo   AB*"
             << "Geração interrompida. Falta ciclo para esta data para a companhia 'AB'. Verifique a opção "
@@ -85,8 +99,10 @@ private slots:
                "vigente nesta data.";
         QTest::newRow("no history, no argument") << "#Hist_N_Exi    *"
                                                  << "Não existe histórico para a companhia/vôo/trecho informados!";
-        QTest::newRow("database error passes") << "ORA-12541: TNS:no listener" << "";
-        QTest::newRow("key not in the table passes") << "The forecast row changed since it was read." << "";
+        QTest::newRow("database error passes") << "ORA-12541: TNS:no listener"
+                                               << "";
+        QTest::newRow("key not in the table passes") << "The forecast row changed since it was read."
+                                                     << "";
     }
     void shown()
     {

@@ -188,8 +188,10 @@ private slots:
         QCOMPARE(keys.size(), 44);
         // texts as the operators know them, odd spellings and inner quotes included
         QCOMPARE(table.Msg(QStringLiteral("Dt_ni")), QStringLiteral("Data do plano de vôo deve ser informada."));
-        QCOMPARE(table.Msg(QStringLiteral("Voo_Ja_Can")), QStringLiteral("Manuteção não permitida. O vôo já está cancelado."));
-        QVERIFY(table.Msg(QStringLiteral("Evoo_AgDel")).contains(QStringLiteral("\"Configuração de Passageiros\".  Verifique")));
+        QCOMPARE(table.Msg(QStringLiteral("Voo_Ja_Can")),
+                 QStringLiteral("Manuteção não permitida. O vôo já está cancelado."));
+        QVERIFY(table.Msg(QStringLiteral("Evoo_AgDel"))
+                    .contains(QStringLiteral("\"Configuração de Passageiros\".  Verifique")));
         QVERIFY(table.Msg(QStringLiteral("Evoo_N_Exi")).endsWith(QStringLiteral("Passageiros\" e tentar novamente.")));
         QVERIFY(table.Msg(QStringLiteral("Eser_IndFi")).contains(QStringLiteral("näo há índce financeiro")));
         QCOMPARE(table.Msg(QStringLiteral("Eser_PreDa")).count(QStringLiteral("%S")), 1);
@@ -200,17 +202,68 @@ private slots:
     void everyControlIsNamed()
     {
         IniProc(nullptr);
-        const QStringList names = {
-            "panFiltro", "medFilial", "btpFilial", "edtFilial", "cbbTipoData", "depProxData", "edtNmSemana",
-            "cbbOrdena", "lstDisp", "sbtDireita", "sbtTodos", "sbtEsquerda", "sbtTodosEsq", "lstSelec",
-            "sbtGeraPlano", "GerPlanCancel", "dbgVooProd", "lblCiaVooTrecho", "dbgPrevPaxTemp", "sbtPrevHist",
-            "sbtPrevMax", "btfMedia", "speNrDias", "sbtExcluir", "dbeEquip", "btpEquip", "dbeDsEquip",
-            "dbePrefixo", "btpPrefixo", "dbgVoo_Atendidos", "imgVazio", "imgFechado", "sbtVerificar",
-            "sbtAltPlanVoo", "sbtEmiteDelivery", "btfManutDel", "panMenu", "sbtConfirma", "sbtCancel", "sbtHelp",
-            "grbDadosRel", "lblCodTela", "timPlanoVoo", "cdsVooDisp", "cdsVooSelec", "cdsVooProd",
-            "cdsVooAtendidos", "cdsPrevPaxTemp", "cdsPrevPaxTempZerada", "cdsParamComis", "cdsParamComisAux",
-            "dtsPrevPaxTemp", "qryFilial", "qryEquipCia", "qryPrefixo", "qryCiafili", "qryConfigVoo",
-            "qryVerifVoo", "qryConfigPref", "qryConfigEqui", "netGeraPlanVoo", "msgPadrao"};
+        const QStringList names = {"panFiltro",
+                                   "medFilial",
+                                   "btpFilial",
+                                   "edtFilial",
+                                   "cbbTipoData",
+                                   "depProxData",
+                                   "edtNmSemana",
+                                   "cbbOrdena",
+                                   "lstDisp",
+                                   "sbtDireita",
+                                   "sbtTodos",
+                                   "sbtEsquerda",
+                                   "sbtTodosEsq",
+                                   "lstSelec",
+                                   "sbtGeraPlano",
+                                   "GerPlanCancel",
+                                   "dbgVooProd",
+                                   "lblCiaVooTrecho",
+                                   "dbgPrevPaxTemp",
+                                   "sbtPrevHist",
+                                   "sbtPrevMax",
+                                   "btfMedia",
+                                   "speNrDias",
+                                   "sbtExcluir",
+                                   "dbeEquip",
+                                   "btpEquip",
+                                   "dbeDsEquip",
+                                   "dbePrefixo",
+                                   "btpPrefixo",
+                                   "dbgVoo_Atendidos",
+                                   "imgVazio",
+                                   "imgFechado",
+                                   "sbtVerificar",
+                                   "sbtAltPlanVoo",
+                                   "sbtEmiteDelivery",
+                                   "btfManutDel",
+                                   "panMenu",
+                                   "sbtConfirma",
+                                   "sbtCancel",
+                                   "sbtHelp",
+                                   "grbDadosRel",
+                                   "lblCodTela",
+                                   "timPlanoVoo",
+                                   "cdsVooDisp",
+                                   "cdsVooSelec",
+                                   "cdsVooProd",
+                                   "cdsVooAtendidos",
+                                   "cdsPrevPaxTemp",
+                                   "cdsPrevPaxTempZerada",
+                                   "cdsParamComis",
+                                   "cdsParamComisAux",
+                                   "dtsPrevPaxTemp",
+                                   "qryFilial",
+                                   "qryEquipCia",
+                                   "qryPrefixo",
+                                   "qryCiafili",
+                                   "qryConfigVoo",
+                                   "qryVerifVoo",
+                                   "qryConfigPref",
+                                   "qryConfigEqui",
+                                   "netGeraPlanVoo",
+                                   "msgPadrao"};
         for (const QString &name : names)
             QVERIFY2(frmGeraPlanVoo->findChild<QObject *>(name), qPrintable(name));
         QCOMPARE(frmGeraPlanVoo->objectName(), QStringLiteral("frmGeraPlanVoo"));

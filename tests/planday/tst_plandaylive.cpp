@@ -28,10 +28,7 @@ T *named(QObject *form, const char *name)
     return found;
 }
 
-void click(QObject *form, const char *button)
-{
-    named<QAbstractButton>(form, button)->click();
-}
+void click(QObject *form, const char *button) { named<QAbstractButton>(form, button)->click(); }
 
 QString field(QObject *form, const char *set, const char *name)
 {
@@ -117,8 +114,9 @@ private slots:
         QVERIFY(disp->RecordCount() > 0);
         for (disp->First(); !disp->Eof(); disp->Next()) {
             const QString cia = disp->FieldByName(QStringLiteral("CDCIA"))->AsString();
-            if (m_plans->sql.scalar(QStringLiteral("SELECT COUNT(*) FROM CICLOFREQ WHERE CDFILIAL = ? AND CDCIA = ?"),
-                                    {m_demo.branch(), cia})
+            if (m_plans->sql
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM CICLOFREQ WHERE CDFILIAL = ? AND CDCIA = ?"),
+                            {m_demo.branch(), cia})
                     .toInt()
                 > 0)
                 break;
@@ -141,9 +139,10 @@ private slots:
         for (int i = 0; i < selected->count(); ++i)
             selected->item(i)->setSelected(selected->item(i)->text().compare(entry, Qt::CaseInsensitive) == 0);
         QCOMPARE(selected->selectedItems().size(), 1);
-        m_plans->sql.exec(QStringLiteral("UPDATE PREVPAXTEMP SET QTTOTPAXATPPT = 50 WHERE CDFILIAL = ? AND CDCIAPPT = ? "
-                                         "AND NRVOOPPT = ? AND CDTRECHOPPT = ?"),
-                          {m_plan.filial, m_plan.cdCia, m_plan.nrVoo, m_plan.cdTrecho});
+        m_plans->sql.exec(
+            QStringLiteral("UPDATE PREVPAXTEMP SET QTTOTPAXATPPT = 50 WHERE CDFILIAL = ? AND CDCIAPPT = ? "
+                           "AND NRVOOPPT = ? AND CDTRECHOPPT = ?"),
+            {m_plan.filial, m_plan.cdCia, m_plan.nrVoo, m_plan.cdTrecho});
         click(m_screen, "sbtGeraPlano");
         QCOMPARE(m_host.errors(), QStringList());
         refreshScreen();
@@ -204,8 +203,9 @@ private slots:
         QCOMPARE(m_host.errors(), QStringList());
         // The note is written to the operator's documents under the branch and the number.
         const int number = m_plans->value("SELECT NRDELIVERY FROM DELIVERY WHERE", m_plan).toInt();
-        const QString text = pdfText(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                     + QStringLiteral("/Delivery %1-%2.pdf").arg(m_plan.filial).arg(number, 6, 10, QLatin1Char('0')));
+        const QString text =
+            pdfText(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                    + QStringLiteral("/Delivery %1-%2.pdf").arg(m_plan.filial).arg(number, 6, 10, QLatin1Char('0')));
         QVERIFY2(text.contains(QStringLiteral("Delivery nº %1").arg(number)), qPrintable(text));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\s42\\s"))));
 
@@ -219,7 +219,8 @@ private slots:
         refreshScreen();
         auto *served = named<kiv::TClientDataSet>(m_screen, "cdsVooAtendidos");
         for (const char *action : {"btfFechaDeliveryClick", "btfReabreDeliveryClick"}) {
-            QVERIFY(served->Locate(QStringLiteral("CDCIA;NRVOO;CDTRECHO"), {m_plan.cdCia, m_plan.nrVoo, m_plan.cdTrecho}));
+            QVERIFY(
+                served->Locate(QStringLiteral("CDCIA;NRVOO;CDTRECHO"), {m_plan.cdCia, m_plan.nrVoo, m_plan.cdTrecho}));
             click(m_screen, "btfManutDel");
             kivplan::TfrmPlanoBase &maintenance = enterLoaded(*m_maintenance, QStringLiteral("KIV25200"));
             QCOMPARE(maintenance.currentPlan()->nrVoo, m_plan.nrVoo);
@@ -228,8 +229,9 @@ private slots:
             QCOMPARE(m_host.errors(), QStringList());
             // Back on the generation screen: its next activation refreshes the panels, once.
             static_cast<kiv::TfrmRotiGeral *>(m_screen)->notifyActivated();
-            QCOMPARE(servedState(), QLatin1String(action) == QLatin1String("btfFechaDeliveryClick") ? QStringLiteral("4")
-                                                                                                  : QStringLiteral("1"));
+            QCOMPARE(servedState(), QLatin1String(action) == QLatin1String("btfFechaDeliveryClick")
+                                        ? QStringLiteral("4")
+                                        : QStringLiteral("1"));
         }
     }
 };

@@ -35,8 +35,9 @@ inline void declare(kiv::TClientDataSet &ds, kiv::FieldType sbyType = kiv::Field
     total.calculated = true;
     ds.AddField(total);
     ds.OnCalcFields = [](kiv::TClientDataSet &set) {
-        set.FieldByName(QStringLiteral("TOTAL"))->SetValue(set.FieldByName(QStringLiteral("QTPAX"))->AsFloat()
-                                                          + set.FieldByName(QStringLiteral("QTSBY"))->AsFloat());
+        set.FieldByName(QStringLiteral("TOTAL"))
+            ->SetValue(set.FieldByName(QStringLiteral("QTPAX"))->AsFloat()
+                       + set.FieldByName(QStringLiteral("QTSBY"))->AsFloat());
     };
 }
 
@@ -47,7 +48,7 @@ inline kiv::DataPacket packet(int rows = 3)
 {
     using kiv::FieldType;
     kiv::DataPacket p;
-    p.fields = {{QStringLiteral("ORDEM"), FieldType::String, 1},   {QStringLiteral("cdclasse"), FieldType::String, 4},
+    p.fields = {{QStringLiteral("ORDEM"), FieldType::String, 1},    {QStringLiteral("cdclasse"), FieldType::String, 4},
                 {QStringLiteral("SGCLASSE"), FieldType::String, 5}, {QStringLiteral("QTPAX"), FieldType::Float, 0},
                 {QStringLiteral("QTSBY"), FieldType::Integer, 0},   {QStringLiteral("DTHRPLA"), FieldType::DateTime, 0},
                 {QStringLiteral("EXTRA"), FieldType::String, 3}};
@@ -74,7 +75,9 @@ struct EventLog {
     QStringList names;
     void attach(kiv::TClientDataSet &ds)
     {
-        auto rec = [this](const char *n) { return [this, n](kiv::TClientDataSet &) { names << QString::fromLatin1(n); }; };
+        auto rec = [this](const char *n) {
+            return [this, n](kiv::TClientDataSet &) { names << QString::fromLatin1(n); };
+        };
         ds.BeforeOpen = rec("BeforeOpen");
         ds.AfterOpen = rec("AfterOpen");
         ds.BeforeClose = rec("BeforeClose");

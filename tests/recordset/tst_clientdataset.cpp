@@ -268,15 +268,31 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("text");  // Text() afterwards; "!" for a conversion error
-        QTest::newRow("whole float") << "QTPAX" << "12" << "12";
-        QTest::newRow("fraction") << "QTPAX" << "2.5" << "2.5";
-        QTest::newRow("empty number is null") << "QTPAX" << "" << "";
-        QTest::newRow("not a number") << "QTPAX" << "12a" << "!";
-        QTest::newRow("date only") << "DTHRPLA" << "05/03/2004" << "05/03/2004";
-        QTest::newRow("date and time") << "DTHRPLA" << "5/3/2004 06:45" << "05/03/2004 06:45:00";
-        QTest::newRow("not a date") << "DTHRPLA" << "31/02/2004" << "!";
-        QTest::newRow("text kept as typed") << "SGCLASSE" << " Vôo " << " Vôo ";
+        QTest::addColumn<QString>("text"); // Text() afterwards; "!" for a conversion error
+        QTest::newRow("whole float") << "QTPAX"
+                                     << "12"
+                                     << "12";
+        QTest::newRow("fraction") << "QTPAX"
+                                  << "2.5"
+                                  << "2.5";
+        QTest::newRow("empty number is null") << "QTPAX"
+                                              << ""
+                                              << "";
+        QTest::newRow("not a number") << "QTPAX"
+                                      << "12a"
+                                      << "!";
+        QTest::newRow("date only") << "DTHRPLA"
+                                   << "05/03/2004"
+                                   << "05/03/2004";
+        QTest::newRow("date and time") << "DTHRPLA"
+                                       << "5/3/2004 06:45"
+                                       << "05/03/2004 06:45:00";
+        QTest::newRow("not a date") << "DTHRPLA"
+                                    << "31/02/2004"
+                                    << "!";
+        QTest::newRow("text kept as typed") << "SGCLASSE"
+                                            << " Vôo "
+                                            << " Vôo ";
     }
     void textEntry()
     {
@@ -378,7 +394,7 @@ private slots:
         f(*ds, "QTPAX")->SetValue(55);
         QVERIFY_THROWS_EXCEPTION(Abort, ds->Post());
         QCOMPARE(ds->State(), TClientDataSet::dsEdit);
-        QCOMPARE(f(*ds, "QTPAX")->AsFloat(), 55.0); // the typed value is still there
+        QCOMPARE(f(*ds, "QTPAX")->AsFloat(), 55.0);  // the typed value is still there
         QVERIFY_THROWS_EXCEPTION(Abort, ds->Next()); // and a move is refused with it
         QCOMPARE(ds->RecNo(), 1);
         QCOMPARE(ds->ChangeCount(), 0);

@@ -14,10 +14,12 @@ class TstDataPacket : public QObject {
     static DataPacket allTypes()
     {
         DataPacket p;
-        p.fields = {{QStringLiteral("DSVOO"), FieldType::String, 30}, {QStringLiteral("QTPAX"), FieldType::Float, 0},
-                    {QStringLiteral("QTSBY"), FieldType::Int16, 0},   {QStringLiteral("NRSEQ"), FieldType::Integer, 0},
-                    {QStringLiteral("IDATIVO"), FieldType::Boolean, 0}, {QStringLiteral("DTDECOLVOO"), FieldType::DateTime, 0}};
-        p.rows.append({QStringLiteral("Vôo Geração ø"), 12.5, 3, 100000, true, QDateTime(QDate(2004, 3, 5), QTime(6, 45))});
+        p.fields = {
+            {QStringLiteral("DSVOO"), FieldType::String, 30},   {QStringLiteral("QTPAX"), FieldType::Float, 0},
+            {QStringLiteral("QTSBY"), FieldType::Int16, 0},     {QStringLiteral("NRSEQ"), FieldType::Integer, 0},
+            {QStringLiteral("IDATIVO"), FieldType::Boolean, 0}, {QStringLiteral("DTDECOLVOO"), FieldType::DateTime, 0}};
+        p.rows.append(
+            {QStringLiteral("Vôo Geração ø"), 12.5, 3, 100000, true, QDateTime(QDate(2004, 3, 5), QTime(6, 45))});
         p.rows.append({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
         return p;
     }
@@ -86,14 +88,26 @@ private slots:
         QTest::newRow("fields missing") << QByteArray(R"({"rows":[]})") << false;
         QTest::newRow("unknown type") << QByteArray(R"({"fields":[{"name":"A","type":"money"}],"rows":[]})") << false;
         QTest::newRow("field without name") << QByteArray(R"({"fields":[{"type":"string"}],"rows":[]})") << false;
-        QTest::newRow("row too short") << QByteArray(R"({"fields":[{"name":"A","type":"string"},{"name":"B","type":"float"}],"rows":[["x"]]})") << false;
-        QTest::newRow("text in a float") << QByteArray(R"({"fields":[{"name":"A","type":"float"}],"rows":[["12"]]})") << false;
-        QTest::newRow("fraction in an integer") << QByteArray(R"({"fields":[{"name":"A","type":"integer"}],"rows":[[1.5]]})") << false;
-        QTest::newRow("int16 out of range") << QByteArray(R"({"fields":[{"name":"A","type":"int16"}],"rows":[[40000]]})") << false;
-        QTest::newRow("number in a text") << QByteArray(R"({"fields":[{"name":"A","type":"string"}],"rows":[[5]]})") << false;
-        QTest::newRow("bad date") << QByteArray(R"({"fields":[{"name":"A","type":"datetime"}],"rows":[["05/03/2004"]]})") << false;
-        QTest::newRow("unknown change") << QByteArray(R"({"fields":[{"name":"A","type":"string"}],"changes":[{"kind":"update","current":["x"]}]})") << true;
-        QTest::newRow("modify without original") << QByteArray(R"({"fields":[{"name":"A","type":"string"}],"changes":[{"kind":"modify","current":["x"]}]})") << true;
+        QTest::newRow("row too short") << QByteArray(
+            R"({"fields":[{"name":"A","type":"string"},{"name":"B","type":"float"}],"rows":[["x"]]})")
+                                       << false;
+        QTest::newRow("text in a float") << QByteArray(R"({"fields":[{"name":"A","type":"float"}],"rows":[["12"]]})")
+                                         << false;
+        QTest::newRow("fraction in an integer")
+            << QByteArray(R"({"fields":[{"name":"A","type":"integer"}],"rows":[[1.5]]})") << false;
+        QTest::newRow("int16 out of range")
+            << QByteArray(R"({"fields":[{"name":"A","type":"int16"}],"rows":[[40000]]})") << false;
+        QTest::newRow("number in a text")
+            << QByteArray(R"({"fields":[{"name":"A","type":"string"}],"rows":[[5]]})") << false;
+        QTest::newRow("bad date") << QByteArray(
+            R"({"fields":[{"name":"A","type":"datetime"}],"rows":[["05/03/2004"]]})")
+                                  << false;
+        QTest::newRow("unknown change") << QByteArray(
+            R"({"fields":[{"name":"A","type":"string"}],"changes":[{"kind":"update","current":["x"]}]})")
+                                        << true;
+        QTest::newRow("modify without original")
+            << QByteArray(R"({"fields":[{"name":"A","type":"string"}],"changes":[{"kind":"modify","current":["x"]}]})")
+            << true;
     }
     void badShapes()
     {
@@ -110,7 +124,8 @@ private slots:
     void setLoadsFromTheWire()
     {
         // What the server writes is what a declared set takes: whole numbers into a float field.
-        const QByteArray wire = R"({"fields":[{"name":"SGCLASSE","type":"string","size":5},{"name":"QTTOTPAXATPPT","type":"integer"}],
+        const QByteArray wire =
+            R"({"fields":[{"name":"SGCLASSE","type":"string","size":5},{"name":"QTTOTPAXATPPT","type":"integer"}],
                                     "rows":[["Econ",120],["Exec",null]]})";
         TClientDataSet ds(QStringLiteral("cdsWire"));
         FieldDef sg;
@@ -125,7 +140,14 @@ private slots:
         QCOMPARE(ds.FieldByName(QStringLiteral("QTTOTPAXATPPT"))->Text(), QStringLiteral("120"));
         ds.Next();
         QVERIFY(ds.FieldByName(QStringLiteral("QTTOTPAXATPPT"))->IsNull());
-        QCOMPARE(ds.Data().toJson().value(QLatin1String("fields")).toArray().at(1).toObject().value(QLatin1String("type")).toString(),
+        QCOMPARE(ds.Data()
+                     .toJson()
+                     .value(QLatin1String("fields"))
+                     .toArray()
+                     .at(1)
+                     .toObject()
+                     .value(QLatin1String("type"))
+                     .toString(),
                  QStringLiteral("float"));
     }
 };

@@ -72,8 +72,8 @@ private slots:
         const QModelIndex cell = model->index(1, 3); // row 2, QTPAX
         QVERIFY(model->setData(cell, QStringLiteral("3.5")));
         QCOMPARE(typed, QStringList({"3.5"}));
-        QCOMPARE(ds->RecNo(), 2);                              // moved to the row
-        QCOMPARE(ds->State(), TClientDataSet::dsEdit);         // and not posted
+        QCOMPARE(ds->RecNo(), 2);                      // moved to the row
+        QCOMPARE(ds->State(), TClientDataSet::dsEdit); // and not posted
         QCOMPARE(model->data(cell).toString(), QStringLiteral("4"));
         QCOMPARE(model->data(model->index(1, 5)).toString(), QStringLiteral("6")); // total follows
         QCOMPARE(model->headerData(1, Qt::Vertical).toString(), QStringLiteral("I"));

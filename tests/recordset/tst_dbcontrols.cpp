@@ -43,7 +43,9 @@ private slots:
         dts = std::make_unique<TDataSource>(QStringLiteral("dtsPrev"), ds.get());
         grid = std::make_unique<TDBGrid>(QStringLiteral("dbgPrev"));
         grid->SetDataSource(dts.get());
-        grid->SetColumns({{QStringLiteral("SGCLASSE"), QString(), 58, true}, {QStringLiteral("QTPAX")}, {QStringLiteral("QTSBY"), QStringLiteral("Stand-by")}});
+        grid->SetColumns({{QStringLiteral("SGCLASSE"), QString(), 58, true},
+                          {QStringLiteral("QTPAX")},
+                          {QStringLiteral("QTSBY"), QStringLiteral("Stand-by")}});
         grid->resize(300, 200);
         grid->show();
         QVERIFY(QTest::qWaitForWindowActive(grid.get()));
@@ -191,7 +193,8 @@ private slots:
         };
         grid->setCurrentIndex(grid->Model()->index(1, paxColumn));
         grid->grab();
-        QVERIFY(drawn.contains(QStringLiteral("10")) && drawn.contains(QStringLiteral("20")) && drawn.contains(QStringLiteral("30")));
+        QVERIFY(drawn.contains(QStringLiteral("10")) && drawn.contains(QStringLiteral("20"))
+                && drawn.contains(QStringLiteral("30")));
         QVERIFY(currentSeenSelected);
         QCOMPARE(ds->FieldByName(QStringLiteral("QTPAX"))->Text(), QStringLiteral("20")); // back on the cursor's row
     }

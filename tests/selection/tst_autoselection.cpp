@@ -54,7 +54,8 @@ private slots:
         QCOMPARE(selectedFlights(s), (QStringList{"3", "4"}));
         QCOMPARE(s.host.shown.size(), 1);
         QCOMPARE(s.host.shown.first().text,
-                 QStringLiteral("Existe(m) vôo(s) dentro do período de minutos parametrizado, deseja selecioná-lo(s)?|Sim|Não"));
+                 QStringLiteral(
+                     "Existe(m) vôo(s) dentro do período de minutos parametrizado, deseja selecioná-lo(s)?|Sim|Não"));
         QVERIFY(s.remote.calls.isEmpty()); // declined (the scripted answer is the second button)
     }
 
@@ -77,12 +78,18 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("flag");
         QTest::addColumn<QTime>("now");
-        QTest::newRow("airline flag N") << "2" << "N" << QTime(14, 0);
-        QTest::newRow("airline flag small s") << "2" << "s" << QTime(14, 0);
-        QTest::newRow("no row for the airline") << "2" << "" << QTime(14, 0);
-        QTest::newRow("late evening, flights after midnight do not count") << "2" << "S" << QTime(23, 55);
-        QTest::newRow("mode 3: no time counts") << "3" << "S" << QTime(14, 0);
-        QTest::newRow("mode 1 compares take-off times (09:00)") << "1" << "S" << QTime(14, 0);
+        QTest::newRow("airline flag N") << "2"
+                                        << "N" << QTime(14, 0);
+        QTest::newRow("airline flag small s") << "2"
+                                              << "s" << QTime(14, 0);
+        QTest::newRow("no row for the airline") << "2"
+                                                << "" << QTime(14, 0);
+        QTest::newRow("late evening, flights after midnight do not count") << "2"
+                                                                           << "S" << QTime(23, 55);
+        QTest::newRow("mode 3: no time counts") << "3"
+                                                << "S" << QTime(14, 0);
+        QTest::newRow("mode 1 compares take-off times (09:00)") << "1"
+                                                                << "S" << QTime(14, 0);
     }
     void nothingQualifies()
     {

@@ -1,8 +1,8 @@
 // The filter panel and the refresh, through the scripted host and remote object.
 #include "tests/selection/screenfixture.h"
 
-#include "framework/widgets/buttonflat.h"
 #include "framework/host/formregistry.h"
+#include "framework/widgets/buttonflat.h"
 #include "framework/widgets/dbgrid.h"
 
 #include <QComboBox>
@@ -28,7 +28,8 @@ private slots:
         QCOMPARE(flightArgs, (QJsonArray{0, 0, "0001", "2026-12-18T00:00:00"}));
         QCOMPARE(s.remote.callsOf("GetPrevPaxTemp").first().params,
                  (QJsonArray{"0001", "XY", "2040", "02", "2026-12-18T06:45:00"}));
-        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")), (QStringList{"AB/100", "AB/99", "CD/7"}));
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")),
+                 (QStringList{"AB/100", "AB/99", "CD/7"}));
         QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")), QStringList{"XY/2040"});
         QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->itemIndex(), 0);
         QCOMPARE(widget<QLineEdit>(s.form, "edtNmSemana")->text(), QStringLiteral("Sexta"));
@@ -61,7 +62,8 @@ private slots:
         QVERIFY(s.run("sbtVerificarClick"));
         QCOMPARE(s.remote.callsOf("GetVooProd").first().params, (QJsonArray{0, -1, "0001", "2026-12-18T00:00:00"}));
         // no ordering chosen: the time comes first, so the lists are ordered by time
-        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")), (QStringList{"AB/99", "CD/7", "AB/100", "XY/2040"}));
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")),
+                 (QStringList{"AB/99", "CD/7", "AB/100", "XY/2040"}));
     }
 
     void branchValidation_data()
@@ -70,10 +72,22 @@ private slots:
         QTest::addColumn<QString>("handler");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("shownCode");
-        QTest::newRow("unknown at the field's exit") << "9999" << "medFilialExit" << "Filial não cadastrada." << "9999";
-        QTest::newRow("empty at the field's exit") << "" << "medFilialExit" << "" << "";
-        QTest::newRow("empty at the panel's exit") << "" << "panFiltroExit" << "Filial deve ser informada." << "";
-        QTest::newRow("short code normalised") << "2" << "medFilialExit" << "" << "0002";
+        QTest::newRow("unknown at the field's exit") << "9999"
+                                                     << "medFilialExit"
+                                                     << "Filial não cadastrada."
+                                                     << "9999";
+        QTest::newRow("empty at the field's exit") << ""
+                                                   << "medFilialExit"
+                                                   << ""
+                                                   << "";
+        QTest::newRow("empty at the panel's exit") << ""
+                                                   << "panFiltroExit"
+                                                   << "Filial deve ser informada."
+                                                   << "";
+        QTest::newRow("short code normalised") << "2"
+                                               << "medFilialExit"
+                                               << ""
+                                               << "0002";
     }
     void branchValidation()
     {
@@ -121,11 +135,16 @@ private slots:
         QTest::addColumn<bool>("choosable");
         QTest::addColumn<bool>("timer");
         QTest::addColumn<QString>("timeColumn");
-        QTest::newRow("empty") << "" << "Decolagem" << false << false << "HRDECOLVOO";
-        QTest::newRow("1") << "1" << "Decolagem" << false << false << "HRDECOLVOO";
-        QTest::newRow("not a number") << "X" << "Decolagem" << false << false << "HRDECOLVOO";
-        QTest::newRow("2") << "2" << "Produção" << true << true << "HRPRODVOO";
-        QTest::newRow("02: choosable, no timer") << "02" << "Produção" << true << false << "HRPRODVOO";
+        QTest::newRow("empty") << ""
+                               << "Decolagem" << false << false << "HRDECOLVOO";
+        QTest::newRow("1") << "1"
+                           << "Decolagem" << false << false << "HRDECOLVOO";
+        QTest::newRow("not a number") << "X"
+                                      << "Decolagem" << false << false << "HRDECOLVOO";
+        QTest::newRow("2") << "2"
+                           << "Produção" << true << true << "HRPRODVOO";
+        QTest::newRow("02: choosable, no timer") << "02"
+                                                 << "Produção" << true << false << "HRPRODVOO";
     }
     void integrationMode()
     {
@@ -174,7 +193,8 @@ private slots:
         selected.dtDecolVoo = QDateTime(QDate(2026, 12, 19), QTime(0, 5)); // times take no part
         s.remote.answerPacket(QStringLiteral("GetVooSelec"), vooSelecPacket({selected, leg("AB", "AB", "99", "01")}));
         QVERIFY(s.run("sbtVerificarClick"));
-        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")), (QStringList{"ab/99", "CD/7", "XY/2040"}));
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")),
+                 (QStringList{"ab/99", "CD/7", "XY/2040"}));
         QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")), (QStringList{"AB/100", "AB/99"}));
     }
 
@@ -221,8 +241,8 @@ private slots:
         s.remote.answerFailure(QStringLiteral("GetVooSelec"), QStringLiteral("Database is locked (the server's text)"));
         QVERIFY(s.run("sbtVerificarClick"));
         QCOMPARE(s.host.errors(), QStringList{"Database is locked (the server's text)"});
-        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")), QStringList{"CD/7"});      // rebuilt
-        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")), QStringList{"XY/2040"});  // as before
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")), QStringList{"CD/7"});     // rebuilt
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")), QStringList{"XY/2040"}); // as before
         QCOMPARE(s.host.busyDepth, 0);
     }
 
@@ -249,7 +269,8 @@ private slots:
         widget<QLineEdit>(s.form, "medFilial")->setFocus();
         QTRY_VERIFY(widget<QLineEdit>(s.form, "medFilial")->hasFocus());
         s.remote.clearCalls();
-        widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->setFocus(); // leaves the panel: branch field exit, then panel exit
+        widget<kiv21100::TFlightListBox>(s.form, "lstDisp")
+            ->setFocus(); // leaves the panel: branch field exit, then panel exit
         QTRY_COMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(), 4);
         QCOMPARE(s.remote.methods().mid(0, 3), (QStringList{"GetParamComis", "GetParamComis", "GetVooProd"}));
         widget<QComboBox>(s.form, "cbbOrdena")->setFocus(); // enters it again
@@ -262,9 +283,15 @@ private slots:
         QTest::addColumn<QString>("voo");
         QTest::addColumn<QString>("focusedList");
         QTest::addColumn<int>("focusedIndex");
-        QTest::newRow("available, other letter case") << "cd" << "7" << "lstDisp" << 2;
-        QTest::newRow("selected") << "XY" << "2040" << "lstSelec" << 0;
-        QTest::newRow("in neither") << "ZZ" << "1" << "" << -1;
+        QTest::newRow("available, other letter case") << "cd"
+                                                      << "7"
+                                                      << "lstDisp" << 2;
+        QTest::newRow("selected") << "XY"
+                                  << "2040"
+                                  << "lstSelec" << 0;
+        QTest::newRow("in neither") << "ZZ"
+                                    << "1"
+                                    << "" << -1;
     }
     void openingPositionsOnTheCallersFlight()
     {

@@ -40,9 +40,9 @@ private slots:
         const QJsonArray a = calls.first().params;
         QCOMPARE(a.size(), 10);
         QCOMPARE(a.at(0).toString(), QStringLiteral("0001"));
-        QCOMPARE(a.at(1).toString(), "XY" + O + "2040" + O + "02" + O + "18/12/2026 06:45:00\r\n"
-                                         + "CD" + O + "7" + O + "01" + O + "18/12/2026 06:45:00\r\n"
-                                         + "AB" + O + "100" + O + "01" + O + "18/12/2026 06:45:00\r\n");
+        QCOMPARE(a.at(1).toString(), "XY" + O + "2040" + O + "02" + O + "18/12/2026 06:45:00\r\n" + "CD" + O + "7" + O
+                                         + "01" + O + "18/12/2026 06:45:00\r\n" + "AB" + O + "100" + O + "01" + O
+                                         + "18/12/2026 06:45:00\r\n");
         QCOMPARE(a.at(2).toString(), QStringLiteral("1"));
         QCOMPARE(a.at(3).toString(), QString());
         QCOMPARE(a.at(4).toString(), QString());
@@ -51,7 +51,8 @@ private slots:
         QCOMPARE(a.at(7).toString(), QStringLiteral("9"));
         QCOMPARE(a.at(8).toString(), QStringLiteral("P"));
         QCOMPARE(a.at(9).toInt(), 0);
-        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")), (QStringList{"AB/100", "CD/7", "XY/2040"}));
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")),
+                 (QStringList{"AB/100", "CD/7", "XY/2040"}));
         QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->selectedCount(), 0);
         QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")), QStringList{"AB/99"});
         QCOMPARE(s.host.busyKinds, QList<int>{1});
@@ -115,7 +116,8 @@ private slots:
         // the forecast loaded is the focused flight's, read before it left the list
         QCOMPARE(s.remote.calls.at(1).params.at(2).toString(), QStringLiteral("2040"));
         QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")), QStringList{"CD/7"});
-        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")), (QStringList{"AB/100", "AB/99", "XY/2040"}));
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")),
+                 (QStringList{"AB/100", "AB/99", "XY/2040"}));
         QVERIFY(widget<kiv::TButtonFlat>(s.form, "sbtExcluir")->isEnabled());
         QCOMPARE(s.host.busyDepth, 0);
     }
@@ -155,7 +157,8 @@ private slots:
         widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->setSelected(1, true);
         widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(0, true);
         if (action.startsWith("disp") || action.startsWith("selec")) {
-            auto *list = action.startsWith("disp") ? widget<kiv21100::TFlightListBox>(s.form, "lstDisp") : widget<kiv21100::TFlightListBox>(s.form, "lstSelec");
+            auto *list = action.startsWith("disp") ? widget<kiv21100::TFlightListBox>(s.form, "lstDisp")
+                                                   : widget<kiv21100::TFlightListBox>(s.form, "lstSelec");
             QTest::keyClicks(list, action.right(1));
         } else {
             QVERIFY(s.run(action.toLatin1().constData()));
@@ -169,9 +172,12 @@ private slots:
     {
         ScreenFixture s;
         QObject notAList;
-        QVERIFY(s.form->lstSelecDragOver(widget<kiv21100::TFlightListBox>(s.form, "lstDisp"), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")));
-        QVERIFY(s.form->lstSelecDragOver(widget<kiv21100::TFlightListBox>(s.form, "lstSelec"), widget<kiv21100::TFlightListBox>(s.form, "lstDisp")));
-        QVERIFY(!s.form->lstSelecDragOver(widget<kiv21100::TFlightListBox>(s.form, "lstSelec"), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")));
+        QVERIFY(s.form->lstSelecDragOver(widget<kiv21100::TFlightListBox>(s.form, "lstDisp"),
+                                         widget<kiv21100::TFlightListBox>(s.form, "lstSelec")));
+        QVERIFY(s.form->lstSelecDragOver(widget<kiv21100::TFlightListBox>(s.form, "lstSelec"),
+                                         widget<kiv21100::TFlightListBox>(s.form, "lstDisp")));
+        QVERIFY(!s.form->lstSelecDragOver(widget<kiv21100::TFlightListBox>(s.form, "lstSelec"),
+                                          widget<kiv21100::TFlightListBox>(s.form, "lstSelec")));
         QVERIFY(!s.form->lstSelecDragOver(&notAList, widget<kiv21100::TFlightListBox>(s.form, "lstSelec")));
     }
 
@@ -184,7 +190,8 @@ private slots:
         QVERIFY(s.run("lstSelecClick"));
         QCOMPARE(s.remote.methods(), QStringList{"GetPrevPaxTemp"});
         QVERIFY(widget<kiv::TDataSource>(s.form, "dtsPrevPaxTemp")->Enabled());
-        QCOMPARE(widget<QLabel>(s.form, "lblCiaVooTrecho")->text(), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(0)->text());
+        QCOMPARE(widget<QLabel>(s.form, "lblCiaVooTrecho")->text(),
+                 widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(0)->text());
         QVERIFY(widget<kiv::TButtonFlat>(s.form, "sbtPrevHist")->isEnabled());
         QCOMPARE(s.host.busyKinds, QList<int>{6});
 
@@ -192,7 +199,8 @@ private slots:
         widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setItemIndex(1);
         QVERIFY(s.run("lstSelecClick"));
         QVERIFY(!widget<kiv::TDataSource>(s.form, "dtsPrevPaxTemp")->Enabled()); // two selected: the link is off
-        QCOMPARE(widget<QLabel>(s.form, "lblCiaVooTrecho")->text(), widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(1)->text());
+        QCOMPARE(widget<QLabel>(s.form, "lblCiaVooTrecho")->text(),
+                 widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(1)->text());
     }
 
     void failingForecastBuildMovesNothing_data()
@@ -204,8 +212,10 @@ private slots:
             << "Não existe configuração máxima de passageiros para o vôo 'AB 100/01', nem para seu prefixo e "
                "equipamento! Favor verificar na opção 'Menu Ambiente - Cadastros - Configuração de Passageiros\" e "
                "tentar novamente.";
-        QTest::newRow("database error as it came") << "ORA-00054: resource busy" << "ORA-00054: resource busy";
-        QTest::newRow("unknown key as it came") << "Forecast conflict on AB 100" << "Forecast conflict on AB 100";
+        QTest::newRow("database error as it came") << "ORA-00054: resource busy"
+                                                   << "ORA-00054: resource busy";
+        QTest::newRow("unknown key as it came") << "Forecast conflict on AB 100"
+                                                << "Forecast conflict on AB 100";
     }
     void failingForecastBuildMovesNothing()
     {

@@ -41,8 +41,8 @@ private slots:
     void bandsAtTheirStatedSizes_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("width");   // 0: not stated
-        QTest::addColumn<int>("height");  // 0: not stated
+        QTest::addColumn<int>("width");  // 0: not stated
+        QTest::addColumn<int>("height"); // 0: not stated
         QTest::newRow("filter panel") << "panFiltro" << 0 << 26;
         QTest::newRow("caption bar") << "lblCiaVooTrecho" << 0 << 22;
         QTest::newRow("lower band") << "panInferior" << 0 << 142;
@@ -75,15 +75,24 @@ private slots:
         for (QWidget *w : s.form->findChildren<QWidget *>()) {
             if (!w->isVisibleTo(s.form) || w->isWindow() || !w->parentWidget())
                 continue;
-            const QString name = w->objectName() + QLatin1Char(' ') + QLatin1String(w->metaObject()->className()) + QLatin1Char(' ') + w->parentWidget()->objectName() + QStringLiteral(" %1x%2 hint %3x%4").arg(w->width()).arg(w->height()).arg(w->minimumSizeHint().width()).arg(w->minimumSizeHint().height());
+            const QString name = w->objectName() + QLatin1Char(' ') + QLatin1String(w->metaObject()->className())
+                                 + QLatin1Char(' ') + w->parentWidget()->objectName()
+                                 + QStringLiteral(" %1x%2 hint %3x%4")
+                                       .arg(w->width())
+                                       .arg(w->height())
+                                       .arg(w->minimumSizeHint().width())
+                                       .arg(w->minimumSizeHint().height());
             // inside its parent
-            if (!qobject_cast<QAbstractScrollArea *>(w->parentWidget()) && w->parentWidget()->objectName() != QLatin1String("qt_scrollarea_viewport"))
+            if (!qobject_cast<QAbstractScrollArea *>(w->parentWidget())
+                && w->parentWidget()->objectName() != QLatin1String("qt_scrollarea_viewport"))
                 QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(name));
             // texts whole
             if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty())
-                QVERIFY2(label->width() >= label->sizeHint().width() && label->height() >= label->minimumSizeHint().height(),
+                QVERIFY2(label->width() >= label->sizeHint().width()
+                             && label->height() >= label->minimumSizeHint().height(),
                          qPrintable(name));
-            const bool part = qobject_cast<QComboBox *>(w->parentWidget()) || qobject_cast<QAbstractSpinBox *>(w->parentWidget());
+            const bool part =
+                qobject_cast<QComboBox *>(w->parentWidget()) || qobject_cast<QAbstractSpinBox *>(w->parentWidget());
             if ((qobject_cast<QLineEdit *>(w) && !part) || qobject_cast<QComboBox *>(w))
                 QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(name));
             if (auto *button = qobject_cast<QAbstractButton *>(w); button && !button->text().isEmpty())

@@ -66,7 +66,8 @@ private slots:
         QTRY_VERIFY(widget<QLineEdit>(s.form, "medFilial")->hasFocus());
 
         // The operator's own move still leaves the panel.
-        QTest::mouseClick(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->viewport(), Qt::LeftButton, {},
+                          QPoint(5, 5));
         QTRY_COMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(), 4);
         QCOMPARE(s.remote.methods().mid(0, 3), (QStringList{"GetParamComis", "GetParamComis", "GetVooProd"}));
     }

@@ -76,8 +76,10 @@ void fillShellRows(kiv::TDMDBGeral &db)
     sql.exec(filial, {QStringLiteral("02"), QStringLiteral("Filial Galeão")});
     sql.exec(filial, {QStringLiteral("01"), QStringLiteral("Filial Guarulhos")});
     const QString oper = QStringLiteral("INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, CDSENHOPER) VALUES (?, ?, ?)");
-    sql.exec(oper, {QStringLiteral("DEMO"), QStringLiteral("Operador de demonstração"), kiv::hashPassword(QStringLiteral("demo"))});
-    sql.exec(oper, {QStringLiteral("000000000042"), QStringLiteral("Operador numérico"), kiv::hashPassword(QStringLiteral("segredo"))});
+    sql.exec(oper, {QStringLiteral("DEMO"), QStringLiteral("Operador de demonstração"),
+                    kiv::hashPassword(QStringLiteral("demo"))});
+    sql.exec(oper, {QStringLiteral("000000000042"), QStringLiteral("Operador numérico"),
+                    kiv::hashPassword(QStringLiteral("segredo"))});
     const QString acesso = QStringLiteral("INSERT INTO ACESSOMODULO (CDOPERADOR, CDMODULO) VALUES (?, ?)");
     sql.exec(acesso, {QStringLiteral("DEMO"), QStringLiteral("KIV21100")});
     sql.exec(acesso, {QStringLiteral("DEMO"), QStringLiteral("KIVFIX01")});

@@ -28,15 +28,16 @@ void TstHelpWindow::contexts_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("says");
 
-    QTest::newRow("the screen") << 10121100 << "kiv21100.html" << QString::fromUtf8("Geração do Plano de Vôo (KIV21100)")
+    QTest::newRow("the screen") << 10121100 << "kiv21100.html"
+                                << QString::fromUtf8("Geração do Plano de Vôo (KIV21100)")
                                 << QStringList{QString::fromUtf8("Filial não cadastrada."), "Ctrl+Z", "F6",
                                                QString::fromUtf8("Período bloqueado. Operação não permitida."),
                                                QString::fromUtf8("Não existem vôos selecionados!")};
     QTest::newRow("the zero-quantity dialog")
         << 10121101 << "kiv21101.html" << QString::fromUtf8("Vôo(s) que possue(m) quantidade(s) zerada(s) (KIV21101)")
         << QStringList{"Qtde.Standby", "Ctrl+Z"};
-    QTest::newRow("a context without a page") << 42 << "index.html" << QString::fromUtf8("Ajuda do KIV - Operações")
-                                              << QStringList{"KIV21100"};
+    QTest::newRow("a context without a page")
+        << 42 << "index.html" << QString::fromUtf8("Ajuda do KIV - Operações") << QStringList{"KIV21100"};
     QTest::newRow("no context") << 0 << "index.html" << QString::fromUtf8("Ajuda do KIV - Operações") << QStringList{};
 }
 

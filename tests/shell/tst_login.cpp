@@ -51,14 +51,22 @@ void TstLogin::check_data()
     QTest::addColumn<QString>("error");
 
     const QString invalid = QString::fromUtf8("Operador ou senha inválidos.");
-    QTest::newRow("right password") << "DEMO" << "demo" << true << "DEMO" << QString();
-    QTest::newRow("code typed in lower case") << "demo" << "demo" << true << "DEMO" << QString();
-    QTest::newRow("code with blanks") << "  demo " << "demo" << true << "DEMO" << QString();
-    QTest::newRow("numeric code padded") << "42" << "segredo" << true << "000000000042" << QString();
-    QTest::newRow("wrong password") << "DEMO" << "Demo" << false << "DEMO" << invalid;
-    QTest::newRow("empty password") << "DEMO" << "" << false << "DEMO" << invalid;
-    QTest::newRow("unknown operator, same text") << "NINGUEM" << "demo" << false << "NINGUEM" << invalid;
-    QTest::newRow("no code") << "   " << "demo" << false << QString() << QString::fromUtf8("Informe o código do operador.");
+    QTest::newRow("right password") << "DEMO"
+                                    << "demo" << true << "DEMO" << QString();
+    QTest::newRow("code typed in lower case") << "demo"
+                                              << "demo" << true << "DEMO" << QString();
+    QTest::newRow("code with blanks") << "  demo "
+                                      << "demo" << true << "DEMO" << QString();
+    QTest::newRow("numeric code padded") << "42"
+                                         << "segredo" << true << "000000000042" << QString();
+    QTest::newRow("wrong password") << "DEMO"
+                                    << "Demo" << false << "DEMO" << invalid;
+    QTest::newRow("empty password") << "DEMO"
+                                    << "" << false << "DEMO" << invalid;
+    QTest::newRow("unknown operator, same text") << "NINGUEM"
+                                                 << "demo" << false << "NINGUEM" << invalid;
+    QTest::newRow("no code") << "   "
+                             << "demo" << false << QString() << QString::fromUtf8("Informe o código do operador.");
 }
 
 void TstLogin::check()
@@ -79,15 +87,16 @@ void TstLogin::check()
 void TstLogin::dialogOpensSession()
 {
     QStringList sent;
-    LoginDialog dialog(*m_data,
-                       [&](const QString &op, const QString &pw) {
-                           sent << op + "/" + pw;
-                           SessionResult s;
-                           s.ok = s.reached = true;
-                           s.token = "tok-1";
-                           return s;
-                       },
-                       "02");
+    LoginDialog dialog(
+        *m_data,
+        [&](const QString &op, const QString &pw) {
+            sent << op + "/" + pw;
+            SessionResult s;
+            s.ok = s.reached = true;
+            s.token = "tok-1";
+            return s;
+        },
+        "02");
     // The last branch used comes preselected.
     QCOMPARE(dialog.findChild<QComboBox *>("cbbFilial")->currentData().toString(), QStringLiteral("02"));
     dialog.findChild<QLineEdit *>("edtOperador")->setText("demo");
@@ -105,14 +114,15 @@ void TstLogin::dialogOpensSession()
 void TstLogin::dialogGoesOnWithoutServer()
 {
     int attempts = 0;
-    LoginDialog dialog(*m_data,
-                       [&](const QString &, const QString &) {
-                           ++attempts;
-                           SessionResult s;
-                           s.error = "O servidor de aplicação 127.0.0.1:1 não responde (Connection).";
-                           return s;
-                       },
-                       "");
+    LoginDialog dialog(
+        *m_data,
+        [&](const QString &, const QString &) {
+            ++attempts;
+            SessionResult s;
+            s.error = "O servidor de aplicação 127.0.0.1:1 não responde (Connection).";
+            return s;
+        },
+        "");
     dialog.setOperator("DEMO");
     dialog.setPassword("demo");
     dialog.confirm();
@@ -132,7 +142,13 @@ void TstLogin::dialogGoesOnWithoutServer()
 void TstLogin::dialogRefusesWrongPassword()
 {
     int attempts = 0;
-    LoginDialog dialog(*m_data, [&](const QString &, const QString &) { ++attempts; return SessionResult{}; }, "01");
+    LoginDialog dialog(
+        *m_data,
+        [&](const QString &, const QString &) {
+            ++attempts;
+            return SessionResult{};
+        },
+        "01");
     dialog.setOperator("DEMO");
     dialog.setPassword("errada");
     dialog.confirm();

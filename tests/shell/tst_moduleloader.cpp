@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using kiv::shell::ModuleLoader;
 using kiv::shell::ModuleEntry;
+using kiv::shell::ModuleLoader;
 using State = ModuleEntry::State;
 
 Q_DECLARE_METATYPE(ModuleEntry::State)
@@ -41,11 +41,14 @@ void TstModuleLoader::scan_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("good") << "KIVFIX01" << State::Found << QString::fromUtf8("Módulo de teste") << QString();
     QTest::newRow("no IniProc: found until loaded") << "KIVFIX02" << State::Found << "Sem IniProc" << QString();
-    QTest::newRow("absent library: found until loaded") << "KIVFIX03" << State::Found << "Biblioteca ausente" << QString();
+    QTest::newRow("absent library: found until loaded")
+        << "KIVFIX03" << State::Found << "Biblioteca ausente" << QString();
     QTest::newRow("broken JSON") << "KIVFIX04" << State::Failed << QString()
-                                 << QString::fromUtf8("Módulo KIVFIX04: o arquivo de descrição kivfix04.json é inválido");
-    QTest::newRow("no caption") << "KIVFIX05" << State::Failed << QString()
-                                << QString::fromUtf8("Módulo KIVFIX05: o arquivo de descrição kivfix05.json não informa \"caption\".");
+                                 << QString::fromUtf8(
+                                        "Módulo KIVFIX04: o arquivo de descrição kivfix04.json é inválido");
+    QTest::newRow("no caption")
+        << "KIVFIX05" << State::Failed << QString()
+        << QString::fromUtf8("Módulo KIVFIX05: o arquivo de descrição kivfix05.json não informa \"caption\".");
 }
 
 void TstModuleLoader::scan()
@@ -77,20 +80,22 @@ void TstModuleLoader::open_data()
     QTest::addColumn<QStringList>("calls");
 
     const QVariant none;
-    QTest::newRow("menu opening") << "KIVFIX01" << none << true << QString()
-                                  << QStringList{"Initialize", "IniProc()"};
+    QTest::newRow("menu opening") << "KIVFIX01" << none << true << QString() << QStringList{"Initialize", "IniProc()"};
     QTest::newRow("opening with parameters") << "KIVFIX01" << QVariant(QVariantList{"PROGRAMA", 7}) << true << QString()
                                              << QStringList{"Initialize", "IniProc(PROGRAMA,7)"};
     QTest::newRow("code in lower case") << "kivfix01" << none << true << QString()
                                         << QStringList{"Initialize", "IniProc()"};
     QTest::newRow("missing IniProc") << "KIVFIX02" << none << false
-                                     << QString::fromUtf8("Módulo KIVFIX02: a biblioteca kivfixture_noiniproc não exporta IniProc.")
+                                     << QString::fromUtf8(
+                                            "Módulo KIVFIX02: a biblioteca kivfixture_noiniproc não exporta IniProc.")
                                      << QStringList{};
     QTest::newRow("absent library") << "KIVFIX03" << none << false
-                                    << QString::fromUtf8("Módulo KIVFIX03: a biblioteca kivfixture_absent não pôde ser carregada (")
+                                    << QString::fromUtf8(
+                                           "Módulo KIVFIX03: a biblioteca kivfixture_absent não pôde ser carregada (")
                                     << QStringList{};
     QTest::newRow("broken metadata") << "KIVFIX04" << none << false
-                                     << QString::fromUtf8("Módulo KIVFIX04: o arquivo de descrição kivfix04.json é inválido")
+                                     << QString::fromUtf8(
+                                            "Módulo KIVFIX04: o arquivo de descrição kivfix04.json é inválido")
                                      << QStringList{};
     QTest::newRow("unknown code") << "KIVZZZZZ" << none << false << QString::fromUtf8("Módulo KIVZZZZZ não encontrado.")
                                   << QStringList{};
@@ -127,8 +132,7 @@ void TstModuleLoader::initializeOncePerLoad()
     loader.shutdown();
     QCOMPARE(loader.find("KIVFIX01")->state(), State::Stopped);
     loader.shutdown(); // nothing left to finalize
-    QCOMPARE(shelltest::fixtureCalls(),
-             (QStringList{"Initialize", "IniProc()", "IniProc(KIV21100,12)", "Finalize"}));
+    QCOMPARE(shelltest::fixtureCalls(), (QStringList{"Initialize", "IniProc()", "IniProc(KIV21100,12)", "Finalize"}));
 
     // A stopped module opened again is a new load: initialized again.
     shelltest::resetFixtureCalls();

@@ -57,7 +57,8 @@ private slots:
             set.AddField(field("QTTOTPAXATPPT", kiv::FieldType::Float));
             set.CreateDataSet();
             set.Append();
-            return failureOf([&] { set.FieldByName(QStringLiteral("QTTOTPAXATPPT"))->SetText(QStringLiteral("0abc")); });
+            return failureOf(
+                [&] { set.FieldByName(QStringLiteral("QTTOTPAXATPPT"))->SetText(QStringLiteral("0abc")); });
         }) << "'0abc' não é um valor de ponto flutuante válido.";
         QTest::newRow("field the data packet lacks") << Producer([] {
             kiv::TClientDataSet set(QStringLiteral("cdsParamComis"));
@@ -67,9 +68,9 @@ private slots:
         QTest::newRow("time that is not one") << Producer([] {
             return failureOf([] { kiv::SubtHtoH(QStringLiteral("25:99"), QStringLiteral("10:00")); });
         }) << "'25:99' não é uma hora válida.";
-        QTest::newRow("answer that is not JSON-RPC") << Producer([] {
-            return kiv::rpc::parseAnswer("<html>erro</html>").errorText;
-        }) << "O servidor de aplicação enviou uma resposta que não é JSON-RPC.";
+        QTest::newRow("answer that is not JSON-RPC")
+            << Producer([] { return kiv::rpc::parseAnswer("<html>erro</html>").errorText; })
+            << "O servidor de aplicação enviou uma resposta que não é JSON-RPC.";
         QTest::newRow("server that does not answer") << Producer([] {
             shelltest::DeadPort dead;
             kiv::TNetConnection net(QStringLiteral("netGeraPlanVoo"));
@@ -77,8 +78,8 @@ private slots:
             net.Host = QStringLiteral("127.0.0.1");
             net.Port = dead.port();
             QJsonArray params;
-            return net.Call(QStringLiteral("GetParamComis"), params).errorText.replace(QString::number(dead.port()),
-                                                                                         QStringLiteral("PORTA"));
+            return net.Call(QStringLiteral("GetParamComis"), params)
+                .errorText.replace(QString::number(dead.port()), QStringLiteral("PORTA"));
         }) << "Não foi possível conectar ao servidor de aplicação: 127.0.0.1:PORTA não responde (conexão recusada).";
     }
     void frameworkTexts()
@@ -97,7 +98,8 @@ private slots:
         for (QAction *a : menu->actions())
             if (!a->isSeparator())
                 texts << a->text().section(QLatin1Char('\t'), 0, 0);
-        QCOMPARE(texts, (QStringList{"&Desfazer", "&Refazer", "Recor&tar", "&Copiar", "C&olar", "Excluir", "Selecionar tudo"}));
+        QCOMPARE(texts, (QStringList{"&Desfazer", "&Refazer", "Recor&tar", "&Copiar", "C&olar", "Excluir",
+                                     "Selecionar tudo"}));
     }
 };
 

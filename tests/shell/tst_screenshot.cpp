@@ -43,10 +43,9 @@ void TstScreenshot::run_data()
 
     const QString fixtures = shelltest::fixtureDir();
     QTest::newRow("fixture screen with setup script")
-        << QStringList{"--modules", fixtures, "--open", "KIVFIX01", "--db", m_db, "--screen", "800x600",
-                       "--setup-script", m_script}
-        << QSize(800, 600)
-        << QStringList{QString::fromUtf8("ajuda: contexto 77, página index.html")};
+        << QStringList{"--modules", fixtures,   "--open",  "KIVFIX01",       "--db",
+                       m_db,        "--screen", "800x600", "--setup-script", m_script}
+        << QSize(800, 600) << QStringList{QString::fromUtf8("ajuda: contexto 77, página index.html")};
     QTest::newRow("no database, unknown module")
         << QStringList{"--modules", fixtures, "--open", "KIVZZZZZ"} << QSize(1024, 768)
         << QStringList{QString::fromUtf8("Nenhum banco de dados configurado"),
@@ -73,7 +72,7 @@ void TstScreenshot::run()
     const QString png = m_dir.filePath(QString("shot-%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM");                    // the program chooses offscreen itself
+    env.remove("QT_QPA_PLATFORM");                           // the program chooses offscreen itself
     env.insert("XDG_CONFIG_HOME", m_dir.filePath("config")); // no settings of this machine
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);

@@ -72,13 +72,19 @@ void TstSessionClient::open_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("error");
-    QTest::newRow("session opened") << "DEMO" << "demo" << true << "abc123" << QString();
-    QTest::newRow("refused with reason") << "DEMO" << "nope" << false << QString()
-                                         << QString::fromUtf8("O servidor de aplicação recusou a sessão: Operador ou senha inválidos.");
-    QTest::newRow("refused without reason") << "BROKEN" << "x" << false << QString()
-                                            << QString::fromUtf8("O servidor de aplicação recusou a sessão: HTTP 500");
-    QTest::newRow("answer without token") << "NOTOKEN" << "x" << false << QString()
-                                          << QString::fromUtf8("O servidor de aplicação recusou a sessão: resposta sem \"token\"");
+    QTest::newRow("session opened") << "DEMO"
+                                    << "demo" << true << "abc123" << QString();
+    QTest::newRow("refused with reason")
+        << "DEMO"
+        << "nope" << false << QString()
+        << QString::fromUtf8("O servidor de aplicação recusou a sessão: Operador ou senha inválidos.");
+    QTest::newRow("refused without reason")
+        << "BROKEN"
+        << "x" << false << QString() << QString::fromUtf8("O servidor de aplicação recusou a sessão: HTTP 500");
+    QTest::newRow("answer without token")
+        << "NOTOKEN"
+        << "x" << false << QString()
+        << QString::fromUtf8("O servidor de aplicação recusou a sessão: resposta sem \"token\"");
 }
 
 void TstSessionClient::open()

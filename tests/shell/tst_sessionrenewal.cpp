@@ -78,8 +78,8 @@ public:
         m_timer.start();
     }
     int shown = 0;
-    QStringList operators;  // the operator each showing named
-    QStringList errors;     // the error each answer left in the dialog
+    QStringList operators; // the operator each showing named
+    QStringList errors;    // the error each answer left in the dialog
 
 private:
     void poll()
@@ -172,8 +172,9 @@ private slots:
         s.demo.server().stop();
         const kiv::RemoteResult r = s.call(*net);
         QVERIFY(!r.ok);
-        QCOMPARE(r.errorText, QStringLiteral("O servidor de aplicação 127.0.0.1:%1 não pôde ser alcançado (conexão recusada).")
-                                  .arg(s.demo.server().port()));
+        QCOMPARE(r.errorText,
+                 QStringLiteral("O servidor de aplicação 127.0.0.1:%1 não pôde ser alcançado (conexão recusada).")
+                     .arg(s.demo.server().port()));
         QVERIFY2(s.status().contains(QStringLiteral("sem resposta")), qPrintable(s.status()));
 
         // A connection opened now fails the same way, in the operator's words.

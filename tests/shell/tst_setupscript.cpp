@@ -94,14 +94,15 @@ void TstSetupScript::modalWindows_data()
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<QString>("logged");
 
-    QTest::newRow("no answer: cancelled")
-        << QStringList{"click btnOpen"} << true << QStringList{"cancel:"} << "dlgName \"Nome\" cancelled (no answer given)";
+    QTest::newRow("no answer: cancelled") << QStringList{"click btnOpen"} << true << QStringList{"cancel:"}
+                                          << "dlgName \"Nome\" cancelled (no answer given)";
     QTest::newRow("answered with the named choice")
         << QStringList{"answer dlgName", "  set edtName Maria", "  click btnOk", "end", "click btnOpen"} << true
         << QStringList{"ok:Maria"} << QString();
     QTest::newRow("one answer per opening, in order")
-        << QStringList{"answer dlgName", "set edtName A", "click btnOk", "end", "answer dlgName", "set edtName B", "click btnOk",
-                       "end", "click btnOpen", "click btnOpen", "click btnOpen"}
+        << QStringList{"answer dlgName", "set edtName A", "click btnOk",  "end",
+                       "answer dlgName", "set edtName B", "click btnOk",  "end",
+                       "click btnOpen",  "click btnOpen", "click btnOpen"}
         << true << QStringList{"ok:A", "ok:B", "cancel:"} << "cancelled (no answer given)";
     QTest::newRow("an answer that leaves the window open")
         << QStringList{"answer dlgName", "set edtName X", "end", "click btnOpen", "click btnOpen"} << false
@@ -109,9 +110,8 @@ void TstSetupScript::modalWindows_data()
     QTest::newRow("a step of the answer fails")
         << QStringList{"answer dlgName", "click btnNada", "end", "click btnOpen", "click btnOpen"} << false
         << QStringList{"cancel:"} << "line 2 (click btnNada): no control named btnNada";
-    QTest::newRow("answer block without end")
-        << QStringList{"answer dlgName", "click btnOk", "click btnOpen"} << false << QStringList{}
-        << "the answer block for dlgName has no \"end\"";
+    QTest::newRow("answer block without end") << QStringList{"answer dlgName", "click btnOk", "click btnOpen"} << false
+                                              << QStringList{} << "the answer block for dlgName has no \"end\"";
 }
 
 void TstSetupScript::modalWindows()
@@ -137,14 +137,22 @@ void TstSetupScript::failingStepEndsTheScript_data()
     QTest::addColumn<QString>("bad");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("not a button") << "click grdValues" << "grdValues is not a button";
-    QTest::newRow("no such control") << "set naoexiste 1" << "no control named naoexiste";
-    QTest::newRow("wait without a number") << "wait depois" << "wait expects milliseconds";
-    QTest::newRow("unknown step") << "pisca frmScreen" << "unknown step \"pisca\"";
-    QTest::newRow("no such row") << "select grdValues 9" << "grdValues has no row 9";
-    QTest::newRow("cell out of the grid") << "cell grdValues 0 7 x" << "grdValues has no cell 0, 7";
-    QTest::newRow("cell without text") << "cell grdValues 0" << "cell expects GRID ROW COLUMN TEXT";
-    QTest::newRow("end outside a block") << "end" << "no answer block is open";
+    QTest::newRow("not a button") << "click grdValues"
+                                  << "grdValues is not a button";
+    QTest::newRow("no such control") << "set naoexiste 1"
+                                     << "no control named naoexiste";
+    QTest::newRow("wait without a number") << "wait depois"
+                                           << "wait expects milliseconds";
+    QTest::newRow("unknown step") << "pisca frmScreen"
+                                  << "unknown step \"pisca\"";
+    QTest::newRow("no such row") << "select grdValues 9"
+                                 << "grdValues has no row 9";
+    QTest::newRow("cell out of the grid") << "cell grdValues 0 7 x"
+                                          << "grdValues has no cell 0, 7";
+    QTest::newRow("cell without text") << "cell grdValues 0"
+                                       << "cell expects GRID ROW COLUMN TEXT";
+    QTest::newRow("end outside a block") << "end"
+                                         << "no answer block is open";
 }
 
 void TstSetupScript::failingStepEndsTheScript()
@@ -168,7 +176,8 @@ void TstSetupScript::typesIntoAGridCell()
     Screen screen;
     screen.show();
     SetupScript steps(h.host);
-    QVERIFY2(steps.runLines({"cell grdValues 1 0 quinze", "cell grdValues 0 1 12"}), qPrintable(steps.errors().join('\n')));
+    QVERIFY2(steps.runLines({"cell grdValues 1 0 quinze", "cell grdValues 0 1 12"}),
+             qPrintable(steps.errors().join('\n')));
     QCOMPARE(screen.model.item(1, 0)->text(), QStringLiteral("quinze"));
     QCOMPARE(screen.model.item(0, 1)->text(), QStringLiteral("12"));
     QVERIFY(!screen.grid->isPersistentEditorOpen(screen.model.index(0, 1)));

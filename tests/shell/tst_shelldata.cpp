@@ -3,10 +3,10 @@
 // rows of its own codes.
 #include "shell/shelldata.h"
 
-#include "tests/database/engines.h"
-#include "framework/database/dmdbgeral.h"
 #include "framework/core/password.h"
+#include "framework/database/dmdbgeral.h"
 #include "framework/database/sqlexec.h"
+#include "tests/database/engines.h"
 
 #include <QtTest>
 #include <map>
@@ -82,10 +82,10 @@ ShellData *TstShellData::data(const QString &engine)
     return m_open.emplace(engine, std::make_unique<ShellData>(*db)).first->second.get();
 }
 
-#define SHELL_DATA(var)                                                    \
-    QFETCH(QString, engine);                                               \
-    ShellData *var = data(engine);                                         \
-    if (!var)                                                              \
+#define SHELL_DATA(var)                                                                                                \
+    QFETCH(QString, engine);                                                                                           \
+    ShellData *var = data(engine);                                                                                     \
+    if (!var)                                                                                                          \
         QSKIP(qPrintable(m_engines.why(engine)));
 
 void TstShellData::existeAcesso_data()
@@ -95,14 +95,18 @@ void TstShellData::existeAcesso_data()
     QTest::addColumn<QString>("module");
     QTest::addColumn<bool>("expected");
     for (const kivtest::Engine &e : m_engines.all()) {
-        auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(e.name + ": " + name)) << e.name; };
+        auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(e.name + ": " + name)) << e.name;
+        };
         row("granted") << kOper << "KIV21100" << true;
         row("module not granted") << kOper << "KIV25200" << false;
         row("operator without grants") << kOperNumeric << "KIV21100" << false;
         row("module code in lower case") << kOper << "kiv21100" << true;
-        row("unknown operator") << "NINGUEM" << "KIV21100" << false;
+        row("unknown operator") << "NINGUEM"
+                                << "KIV21100" << false;
         // A quote in a value is data, never SQL.
-        row("quote in value") << kOper + "' OR '1'='1" << "KIV21100" << false;
+        row("quote in value") << kOper + "' OR '1'='1"
+                              << "KIV21100" << false;
     }
 }
 
@@ -122,11 +126,14 @@ void TstShellData::moduFili_data()
     QTest::addColumn<QString>("branch");
     QTest::addColumn<bool>("expected");
     for (const kivtest::Engine &e : m_engines.all()) {
-        auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(e.name + ": " + name)) << e.name; };
+        auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(e.name + ": " + name)) << e.name;
+        };
         row("bound to the branch") << "KIV21100" << kBranch2 << true;
         row("other branch") << "KIV21100" << kBranch1 << false;
         row("module bound nowhere") << "KIV25200" << kBranch2 << false;
-        row("no branch") << "KIV21100" << "" << false;
+        row("no branch") << "KIV21100"
+                         << "" << false;
     }
 }
 

@@ -17,14 +17,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QTimer>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace kiv::shell;
@@ -101,14 +101,15 @@ void TstShellHost::loadBPL_data()
     QTest::addColumn<QStringList>("calls");
 
     QTest::newRow("unknown module") << "KIVZZZZZ" << QVariant()
-                                    << QStringList{QString::fromUtf8("erro: Módulo KIVZZZZZ não encontrado.")} << QStringList{};
+                                    << QStringList{QString::fromUtf8("erro: Módulo KIVZZZZZ não encontrado.")}
+                                    << QStringList{};
     QTest::newRow("module without IniProc")
         << "KIVFIX02" << QVariant()
-        << QStringList{QString::fromUtf8("erro: Módulo KIVFIX02: a biblioteca kivfixture_noiniproc não exporta IniProc.")}
+        << QStringList{QString::fromUtf8(
+               "erro: Módulo KIVFIX02: a biblioteca kivfixture_noiniproc não exporta IniProc.")}
         << QStringList{};
-    QTest::newRow("opening from another module")
-        << "KIVFIX01" << QVariant(QVariantList{"PROGRAMA", 7}) << QStringList{}
-        << QStringList{"Initialize", "IniProc(PROGRAMA,7)", "FormActivate"};
+    QTest::newRow("opening from another module") << "KIVFIX01" << QVariant(QVariantList{"PROGRAMA", 7}) << QStringList{}
+                                                 << QStringList{"Initialize", "IniProc(PROGRAMA,7)", "FormActivate"};
     QTest::newRow("menu opening") << "KIVFIX01" << QVariant() << QStringList{}
                                   << QStringList{"Initialize", "IniProc()", "FormActivate"};
     // The module's own failure reaches the error box and goes no further.
@@ -169,11 +170,15 @@ void TstShellHost::menuAccess_data()
     QTest::addColumn<bool>("opened");
 
     const QStringList refused{QString::fromUtf8("erro: Operador não possui acesso a esta opção.")};
-    QTest::newRow("operator with access") << true << "DEMO" << "KIVFIX01" << QStringList{} << true;
-    QTest::newRow("operator without access") << true << "000000000042" << "KIVFIX01" << refused << false;
-    QTest::newRow("access control off") << false << "000000000042" << "KIVFIX01" << QStringList{} << true;
+    QTest::newRow("operator with access") << true << "DEMO"
+                                          << "KIVFIX01" << QStringList{} << true;
+    QTest::newRow("operator without access") << true << "000000000042"
+                                             << "KIVFIX01" << refused << false;
+    QTest::newRow("access control off") << false << "000000000042"
+                                        << "KIVFIX01" << QStringList{} << true;
     // A module nobody may use is refused before the shell looks for its library.
-    QTest::newRow("refused before loading") << true << "DEMO" << "KIVFIX03" << refused << false;
+    QTest::newRow("refused before loading") << true << "DEMO"
+                                            << "KIVFIX03" << refused << false;
 }
 
 void TstShellHost::menuAccess()
@@ -220,7 +225,8 @@ void TstShellHost::nonInteractiveAnswers()
     Shell shell;
     using kiv::MsgType;
     QCOMPARE(kiv::host().messageBox("Gerar?", MsgType::Confirmation, kiv::mbYes | kiv::mbNo, 0), int(kiv::mrNo));
-    QCOMPARE(kiv::host().messageBox("Salvar?", MsgType::Confirmation, kiv::mbYes | kiv::mbNo | kiv::mbCancel, 0), int(kiv::mrNo));
+    QCOMPARE(kiv::host().messageBox("Salvar?", MsgType::Confirmation, kiv::mbYes | kiv::mbNo | kiv::mbCancel, 0),
+             int(kiv::mrNo));
     QCOMPARE(kiv::host().messageBox("Continuar?", MsgType::Warning, kiv::mbOK | kiv::mbCancel, 0), int(kiv::mrCancel));
     QCOMPARE(kiv::host().messageBox("Pronto.", MsgType::Information, kiv::mbOK, 0), int(kiv::mrOk));
     QCOMPARE(kiv::MsgAlertEx("Qual?", MsgType::Confirmation, {"Normal", "Cancelado"}, 2, 12, 0), -1);

@@ -48,7 +48,8 @@ private slots:
             server = std::make_unique<kivtest::LiveServer>();
             if (!server->ok())
                 QSKIP(qPrintable(server->error()));
-            args << "--db" << server->databasePath() << "--server" << QStringLiteral("127.0.0.1:%1").arg(server->port());
+            args << "--db" << server->databasePath() << "--server"
+                 << QStringLiteral("127.0.0.1:%1").arg(server->port());
         }
 
         QProcess shell;

@@ -95,11 +95,13 @@ void TstShellSettings::options_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("database");
     QTest::addColumn<QSize>("screen");
-    QTest::newRow("nothing given keeps the settings") << QStringList{} << true << "127.0.0.1:8211" << "saved.db" << QSize();
+    QTest::newRow("nothing given keeps the settings") << QStringList{} << true << "127.0.0.1:8211"
+                                                      << "saved.db" << QSize();
     QTest::newRow("run options") << QStringList{"--db", "var/kiv.db", "--server", "127.0.0.1:18211"} << true
-                                 << "127.0.0.1:18211" << "var/kiv.db" << QSize();
-    QTest::newRow("screen size") << QStringList{"--screen", "640x480"} << true << "127.0.0.1:8211" << "saved.db"
-                                 << QSize(640, 480);
+                                 << "127.0.0.1:18211"
+                                 << "var/kiv.db" << QSize();
+    QTest::newRow("screen size") << QStringList{"--screen", "640x480"} << true << "127.0.0.1:8211"
+                                 << "saved.db" << QSize(640, 480);
     QTest::newRow("bad screen size") << QStringList{"--screen", "640"} << false << QString() << QString() << QSize();
     QTest::newRow("bad server") << QStringList{"--server", "host:x"} << false << QString() << QString() << QSize();
     QTest::newRow("unknown option") << QStringList{"--nada"} << false << QString() << QString() << QSize();

@@ -10,7 +10,7 @@ namespace kivtest {
 
 class FixtureDb {
 public:
-    FixtureDb();   // branches 0001 "Porto Alegre", 0002 "Guarulhos", 0003 "Galeão"
+    FixtureDb(); // branches 0001 "Porto Alegre", 0002 "Guarulhos", 0003 "Galeão"
     ~FixtureDb();
     kiv::TDMDBGeral &db() { return *m_db; }
     // Runs a statement with bound values on the fixture.

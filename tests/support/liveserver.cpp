@@ -88,8 +88,8 @@ void LiveServer::stop()
 QString LiveServer::login(const QString &operatorCode, const QString &password)
 {
     httplib::Client client("127.0.0.1", m_port);
-    const QByteArray body = QJsonDocument(QJsonObject{{"operator", operatorCode}, {"password", password}})
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{"operator", operatorCode}, {"password", password}}).toJson(QJsonDocument::Compact);
     auto res = client.Post("/session", body.constData(), static_cast<size_t>(body.size()), "application/json");
     if (!res || res->status != 200) {
         m_error = QStringLiteral("login refused");
@@ -114,10 +114,10 @@ QString LiveDemo::start(const QStringList &serverArgs)
         return m_server->error();
     m_db = kiv::TDMDBGeral::open(m_server->databasePath());
     kiv::TDMDBGeral::setInstance(m_db.get());
-    m_branch = kiv::SqlExec(m_db.get())
-                   .scalar(QStringLiteral("SELECT MIN(CDFILIAL) FROM PARAMCOMIS WHERE IDINTKIVPCP = ?"),
-                           {QStringLiteral("1")})
-                   .toString();
+    m_branch =
+        kiv::SqlExec(m_db.get())
+            .scalar(QStringLiteral("SELECT MIN(CDFILIAL) FROM PARAMCOMIS WHERE IDINTKIVPCP = ?"), {QStringLiteral("1")})
+            .toString();
     return m_branch.isEmpty() ? QStringLiteral("the demo data has no branch working with take-off times") : QString();
 }
 

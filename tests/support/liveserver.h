@@ -20,7 +20,8 @@ public:
     QString databasePath() const { return m_dir.filePath(QStringLiteral("kiv.db")); }
     int port() const { return m_port; }
     // Opens a session; the token, or empty with error() set.
-    QString login(const QString &operatorCode = QStringLiteral("DEMO"), const QString &password = QStringLiteral("demo"));
+    QString login(const QString &operatorCode = QStringLiteral("DEMO"),
+                  const QString &password = QStringLiteral("demo"));
 
     // Ends the server process (its port stays free for no one in particular).
     void stop();

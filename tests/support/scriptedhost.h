@@ -16,7 +16,7 @@ class QMdiArea;
 namespace kivtest {
 
 struct ShownBox {
-    QString kind;   // "error", "message", "alert", "pick", "help"
+    QString kind; // "error", "message", "alert", "pick", "help"
     QString text;
 };
 
@@ -32,11 +32,11 @@ public:
     // Scripting
     kiv::CurrentUser currentUser;
     QSize screen{1280, 1024};
-    QQueue<int> messageAnswers;   // modal results for messageBox (empty: mrNo)
-    QQueue<int> alertAnswers;     // results for alertBox (empty: 11)
-    QQueue<int> pickAnswers;      // picked rows (empty: -1)
-    QSet<QString> boundModules;   // moduFili
-    QSet<QString> access;         // "OPERATOR|MODULE" pairs allowed
+    QQueue<int> messageAnswers; // modal results for messageBox (empty: mrNo)
+    QQueue<int> alertAnswers;   // results for alertBox (empty: 11)
+    QQueue<int> pickAnswers;    // picked rows (empty: -1)
+    QSet<QString> boundModules; // moduFili
+    QSet<QString> access;       // "OPERATOR|MODULE" pairs allowed
     QHash<QString, QString> generalMessages;
     // Boxes (error, message, help) are real modal windows that take the focus, as the shell's
     // are; each is answered once it holds the focus.
@@ -44,15 +44,15 @@ public:
 
     // Observations
     QList<ShownBox> shown;
-    QList<int> busyKinds;          // kind of every show, in order
+    QList<int> busyKinds; // kind of every show, in order
     int busyDepth = 0;
     int busyShows = 0;
     int busyHides = 0;
-    bool busyUnderflow = false;    // a hide without a show
+    bool busyUnderflow = false; // a hide without a show
     QList<QPair<QString, QVariant>> loadedModules;
     QList<QPointer<kiv::TfrmRotiGeral>> childWindows;
 
-    QStringList errors() const;    // texts of the error boxes, in order
+    QStringList errors() const; // texts of the error boxes, in order
     void clearLog();
 
     // IHost

@@ -60,7 +60,10 @@ void ScriptedRemote::answerFailure(const QString &method, const QString &text)
     m_standing[method.toLower()] = [text](const QJsonArray &) { return failureResult(text); };
 }
 
-void ScriptedRemote::answerWith(const QString &method, Answer answer) { m_standing[method.toLower()] = std::move(answer); }
+void ScriptedRemote::answerWith(const QString &method, Answer answer)
+{
+    m_standing[method.toLower()] = std::move(answer);
+}
 
 void ScriptedRemote::queuePacket(const QString &method, const kiv::DataPacket &packet)
 {

@@ -22,14 +22,14 @@ class ScriptedRemote {
 public:
     using Answer = std::function<kiv::RemoteResult(const QJsonArray &params)>;
 
-    ScriptedRemote();   // installs itself as the transport of new connections
-    ~ScriptedRemote();  // restores the real transport
+    ScriptedRemote();  // installs itself as the transport of new connections
+    ~ScriptedRemote(); // restores the real transport
 
     // Answers: a queued answer is used once; otherwise the standing answer; otherwise an
     // empty success ("result check only").
-    void answerPacket(const QString &method, const kiv::DataPacket &packet);      // standing
-    void answerFailure(const QString &method, const QString &text);              // standing
-    void answerWith(const QString &method, Answer answer);                       // standing
+    void answerPacket(const QString &method, const kiv::DataPacket &packet); // standing
+    void answerFailure(const QString &method, const QString &text);          // standing
+    void answerWith(const QString &method, Answer answer);                   // standing
     void queuePacket(const QString &method, const kiv::DataPacket &packet);
     void queueFailure(const QString &method, const QString &text);
 
@@ -38,7 +38,7 @@ public:
     int closes = 0;
     QList<RecordedCall> calls;
 
-    QStringList methods() const;                     // methods called, in order
+    QStringList methods() const; // methods called, in order
     QList<RecordedCall> callsOf(const QString &method) const;
     void clearCalls() { calls.clear(); }
 

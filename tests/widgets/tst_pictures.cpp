@@ -63,15 +63,17 @@ private slots:
         button.setEnabled(false);
         const int disabled = darkPixels(button);
         QVERIFY2(enabled > 20, qPrintable(QString::number(enabled)));
-        QVERIFY2(disabled * 4 < enabled, qPrintable(QStringLiteral("%1 dark pixels enabled, %2 disabled").arg(enabled).arg(disabled)));
+        QVERIFY2(disabled * 4 < enabled,
+                 qPrintable(QStringLiteral("%1 dark pixels enabled, %2 disabled").arg(enabled).arg(disabled)));
     }
 
     void everyPictureIsItsOwn()
     {
-        const kiv::Picture all[] = {kiv::Picture::Refresh,        kiv::Picture::PlanChange, kiv::Picture::DeliveryIssue,
-                                    kiv::Picture::DeliveryMaintenance, kiv::Picture::Generate, kiv::Picture::GenerateCancelled,
-                                    kiv::Picture::Help,           kiv::Picture::Confirm,    kiv::Picture::Cancel,
-                                    kiv::Picture::Suite};
+        const kiv::Picture all[] = {kiv::Picture::Refresh,       kiv::Picture::PlanChange,
+                                    kiv::Picture::DeliveryIssue, kiv::Picture::DeliveryMaintenance,
+                                    kiv::Picture::Generate,      kiv::Picture::GenerateCancelled,
+                                    kiv::Picture::Help,          kiv::Picture::Confirm,
+                                    kiv::Picture::Cancel,        kiv::Picture::Suite};
         QList<QImage> seen;
         for (kiv::Picture p : all) {
             const QImage image = imageOf(kiv::picture(p));

@@ -100,7 +100,8 @@ private slots:
                     << k.key << int(k.modifiers) << QString::fromLatin1(c.first) << QString::fromLatin1(c.second);
         }
         QTest::newRow("Ctrl+Enter in cell, over the capacity confirmed")
-            << int(Qt::Key_Return) << int(Qt::ControlModifier) << "cell" << "capacity: yes";
+            << int(Qt::Key_Return) << int(Qt::ControlModifier) << "cell"
+            << "capacity: yes";
     }
     void onePressOneAction()
     {

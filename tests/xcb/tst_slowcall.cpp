@@ -25,7 +25,8 @@ class SlowServer {
 public:
     explicit SlowServer(int pauseMs)
     {
-        m_server.Get("/health", [](const httplib::Request &, httplib::Response &res) { res.set_content("ok", "text/plain"); });
+        m_server.Get("/health",
+                     [](const httplib::Request &, httplib::Response &res) { res.set_content("ok", "text/plain"); });
         m_server.Post("/Lento.rdm", [pauseMs](const httplib::Request &, httplib::Response &res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
             res.set_content(R"({"jsonrpc":"2.0","id":1,"result":{"data":null,"params":[]}})", "application/json");
