@@ -228,7 +228,7 @@ Value PlanStore::remembered(QHash<QString, Value> &cache, const QString &key, Re
     const auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
-    const Value v = read();
+    Value v = read();
     cache.insert(key, v);
     return v;
 }

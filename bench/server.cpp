@@ -227,6 +227,7 @@ PhaseResult runPhase(ServerProcess &server, int clients, double seconds, int thi
     std::vector<int> done(size_t(clients), 0);
     std::vector<Sample> times = std::vector<Sample>(size_t(clients));
     std::vector<std::thread> threads;
+    threads.reserve(size_t(clients));
     const qint64 budgetMs = qint64(seconds * 1000);
     for (int i = 0; i < clients; ++i)
         threads.emplace_back([&, i] {
@@ -283,6 +284,7 @@ void generationPhase(QTextStream &out, ServerProcess &server, int clients, int l
     std::vector<int> done(size_t(clients), 0);
     std::vector<Sample> times = std::vector<Sample>(size_t(clients));
     std::vector<std::thread> threads;
+    threads.reserve(size_t(clients));
     const int slice = legs / clients;
     const QString now = QDateTime(kDay, QTime(5, 0)).toString("yyyy-MM-ddTHH:mm:ss");
     const QChar sep(0x00F8);

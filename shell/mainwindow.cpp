@@ -138,7 +138,7 @@ void MainWindow::rebuildModulesMenu()
         }
         const QString text =
             entry.caption().isEmpty() ? entry.code() : entry.code() + QStringLiteral(" - ") + entry.caption();
-        const QString code = entry.code();
+        const QString &code = entry.code();
         QAction *action = into->addAction(text, this, [this, code] { m_host.openFromMenu(code); });
         action->setObjectName(QStringLiteral("actModulo_") + code);
         if (entry.hasError())

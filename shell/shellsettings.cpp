@@ -80,7 +80,7 @@ QString ShellSettings::defaultModulesDir()
     // Installed: <prefix>/bin/kiv-shell and <prefix>/lib/kiv/modules; in the build tree:
     // <build>/bin and <build>/modules.
     const QString bin = QCoreApplication::applicationDirPath();
-    const QString installed = QDir::cleanPath(bin + QStringLiteral("/../lib/kiv/modules"));
+    QString installed = QDir::cleanPath(bin + QStringLiteral("/../lib/kiv/modules"));
     if (QFileInfo(installed).isDir())
         return installed;
     return QDir::cleanPath(bin + QStringLiteral("/../modules"));

@@ -88,7 +88,7 @@ TDBGrid::TDBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_m
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setMinimumWidth(14);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_model->OnError = [this](std::exception_ptr failure) { report(failure); };
+    m_model->OnError = [this](const std::exception_ptr &failure) { report(failure); };
     connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::applyWidths);
 }
 
@@ -337,7 +337,7 @@ void TDBGrid::flushEditor()
     }
 }
 
-void TDBGrid::report(std::exception_ptr failure)
+void TDBGrid::report(const std::exception_ptr &failure)
 {
     if (m_flushing) {
         m_flushFailure = failure;

@@ -82,7 +82,7 @@ private:
     void flushEditor();
     void beginCellEdit(const QModelIndex &index); // throws
     void editorTyped(QWidget *editor);
-    void report(std::exception_ptr failure);
+    void report(const std::exception_ptr &failure);
     void run(const std::function<void()> &action);
     void focusRequested(TField *field);
 

@@ -66,7 +66,7 @@ QString formatMessage(const QString &message, const QString &argument)
     return formatted;
 }
 
-void TrataErroServidor(std::exception_ptr error, const kiv::TMessages &table)
+void TrataErroServidor(const std::exception_ptr &error, const kiv::TMessages &table)
 {
     kiv::ProcessMessages(); // the screen repaints before any box is shown
     QString text;

@@ -30,6 +30,6 @@ KIV21100_EXPORT QString formatMessage(const QString &message, const QString &arg
 // abandons the operation. Never returns. The caller hides its busy animation first.
 // A key the table does not hold passes the exception on unchanged, so the operator reads the
 // server's own words instead of an empty box.
-[[noreturn]] KIV21100_EXPORT void TrataErroServidor(std::exception_ptr error, const kiv::TMessages &table);
+[[noreturn]] KIV21100_EXPORT void TrataErroServidor(const std::exception_ptr &error, const kiv::TMessages &table);
 
 } // namespace kiv21100

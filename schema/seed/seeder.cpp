@@ -328,7 +328,7 @@ private:
 
             const int legCount = m_rng.chance(12) ? 2 : 1;
             int takeOff = m_rng.between(5 * 12, 23 * 12) * 5; // 05:00 to 23:00 on five minutes
-            const QString pattern = kPatterns.at(m_rng.below(kPatterns.size()));
+            const QString &pattern = kPatterns.at(m_rng.below(kPatterns.size()));
             for (int l = 1; l <= legCount; ++l) {
                 Leg leg;
                 leg.filial = b.code;
@@ -340,7 +340,7 @@ private:
                 leg.from = m_first.addDays(-60);
                 leg.to = m_rng.chance(70) ? QDate() : m_last.addDays(120);
                 const QString production = hhnn(takeOff - m_rng.between(24, 48) * 5);
-                QString dest = kDestinations.at(m_rng.below(kDestinations.size()));
+                const QString &dest = kDestinations.at(m_rng.below(kDestinations.size()));
                 exec(QStringLiteral("INSERT INTO TRECHOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, IDTIPVOO, SGBASEORI, "
                                     "SGBASEDES, HRDECOLVOO, HRPRODVOO, DSDIASSEMANA, DTINIVIG, DTFIMVIG) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -376,7 +376,7 @@ private:
         const Leg &leg = m_legs.at(legIndex);
         const Equipment &e = kEquipment.at(m_legType.at(legIndex));
         const QStringList &prefixes = m_prefixes[key(leg.filial, leg.cia, e.code)];
-        const QDateTime takeOff = at(day, leg.takeOff);
+        QDateTime takeOff = at(day, leg.takeOff);
         exec(QStringLiteral("INSERT INTO PLANOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITABASPV, "
                             "CDEQUIP, SGPREFIXO, CDOPERADOR, DTHRGERACAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {leg.filial, leg.cia, leg.voo, leg.trecho, takeOff, situation, e.code,
