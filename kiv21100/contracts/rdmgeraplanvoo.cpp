@@ -55,8 +55,7 @@ DataPacket RdmGeraPlanVoo::GetPrevPaxTemp(const QString &filial, const QString &
                                           const QString &trecho, QDateTime &dtDecolVoo)
 {
     QJsonArray params{filial, cia, voo, trecho, toWire(dtDecolVoo)};
-    DataPacket packet =
-        kiv::CheckResultServ(m_connection.Call(QStringLiteral("GetPrevPaxTemp"), params), true, 0);
+    DataPacket packet = kiv::CheckResultServ(m_connection.Call(QStringLiteral("GetPrevPaxTemp"), params), true, 0);
     const QDateTime back = kiv::rpc::dateTimeFromWire(params.at(4).toString());
     if (back.isValid())
         dtDecolVoo = back;
