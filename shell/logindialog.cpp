@@ -1,5 +1,6 @@
 #include "shell/logindialog.h"
 #include "shell/msgg.h"
+#include "shell/signinparts.h"
 
 #include "framework/core/kiverror.h"
 
@@ -25,9 +26,7 @@ LoginDialog::LoginDialog(ShellData &shellData, SessionOpener openSession, const 
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("edtOperador"));
     m_code->setMaxLength(kOperatorCodeWidth);
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("edtSenha"));
-    m_password->setEchoMode(QLineEdit::Password);
+    m_password = makePasswordEdit(this);
     m_branch = new QComboBox(this);
     m_branch->setObjectName(QStringLiteral("cbbFilial"));
     form->addRow(tr("&Operador:"), m_code);
@@ -35,18 +34,11 @@ LoginDialog::LoginDialog(ShellData &shellData, SessionOpener openSession, const 
     form->addRow(tr("&Filial:"), m_branch);
     layout->addLayout(form);
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("lblErro"));
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #a00000"));
-    m_error->hide();
+    m_error = makeErrorLine(this);
     layout->addWidget(m_error);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *buttons = makeSignInButtons(this, tr("Sair"));
     m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setObjectName(QStringLiteral("btnEntrar"));
-    m_ok->setText(tr("Entrar"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Sair"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &LoginDialog::confirm);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -74,11 +66,7 @@ BranchRow LoginDialog::branch() const
     return i >= 0 && i < m_branches.size() ? m_branches.at(i) : BranchRow{};
 }
 
-void LoginDialog::showError(const QString &text)
-{
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
-}
+void LoginDialog::showError(const QString &text) { showErrorLine(m_error, text); }
 
 void LoginDialog::confirm()
 {

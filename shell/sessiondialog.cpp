@@ -1,4 +1,5 @@
 #include "shell/sessiondialog.h"
+#include "shell/signinparts.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -23,24 +24,15 @@ SessionDialog::SessionDialog(const QString &operador, const QString &name, Sessi
     auto *form = new QFormLayout;
     auto *code = new QLabel(name.isEmpty() ? operador : operador + QStringLiteral(" - ") + name, this);
     code->setObjectName(QStringLiteral("lblOperador"));
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("edtSenha"));
-    m_password->setEchoMode(QLineEdit::Password);
+    m_password = makePasswordEdit(this);
     form->addRow(tr("Operador:"), code);
     form->addRow(tr("&Senha:"), m_password);
     layout->addLayout(form);
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("lblErro"));
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #a00000"));
-    m_error->hide();
+    m_error = makeErrorLine(this);
     layout->addWidget(m_error);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnEntrar"));
-    buttons->button(QDialogButtonBox::Ok)->setText(tr("Entrar"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancelar"));
+    auto *buttons = makeSignInButtons(this, tr("Cancelar"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &SessionDialog::confirm);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -54,8 +46,7 @@ void SessionDialog::confirm()
     m_session = m_openSession ? m_openSession(m_operador, m_password->text()) : SessionResult{};
     m_password->clear();
     if (!m_session.ok) {
-        m_error->setText(m_session.error);
-        m_error->show();
+        showErrorLine(m_error, m_session.error);
         m_password->setFocus();
         return;
     }

@@ -15,20 +15,7 @@ using namespace kivtest;
 class TstAltPlanVoo : public QObject {
     Q_OBJECT
 
-    LiveDemo m_demo;
-    std::unique_ptr<DemoPlans> m_plans;
-    std::unique_ptr<ModuleLibrary> m_module;
-    std::unique_ptr<ScriptedHost> m_host;
-
-    kiv01500::TfrmAltPlanVoo &openOn(const DemoPlan &plan)
-    {
-        if (!plan.valid())
-            qFatal("the demo data has no more plans of that kind");
-        CallerForm caller;
-        caller.standOn(plan);
-        m_module->fromCaller(&caller);
-        return *frmAltPlanVoo;
-    }
+    PlanModuleCase<kiv01500::TfrmAltPlanVoo> m_case{"KIV01500", frmAltPlanVoo};
 
     void setClass(kiv01500::TfrmAltPlanVoo &form, int row, const QString &pax)
     {
@@ -42,33 +29,23 @@ class TstAltPlanVoo : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString error = m_demo.start();
+        const QString error = m_case.startDemo();
         if (!error.isEmpty())
             QFAIL(qPrintable(error));
-        m_plans = std::make_unique<DemoPlans>(m_demo);
     }
 
-    void init()
-    {
-        m_host = std::make_unique<ScriptedHost>();
-        signInWithModules(*m_host, m_demo);
-        m_module = std::make_unique<ModuleLibrary>(QStringLiteral("KIV01500"));
-    }
+    void init() { m_case.begin(); }
 
-    void cleanup()
-    {
-        delete frmAltPlanVoo.data();
-        m_host.reset();
-    }
+    void cleanup() { m_case.end(); }
 
-    void cleanupTestCase() { kiv::TDMDBGeral::setInstance(nullptr); }
+    void cleanupTestCase() { m_case.finish(); }
 
     void opensOnTheCallersPlan()
     {
-        const DemoPlan plan = m_plans->plan(-1, "1", "");
+        const DemoPlan plan = m_case.plans->plan(-1, "1", "");
         QVERIFY(plan.valid());
-        auto &form = openOn(plan);
-        QCOMPARE(m_host->errors(), QStringList());
+        auto &form = m_case.openOn(plan);
+        QCOMPARE(m_case.host->errors(), QStringList());
         QCOMPARE(form.medFilial->text(), plan.filial);
         QCOMPARE(form.depData->Date(), plan.dthr.date());
         QCOMPARE(form.currentPlan()->nrVoo, plan.nrVoo);
@@ -78,12 +55,12 @@ private slots:
         QCOMPARE(form.edtDelivery->text(), QStringLiteral("Não emitido"));
         QVERIFY(form.cdsClasses->RecordCount() > 0);
         QVERIFY(form.btfGravar->isEnabled());
-        QCOMPARE(m_host->busyDepth, 0);
+        QCOMPARE(m_case.host->busyDepth, 0);
 
         // Entered again from another row, the one screen stands on that row.
-        const DemoPlan other = m_plans->plan(-1, "1", "");
+        const DemoPlan other = m_case.plans->plan(-1, "1", "");
         QVERIFY(other.valid());
-        QCOMPARE(&openOn(other), &form);
+        QCOMPARE(&m_case.openOn(other), &form);
         QCOMPARE(form.currentPlan()->nrVoo, other.nrVoo);
     }
 
@@ -98,19 +75,19 @@ private slots:
     {
         QFETCH(bool, typeBranch);
         QFETCH(QString, error);
-        m_module->menu();
+        m_case.module->menu();
         auto &form = *frmAltPlanVoo;
         QVERIFY(!form.hasPlan());
-        QCOMPARE(form.medFilial->text(), m_demo.branch());
+        QCOMPARE(form.medFilial->text(), m_case.demo.branch());
         QCOMPARE(form.depData->Date(), QDate::currentDate());
         if (typeBranch)
             form.medFilial->clear();
         QVERIFY(kiv::invokeHandler(&form, "sbtBuscarClick"));
         if (!error.isEmpty()) {
-            QCOMPARE(m_host->errors(), QStringList{error});
+            QCOMPARE(m_case.host->errors(), QStringList{error});
             return;
         }
-        QCOMPARE(m_host->errors(), QStringList());
+        QCOMPARE(m_case.host->errors(), QStringList());
         QVERIFY(form.cdsPlanos->RecordCount() > 0);
         QVERIFY(form.hasPlan()); // the first plan of the day
         form.cdsPlanos->Last();  // moving in the list shows that plan
@@ -132,45 +109,45 @@ private slots:
         QFETCH(int, extra);
         QFETCH(int, answer);
         QFETCH(bool, saved);
-        const DemoPlan plan = m_plans->plan(-1, "1", "");
-        auto &form = openOn(plan);
-        const QString before = m_plans->classes(plan);
+        const DemoPlan plan = m_case.plans->plan(-1, "1", "");
+        auto &form = m_case.openOn(plan);
+        const QString before = m_case.plans->classes(plan);
         kiv::TClientDataSet &c = *form.cdsClasses;
         c.First();
         const int capacity = c.FieldByName(QStringLiteral("VRQTTOTAL"))->AsInteger();
         const int sby = c.FieldByName(QStringLiteral("QTPAXSBY"))->AsInteger();
         const int pax = capacity - sby + extra;
         const QString cls = c.FieldByName(QStringLiteral("CDCLASSE"))->AsString();
-        m_host->messageAnswers.enqueue(answer);
+        m_case.host->messageAnswers.enqueue(answer);
         QVERIFY(kiv::runHandler(&form, [&] { setClass(form, 1, QString::number(pax)); }));
         QVERIFY(kiv::invokeHandler(&form, "btfGravarClick"));
-        QCOMPARE(m_host->errors(), QStringList());
+        QCOMPARE(m_case.host->errors(), QStringList());
         if (saved)
-            QVERIFY2(m_plans->classes(plan).contains(QStringLiteral("%1 %2/%3").arg(cls).arg(pax).arg(sby)),
-                     qPrintable(m_plans->classes(plan)));
+            QVERIFY2(m_case.plans->classes(plan).contains(QStringLiteral("%1 %2/%3").arg(cls).arg(pax).arg(sby)),
+                     qPrintable(m_case.plans->classes(plan)));
         else
-            QCOMPARE(m_plans->classes(plan), before);
-        QCOMPARE(form.planVersion(), m_plans->value("SELECT NRVERSAOPV FROM PLANOVOO WHERE", plan).toInt());
-        QCOMPARE(m_host->busyDepth, 0);
+            QCOMPARE(m_case.plans->classes(plan), before);
+        QCOMPARE(form.planVersion(), m_case.plans->value("SELECT NRVERSAOPV FROM PLANOVOO WHERE", plan).toInt());
+        QCOMPARE(m_case.host->busyDepth, 0);
     }
 
     void cancelsAndReinstatesWithConfirmation()
     {
-        const DemoPlan plan = m_plans->plan(-1, "1", "");
-        auto &form = openOn(plan);
-        m_host->messageAnswers.enqueue(kiv::mrNo);
+        const DemoPlan plan = m_case.plans->plan(-1, "1", "");
+        auto &form = m_case.openOn(plan);
+        m_case.host->messageAnswers.enqueue(kiv::mrNo);
         QVERIFY(kiv::invokeHandler(&form, "btfCancelaPlanoClick"));
-        QCOMPARE(m_plans->situation(plan), QStringLiteral("1"));
-        m_host->messageAnswers.enqueue(kiv::mrYes);
+        QCOMPARE(m_case.plans->situation(plan), QStringLiteral("1"));
+        m_case.host->messageAnswers.enqueue(kiv::mrYes);
         QVERIFY(kiv::invokeHandler(&form, "btfCancelaPlanoClick"));
-        QCOMPARE(m_plans->situation(plan), QStringLiteral("3"));
+        QCOMPARE(m_case.plans->situation(plan), QStringLiteral("3"));
         QCOMPARE(form.edtSituacao->text(), QStringLiteral("Cancelado"));
         QVERIFY(!form.btfGravar->isEnabled());
         QVERIFY(form.btfReativaPlano->isEnabled());
-        m_host->messageAnswers.enqueue(kiv::mrYes);
+        m_case.host->messageAnswers.enqueue(kiv::mrYes);
         QVERIFY(kiv::invokeHandler(&form, "btfReativaPlanoClick"));
-        QCOMPARE(m_plans->situation(plan), QStringLiteral("1"));
-        QCOMPARE(m_host->errors(), QStringList());
+        QCOMPARE(m_case.plans->situation(plan), QStringLiteral("1"));
+        QCOMPARE(m_case.host->errors(), QStringList());
     }
 
     void refusals_data()
@@ -201,22 +178,22 @@ private slots:
         QFETCH(bool, access);
         QFETCH(bool, saveEnabled);
         QFETCH(QString, error);
-        const DemoPlan plan = m_plans->plan(-1, situation, delivery);
-        auto &form = openOn(plan);
+        const DemoPlan plan = m_case.plans->plan(-1, situation, delivery);
+        auto &form = m_case.openOn(plan);
         QCOMPARE(form.btfGravar->isEnabled(), saveEnabled);
-        const QString before = m_plans->classes(plan);
+        const QString before = m_case.plans->classes(plan);
         if (changedElsewhere)
-            m_plans->changeElsewhere(plan);
+            m_case.plans->changeElsewhere(plan);
         if (!access)
-            m_host->access.remove(QStringLiteral("DEMO|KIV01500"));
-        m_host->messageAnswers.enqueue(kiv::mrYes);
+            m_case.host->access.remove(QStringLiteral("DEMO|KIV01500"));
+        m_case.host->messageAnswers.enqueue(kiv::mrYes);
         QVERIFY(kiv::runHandler(&form, [&] { setClass(form, 1, QStringLiteral("1")); }));
         // Pressed anyway (a disabled button takes no click): the server refuses the same.
         QVERIFY(kiv::invokeHandler(&form, "btfGravarClick"));
-        QCOMPARE(m_host->errors().size(), 1);
-        QVERIFY2(m_host->errors().first().contains(error), qPrintable(m_host->errors().first()));
-        QCOMPARE(m_plans->classes(plan), before);
-        QCOMPARE(m_host->busyDepth, 0);
+        QCOMPARE(m_case.host->errors().size(), 1);
+        QVERIFY2(m_case.host->errors().first().contains(error), qPrintable(m_case.host->errors().first()));
+        QCOMPARE(m_case.plans->classes(plan), before);
+        QCOMPARE(m_case.host->busyDepth, 0);
     }
 };
 

@@ -20,20 +20,7 @@ class TstEmiteDelivery : public QObject {
     Q_OBJECT
 
     PrivateDocuments m_documents;
-    LiveDemo m_demo;
-    std::unique_ptr<DemoPlans> m_plans;
-    std::unique_ptr<ModuleLibrary> m_module;
-    std::unique_ptr<ScriptedHost> m_host;
-
-    kiv02200::TfrmEmiteDelivery &openOn(const DemoPlan &plan)
-    {
-        if (!plan.valid())
-            qFatal("the demo data has no more plans of that kind");
-        CallerForm caller;
-        caller.standOn(plan);
-        m_module->fromCaller(&caller);
-        return *frmEmiteDelivery;
-    }
+    PlanModuleCase<kiv02200::TfrmEmiteDelivery> m_case{"KIV02200", frmEmiteDelivery};
 
     // Answers the operator dialog with a password, when it opens; counts the dialogs.
     int answerDialogs(const QString &password, const std::function<void()> &action)
@@ -61,47 +48,41 @@ class TstEmiteDelivery : public QObject {
 
     void setLock(const QVariant &lockDate, const QVariant &group)
     {
-        m_plans->sql.exec(QStringLiteral("UPDATE PARAMCOMIS SET DTBLOQDEL = ?, CDGRUPOPALTDEL = ? WHERE CDFILIAL = ?"),
-                          {lockDate, group, m_demo.branch()});
+        m_case.plans->sql.exec(
+            QStringLiteral("UPDATE PARAMCOMIS SET DTBLOQDEL = ?, CDGRUPOPALTDEL = ? WHERE CDFILIAL = ?"),
+            {lockDate, group, m_case.demo.branch()});
     }
 
 private slots:
     void initTestCase()
     {
-        const QString error = m_demo.start();
+        const QString error = m_case.startDemo();
         if (!error.isEmpty())
             QFAIL(qPrintable(error));
-        m_plans = std::make_unique<DemoPlans>(m_demo);
     }
 
     void init()
     {
-        m_host = std::make_unique<ScriptedHost>();
-        signInWithModules(*m_host, m_demo);
-        m_module = std::make_unique<ModuleLibrary>(QStringLiteral("KIV02200"));
+        m_case.begin();
         // The demo branch's lock: two days ago, group 02 (DEMO's, password "demo").
         setLock(QDate::currentDate().addDays(-2).startOfDay(), QStringLiteral("02"));
     }
 
-    void cleanup()
-    {
-        delete frmEmiteDelivery.data();
-        m_host.reset();
-    }
+    void cleanup() { m_case.end(); }
 
-    void cleanupTestCase() { kiv::TDMDBGeral::setInstance(nullptr); }
+    void cleanupTestCase() { m_case.finish(); }
 
     void issuesTheDeliveryAndWritesItsNote()
     {
-        const DemoPlan plan = m_plans->plan(-1, "1", "");
-        auto &form = openOn(plan);
+        const DemoPlan plan = m_case.plans->plan(-1, "1", "");
+        auto &form = m_case.openOn(plan);
         QVERIFY(form.btfEmiteDelivery->isEnabled());
-        m_host->messageAnswers.enqueue(kiv::mrYes); // the confirmation
-        m_host->alertAnswers.enqueue(12);           // "Fechar" on the note's question
+        m_case.host->messageAnswers.enqueue(kiv::mrYes); // the confirmation
+        m_case.host->alertAnswers.enqueue(12);           // "Fechar" on the note's question
         QVERIFY(kiv::invokeHandler(&form, "btfEmiteDeliveryClick"));
-        QCOMPARE(m_host->errors(), QStringList());
-        QCOMPARE(m_plans->delivery(plan), QStringLiteral("2"));
-        const int number = m_plans->value("SELECT NRDELIVERY FROM DELIVERY WHERE", plan).toInt();
+        QCOMPARE(m_case.host->errors(), QStringList());
+        QCOMPARE(m_case.plans->delivery(plan), QStringLiteral("2"));
+        const int number = m_case.plans->value("SELECT NRDELIVERY FROM DELIVERY WHERE", plan).toInt();
         QVERIFY(number > 0);
         QVERIFY(form.edtDelivery->text().startsWith(QStringLiteral("Emitido - nº %1 ").arg(number)));
         QVERIFY(!form.btfEmiteDelivery->isEnabled());
@@ -115,7 +96,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Operador: DEMO")));
         int pax = 0, sby = 0;
         for (const QVariantList &r :
-             m_plans->sql
+             m_case.plans->sql
                  .select(QStringLiteral("SELECT C.SGCLASSE, P.QTTOTPAX, P.QTPAXSBY FROM "
                                         "PLANOVOOCLASSE P JOIN CLASSE C ON C.CDCLASSE = "
                                         "P.CDCLASSE WHERE P.CDFILIAL = ? AND P.CDCIA = ? AND "
@@ -129,7 +110,7 @@ private slots:
             sby += r.at(2).toInt();
         }
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("Total\\s+%1\\s+%2\\b").arg(pax).arg(sby))));
-        QCOMPARE(m_host->busyDepth, 0);
+        QCOMPARE(m_case.host->busyDepth, 0);
     }
 
     void billingPeriodLock_data()
@@ -158,15 +139,15 @@ private slots:
         QFETCH(QString, error);
         QFETCH(bool, issued);
         setLock(QDate::currentDate().addDays(-2).startOfDay(), group.isEmpty() ? QVariant() : QVariant(group));
-        const DemoPlan plan = m_plans->plan(-daysAgo, "1", "");
+        const DemoPlan plan = m_case.plans->plan(-daysAgo, "1", "");
         QVERIFY(plan.valid());
-        auto &form = openOn(plan);
-        m_host->messageAnswers.enqueue(kiv::mrYes);
-        m_host->alertAnswers.enqueue(12);
+        auto &form = m_case.openOn(plan);
+        m_case.host->messageAnswers.enqueue(kiv::mrYes);
+        m_case.host->alertAnswers.enqueue(12);
         QCOMPARE(answerDialogs(password, [&] { QVERIFY(kiv::invokeHandler(&form, "btfEmiteDeliveryClick")); }),
                  dialogs);
-        QCOMPARE(m_host->errors(), error.isEmpty() ? QStringList() : QStringList{error});
-        QCOMPARE(m_plans->delivery(plan), issued ? QStringLiteral("2") : QString());
+        QCOMPARE(m_case.host->errors(), error.isEmpty() ? QStringList() : QStringList{error});
+        QCOMPARE(m_case.plans->delivery(plan), issued ? QStringLiteral("2") : QString());
     }
 
     void refusals_data()
@@ -195,20 +176,20 @@ private slots:
         QFETCH(bool, access);
         QFETCH(bool, enabled);
         QFETCH(QString, error);
-        const DemoPlan plan = m_plans->plan(-1, situation, delivery);
-        auto &form = openOn(plan);
+        const DemoPlan plan = m_case.plans->plan(-1, situation, delivery);
+        auto &form = m_case.openOn(plan);
         QCOMPARE(form.btfEmiteDelivery->isEnabled(), enabled);
         if (changedElsewhere)
-            m_plans->changeElsewhere(plan);
+            m_case.plans->changeElsewhere(plan);
         if (!access)
-            m_host->access.remove(QStringLiteral("DEMO|KIV02200"));
-        m_host->messageAnswers.enqueue(kiv::mrYes);
+            m_case.host->access.remove(QStringLiteral("DEMO|KIV02200"));
+        m_case.host->messageAnswers.enqueue(kiv::mrYes);
         QVERIFY(kiv::invokeHandler(&form, "btfEmiteDeliveryClick"));
-        QCOMPARE(m_host->errors().size(), 1);
-        QVERIFY2(m_host->errors().first().contains(error), qPrintable(m_host->errors().first()));
-        QCOMPARE(m_plans->delivery(plan), delivery);
+        QCOMPARE(m_case.host->errors().size(), 1);
+        QVERIFY2(m_case.host->errors().first().contains(error), qPrintable(m_case.host->errors().first()));
+        QCOMPARE(m_case.plans->delivery(plan), delivery);
         QVERIFY(form.lastNotePath.isEmpty());
-        QCOMPARE(m_host->busyDepth, 0);
+        QCOMPARE(m_case.host->busyDepth, 0);
     }
 };
 

@@ -17,44 +17,21 @@ using namespace kivtest;
 class TstManutDelivery : public QObject {
     Q_OBJECT
 
-    LiveDemo m_demo;
-    std::unique_ptr<DemoPlans> m_plans;
-    std::unique_ptr<ModuleLibrary> m_module;
-    std::unique_ptr<ScriptedHost> m_host;
-
-    kiv25200::TfrmManutDelivery &openOn(const DemoPlan &plan)
-    {
-        if (!plan.valid())
-            qFatal("the demo data has no more plans of that kind");
-        CallerForm caller;
-        caller.standOn(plan);
-        m_module->fromCaller(&caller);
-        return *frmManutDelivery;
-    }
+    PlanModuleCase<kiv25200::TfrmManutDelivery> m_case{"KIV25200", frmManutDelivery};
 
 private slots:
     void initTestCase()
     {
-        const QString error = m_demo.start();
+        const QString error = m_case.startDemo();
         if (!error.isEmpty())
             QFAIL(qPrintable(error));
-        m_plans = std::make_unique<DemoPlans>(m_demo);
     }
 
-    void init()
-    {
-        m_host = std::make_unique<ScriptedHost>();
-        signInWithModules(*m_host, m_demo);
-        m_module = std::make_unique<ModuleLibrary>(QStringLiteral("KIV25200"));
-    }
+    void init() { m_case.begin(); }
 
-    void cleanup()
-    {
-        delete frmManutDelivery.data();
-        m_host.reset();
-    }
+    void cleanup() { m_case.end(); }
 
-    void cleanupTestCase() { kiv::TDMDBGeral::setInstance(nullptr); }
+    void cleanupTestCase() { m_case.finish(); }
 
     void closesAndReopens_data()
     {
@@ -77,32 +54,32 @@ private slots:
         QFETCH(QString, action);
         QFETCH(int, answer);
         QFETCH(QString, after);
-        const DemoPlan plan = m_plans->plan(-1, "1", state);
-        auto &form = openOn(plan);
+        const DemoPlan plan = m_case.plans->plan(-1, "1", state);
+        auto &form = m_case.openOn(plan);
         QCOMPARE(form.currentPlan()->nrVoo, plan.nrVoo);
         QCOMPARE(form.btfFechaDelivery->isEnabled(), state != QLatin1String("4"));
         QCOMPARE(form.btfReabreDelivery->isEnabled(), state != QLatin1String("1"));
-        m_host->messageAnswers.enqueue(answer);
+        m_case.host->messageAnswers.enqueue(answer);
         QVERIFY(kiv::invokeHandler(&form, action.toLatin1().constData()));
-        QCOMPARE(m_host->errors(), QStringList());
-        QCOMPARE(m_plans->delivery(plan), after);
+        QCOMPARE(m_case.host->errors(), QStringList());
+        QCOMPARE(m_case.plans->delivery(plan), after);
         QCOMPARE(form.deliveryState(), after);
         // The served flights of the day show the new state.
         QVERIFY(form.cdsPlanos->Locate(QStringLiteral("CDCIA;NRVOO;CDTRECHO;DTHRPLAVOOPV"),
                                        {plan.cdCia, plan.nrVoo, plan.cdTrecho, plan.dthr}));
         QCOMPARE(form.cdsPlanos->FieldByName(QStringLiteral("IDSITDEL"))->AsString(), after);
-        QCOMPARE(m_host->busyDepth, 0);
+        QCOMPARE(m_case.host->busyDepth, 0);
     }
 
     void opensFromTheMenuOnServedFlights()
     {
-        const DemoPlan plan = m_plans->plan(-1, "1", "4");
-        m_module->menu();
+        const DemoPlan plan = m_case.plans->plan(-1, "1", "4");
+        m_case.module->menu();
         auto &form = *frmManutDelivery;
         QCOMPARE(form.medFilial->text(), plan.filial);
         form.depData->SetDate(plan.dthr.date());
         QVERIFY(kiv::invokeHandler(&form, "sbtBuscarClick"));
-        QCOMPARE(m_host->errors(), QStringList());
+        QCOMPARE(m_case.host->errors(), QStringList());
         QVERIFY(form.cdsPlanos->RecordCount() > 0);
         for (form.cdsPlanos->First(); !form.cdsPlanos->Eof(); form.cdsPlanos->Next())
             QVERIFY(!form.cdsPlanos->FieldByName(QStringLiteral("IDSITDEL"))->AsString().isEmpty());
@@ -125,19 +102,20 @@ private slots:
         QFETCH(QString, stateNow);
         QFETCH(bool, access);
         QFETCH(QString, error);
-        const DemoPlan plan = m_plans->plan(-1, "1", "2");
-        auto &form = openOn(plan);
+        const DemoPlan plan = m_case.plans->plan(-1, "1", "2");
+        auto &form = m_case.openOn(plan);
         if (!stateNow.isEmpty())
-            m_plans->sql.exec(QStringLiteral("UPDATE DELIVERY SET IDSITDEL = ? WHERE CDFILIAL = ? AND CDCIA = ? AND "
-                                             "NRVOO = ? AND CDTRECHO = ? AND DTHRPLAVOOPV = ?"),
-                              {stateNow, plan.filial, plan.cdCia, plan.nrVoo, plan.cdTrecho, plan.dthr});
+            m_case.plans->sql.exec(
+                QStringLiteral("UPDATE DELIVERY SET IDSITDEL = ? WHERE CDFILIAL = ? AND CDCIA = ? AND "
+                               "NRVOO = ? AND CDTRECHO = ? AND DTHRPLAVOOPV = ?"),
+                {stateNow, plan.filial, plan.cdCia, plan.nrVoo, plan.cdTrecho, plan.dthr});
         if (!access)
-            m_host->access.remove(QStringLiteral("DEMO|KIV25200"));
-        m_host->messageAnswers.enqueue(kiv::mrYes);
+            m_case.host->access.remove(QStringLiteral("DEMO|KIV25200"));
+        m_case.host->messageAnswers.enqueue(kiv::mrYes);
         QVERIFY(kiv::invokeHandler(&form, "btfFechaDeliveryClick"));
-        QCOMPARE(m_host->errors().size(), 1);
-        QVERIFY2(m_host->errors().first().contains(error), qPrintable(m_host->errors().first()));
-        QCOMPARE(m_plans->delivery(plan), stateNow.isEmpty() ? QStringLiteral("2") : stateNow);
+        QCOMPARE(m_case.host->errors().size(), 1);
+        QVERIFY2(m_case.host->errors().first().contains(error), qPrintable(m_case.host->errors().first()));
+        QCOMPARE(m_case.plans->delivery(plan), stateNow.isEmpty() ? QStringLiteral("2") : stateNow);
     }
 };
 

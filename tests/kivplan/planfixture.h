@@ -176,6 +176,57 @@ inline void signInWithModules(ScriptedHost &host, const LiveDemo &demo)
     host.generalMessages.insert(QStringLiteral("Ope_N_Aces"), QStringLiteral("Operador sem acesso a este módulo."));
 }
 
+// One module's test case on the demo data: the demo server started once for the test, a
+// signed-in host and the module library for each case, the module's form deleted after it.
+template <class Form>
+class PlanModuleCase {
+public:
+    PlanModuleCase(const char *code, QPointer<Form> &form) : m_code(QString::fromLatin1(code)), m_form(form) {}
+
+    // initTestCase: an error text when the demo did not start
+    QString startDemo()
+    {
+        const QString error = demo.start();
+        if (error.isEmpty())
+            plans = std::make_unique<DemoPlans>(demo);
+        return error;
+    }
+    // init and cleanup
+    void begin()
+    {
+        host = std::make_unique<ScriptedHost>();
+        signInWithModules(*host, demo);
+        module = std::make_unique<ModuleLibrary>(m_code);
+    }
+    void end()
+    {
+        delete m_form.data();
+        host.reset();
+    }
+    // cleanupTestCase
+    static void finish() { kiv::TDMDBGeral::setInstance(nullptr); }
+
+    // The module opened from a caller standing on the plan.
+    Form &openOn(const DemoPlan &plan)
+    {
+        if (!plan.valid())
+            qFatal("the demo data has no more plans of that kind");
+        CallerForm caller;
+        caller.standOn(plan);
+        module->fromCaller(&caller);
+        return *m_form;
+    }
+
+    LiveDemo demo;
+    std::unique_ptr<DemoPlans> plans;
+    std::unique_ptr<ModuleLibrary> module;
+    std::unique_ptr<ScriptedHost> host;
+
+private:
+    QString m_code;
+    QPointer<Form> &m_form;
+};
+
 // The operator's documents folder (where delivery notes are written) in a folder of the test's
 // own: tests running at the same time issue the same numbers on their own databases.
 class PrivateDocuments {
