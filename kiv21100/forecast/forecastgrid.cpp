@@ -49,8 +49,17 @@ bool TfrmGeraPlanVoo::dbgPrevPaxTempKeyDown(QKeyEvent *event)
                 || cdsPrevPaxTemp->State() == kiv::TClientDataSet::dsInsert))
             cdsPrevPaxTemp->Post();
         return false;
-    case Qt::Key_PageUp: stepCurrentFlight(*this, -1); return true; // the grid never scrolls by pages
-    case Qt::Key_PageDown: stepCurrentFlight(*this, 1); return true;
+    case Qt::Key_PageUp: // the grid never scrolls by pages
+    case Qt::Key_PageDown: {
+        // A quantity being typed is posted and sent first, as on a click on another flight;
+        // when it does not go through the screen stays on its flight.
+        const int step = event->key() == Qt::Key_PageUp ? -1 : 1;
+        kiv::runReporting([this, step] {
+            postEditedForecast();
+            stepCurrentFlight(*this, step);
+        });
+        return true;
+    }
     default: return false;
     }
 }

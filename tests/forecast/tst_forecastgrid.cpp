@@ -4,6 +4,7 @@
 
 #include "framework/widgets/buttonflat.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QToolTip>
 #include <QtTest>
@@ -59,6 +60,49 @@ private slots:
             QCOMPARE(widget<QLabel>(s.form, "lblCiaVooTrecho")->text(),
                      widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->entry(after)->text());
         }
+    }
+
+    // A quantity typed in a cell goes out before the page key shows another flight; refused at
+    // the capacity check, the screen stays on its flight with nothing sent.
+    void pageKeysSaveTheTypedQuantityFirst_data()
+    {
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<bool>("confirmed"); // the answer to the capacity question, if asked
+        QTest::addColumn<int>("after");
+        QTest::newRow("within the capacity") << 7 << false << 2;
+        QTest::newRow("above it, confirmed") << 95 << true << 2;
+        QTest::newRow("above it, refused") << 95 << false << 1;
+    }
+    void pageKeysSaveTheTypedQuantityFirst()
+    {
+        QFETCH(int, typed);
+        QFETCH(bool, confirmed);
+        QFETCH(int, after);
+        ForecastScreen s;
+        s.configVoo("200", "Y", 90, 4);
+        s.showSelected(threeFlights, {1}, 1);
+        s.focusGrid();
+        auto *grid = widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp");
+        s.gotoClass("Y");
+        grid->SetSelectedIndex(grid->ColumnOfField(QStringLiteral("QTTOTPAXATPPT")));
+        s.remote.clearCalls();
+        const QString digits = QString::number(typed);
+        QTest::keyClicks(grid, digits.left(1)); // the first digit opens the cell's editor
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid);
+        QTest::keyClicks(editor, digits.mid(1));
+        s.host.messageAnswers.enqueue(confirmed ? kiv::mrYes : kiv::mrNo);
+        QTest::keyClick(editor, Qt::Key_PageDown);
+
+        QCOMPARE(s.host.errors(), QStringList());
+        QCOMPARE(s.messages().size(), typed > 90 ? 1 : 0);
+        const bool sent = after == 2;
+        QCOMPARE(s.remote.callsOf("SetPrevPaxTemp").size(), sent ? 1 : 0);
+        if (sent)
+            QCOMPARE(s.sentValue(s.sentChanges().first(), "QTTOTPAXATPPT").toInt(), typed);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->itemIndex(), after);
+        QCOMPARE(s.remote.callsOf("GetPrevPaxTemp").size(), sent ? 1 : 0);
+        QCOMPARE(s.text("NRVOOPPT"), sent ? QStringLiteral("300") : QStringLiteral("200"));
     }
 
     // The grid never adds a row, and no row is refused with a message.

@@ -89,8 +89,9 @@ private slots:
             // the digit typed in the cell is over the capacity: the question comes first
             {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, "generate", "capacity: no", "generate"},
             {"Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier, "none", "delete?", "none"},
-            {"PageUp", Qt::Key_PageUp, Qt::NoModifier, "flight", "flight", "none"},
-            {"PageDown", Qt::Key_PageDown, Qt::NoModifier, "flight", "flight", "none"},
+            // the typed digit is saved before another flight shows: its question comes first
+            {"PageUp", Qt::Key_PageUp, Qt::NoModifier, "flight", "capacity: no", "none"},
+            {"PageDown", Qt::Key_PageDown, Qt::NoModifier, "flight", "capacity: no", "none"},
             {"Alt+V", Qt::Key_V, Qt::AltModifier, "list", "list", "list"},
         };
         for (const Key &k : keys) {
