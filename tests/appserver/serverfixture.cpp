@@ -99,10 +99,11 @@ ServerFixture::ServerFixture(const QString &target, int workers, qint64 maxBody)
     config.port = 0;
     config.workers = workers;
     config.maxBodyBytes = maxBody;
-    m_server = std::make_unique<kiv::appserver::AppServer>(config, [this](const QString &line) {
-        QMutexLocker lock(&m_logMutex);
-        m_log << line;
-    });
+    m_server =
+        std::make_unique<kiv::appserver::AppServer>(config, [&log = m_log, &mutex = m_logMutex](const QString &line) {
+            QMutexLocker lock(&mutex);
+            log << line;
+        });
     m_server->bind();
     m_server->start();
 }
@@ -256,7 +257,7 @@ RpcAnswer RpcClient::get(const QString &path) { return answerOf(m_http->client.G
 QStringList packetFieldNames(const QJsonObject &packet)
 {
     QStringList names;
-    for (const QJsonValue &f : packet.value(QLatin1String("fields")).toArray())
+    for (const QJsonValue f : packet.value(QLatin1String("fields")).toArray())
         names << f.toObject().value(QLatin1String("name")).toString();
     return names;
 }
@@ -265,7 +266,7 @@ QList<QVariantMap> packetRows(const QJsonObject &packet)
 {
     const QStringList names = packetFieldNames(packet);
     QList<QVariantMap> rows;
-    for (const QJsonValue &r : packet.value(QLatin1String("rows")).toArray()) {
+    for (const QJsonValue r : packet.value(QLatin1String("rows")).toArray()) {
         QVariantMap m;
         const QJsonArray values = r.toArray();
         for (int i = 0; i < names.size() && i < values.size(); ++i)

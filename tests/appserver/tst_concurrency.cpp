@@ -273,7 +273,7 @@ private slots:
                 const int pax = packetFieldNames(packet).indexOf("QTTOTPAXATPPT");
                 const int cls = packetFieldNames(packet).indexOf("CDCLASSEPPT");
                 QJsonObject change;
-                for (const QJsonValue &r : packet["rows"].toArray())
+                for (const QJsonValue r : packet["rows"].toArray())
                     if (r.toArray().at(cls).toString() == QLatin1String("Y")) {
                         QJsonArray corrected = r.toArray();
                         corrected[pax] = 18;

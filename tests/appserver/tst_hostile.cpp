@@ -375,8 +375,10 @@ private slots:
         // seventh client still gets its answer at once.
         auto server = serverWith([](kiv::appserver::ServerConfig &) {});
         std::atomic<bool> done{false};
+        constexpr int kRegulars = 6;
         std::vector<std::thread> regulars;
-        for (int i = 0; i < 6; ++i)
+        regulars.reserve(kRegulars);
+        for (int i = 0; i < kRegulars; ++i)
             regulars.emplace_back([&] {
                 httplib::Client http("127.0.0.1", server->port());
                 http.set_keep_alive(true);

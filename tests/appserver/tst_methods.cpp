@@ -302,7 +302,7 @@ private slots:
         const RpcAnswer a = client().call(method, dayArgs(0, 0));
         QVERIFY2(a.ok(), a.raw.constData());
         QStringList got;
-        for (const QJsonValue &f : a.data().value("fields").toArray())
+        for (const QJsonValue f : a.data().value("fields").toArray())
             got << QStringLiteral("%1:%2:%3").arg(f["name"].toString(), f["type"].toString()).arg(f["size"].toInt());
         QCOMPARE(got.join(' '), fields);
         QCOMPARE(QJsonDocument(rowOf(a.data(), 0)).toJson(QJsonDocument::Compact), firstRow.toUtf8());
@@ -751,7 +751,7 @@ private slots:
         QVERIFY2(listed.ok(), listed.raw.constData());
         const QJsonObject packet = listed.data();
         QStringList layout;
-        for (const QJsonValue &f : packet.value("fields").toArray())
+        for (const QJsonValue f : packet.value("fields").toArray())
             layout << f["name"].toString() + ":" + f["type"].toString();
         QCOMPARE(layout.join(' '),
                  QStringLiteral("CDCIAPPT:string SGCIA:string NRVOOPPT:string CDTRECHOPPT:string "

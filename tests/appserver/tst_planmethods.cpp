@@ -36,7 +36,7 @@ QJsonArray planArgs(const PlanRef &p) { return {"01", p.cia, p.voo, "01", wire(p
 QJsonArray withArgs(const PlanRef &p, const QJsonArray &more)
 {
     QJsonArray args = planArgs(p);
-    for (const QJsonValue &v : more)
+    for (const QJsonValue v : more)
         args.append(v);
     return args;
 }

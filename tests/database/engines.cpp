@@ -93,7 +93,7 @@ kiv::DbTarget Engines::makeDatabase(const Engine &e)
     if (e.name == QLatin1String("sqlite"))
         return kiv::DbTarget::parse(m_dir.filePath(name + QStringLiteral(".db")));
     if (e.name == QLatin1String("firebird-embedded")) {
-        const kiv::DbTarget t =
+        kiv::DbTarget t =
             kiv::DbTarget::parse(QStringLiteral("firebird://") + m_dir.filePath(name + QStringLiteral(".fdb")));
         kivseed::createFirebirdDatabase(t);
         return t;

@@ -71,5 +71,5 @@ private:
     QFETCH(QString, engine);                                                                                           \
     if (!(engines).why(engine).isEmpty())                                                                              \
         QSKIP(qPrintable((engines).why(engine)));                                                                      \
-    kiv::TDMDBGeral *var = nullptr;                                                                                    \
-    KIV_NO_THROW(var = (engines).db(engine));
+    kiv::TDMDBGeral *var(nullptr);                                                                                     \
+    KIV_NO_THROW((var) = (engines).db(engine));

@@ -530,13 +530,12 @@ private slots:
 
     void defaultConnection()
     {
-        TDMDBGeral *db = filled(QStringLiteral("sqlite"));
         TADOIBQuery q(QStringLiteral("qryFilial"));
         kiv21100::setupQryFilial(q);
         q.ParamByName(QStringLiteral("P_CDFILIAL")).SetAsString(QStringLiteral("0010"));
         TDMDBGeral::setInstance(nullptr);
         QVERIFY_THROWS_EXCEPTION(kiv::Error, q.Open());
-        TDMDBGeral::setInstance(db);
+        TDMDBGeral::setInstance(filled(QStringLiteral("sqlite")));
         q.Open();
         QCOMPARE(rowsOf(q), QStringList{QStringLiteral("0010|Confins")});
         TDMDBGeral::setInstance(nullptr);

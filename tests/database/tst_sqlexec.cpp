@@ -176,6 +176,7 @@ private slots:
         QStringList errors;
         std::mutex errorsLock;
         std::vector<std::thread> workers;
+        workers.reserve(kThreads);
         for (int t = 0; t < kThreads; ++t) {
             workers.emplace_back([&, t] {
                 try {

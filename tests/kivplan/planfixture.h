@@ -108,8 +108,8 @@ public:
                            "DTHRPLAVOOPV >= ? AND DTHRPLAVOOPV < ? ORDER BY CDCIA, NRVOO, CDTRECHO"),
             {m_demo.branch(), day.startOfDay(), day.addDays(1).startOfDay()});
         for (const QVariantList &r : rows.rows) {
-            const DemoPlan p{m_demo.branch(), r.at(0).toString(), r.at(1).toString(), r.at(2).toString(),
-                             r.at(3).toDateTime()};
+            DemoPlan p{m_demo.branch(), r.at(0).toString(), r.at(1).toString(), r.at(2).toString(),
+                       r.at(3).toDateTime()};
             if (m_taken.contains(key(p)))
                 continue;
             m_taken.insert(key(p));

@@ -98,7 +98,7 @@ struct EventLog {
     }
     QString take()
     {
-        const QString s = names.join(QLatin1Char(' '));
+        QString s = names.join(QLatin1Char(' '));
         names.clear();
         return s;
     }

@@ -97,7 +97,7 @@ private slots:
     void failuresReachOnError()
     {
         QString reported;
-        model->OnError = [&](std::exception_ptr p) {
+        model->OnError = [&](const std::exception_ptr &p) {
             try {
                 std::rethrow_exception(p);
             } catch (const Error &e) {

@@ -84,8 +84,8 @@ ShellData *TstShellData::data(const QString &engine)
 
 #define SHELL_DATA(var)                                                                                                \
     QFETCH(QString, engine);                                                                                           \
-    ShellData *var = data(engine);                                                                                     \
-    if (!var)                                                                                                          \
+    ShellData *const var = data(engine);                                                                               \
+    if (!(var))                                                                                                        \
         QSKIP(qPrintable(m_engines.why(engine)));
 
 void TstShellData::existeAcesso_data()

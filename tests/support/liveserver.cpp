@@ -20,7 +20,7 @@ QString LiveServer::buildDir() { return qEnvironmentVariable("KIV_BUILD_DIR"); }
 QString LiveServer::programsDir()
 {
     // A program of the suite (kiv-bench) has its siblings next to it; a test names the build.
-    const QString own = QCoreApplication::applicationDirPath();
+    QString own = QCoreApplication::applicationDirPath();
     if (QFileInfo(own + QStringLiteral("/kiv-seed")).isExecutable() || buildDir().isEmpty())
         return own;
     return buildDir() + QStringLiteral("/bin");
