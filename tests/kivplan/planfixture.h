@@ -186,7 +186,7 @@ public:
     // initTestCase: an error text when the demo did not start
     QString startDemo()
     {
-        const QString error = demo.start();
+        QString error = demo.start();
         if (error.isEmpty())
             plans = std::make_unique<DemoPlans>(demo);
         return error;
