@@ -45,7 +45,7 @@ DayQuery readDayQuery(CallContext &ctx)
 
 struct DayLeg {
     Leg leg;
-    QDateTime takeOff;
+    kiv::WallTime takeOff;
 };
 
 // The legs of the schedule that operate on the query's day, by take-off or by production;
@@ -59,17 +59,17 @@ QVector<DayLeg> operatingLegs(PlanStore &store, const DayQuery &q, bool forecast
     for (const Leg &leg : legs) {
         const QDate takeOffDate = q.dateType == ByTakeOff ? q.date : leg.takeOffDateForProduction(q.date);
         if (leg.operatesOn(takeOffDate))
-            out.append({leg, leg.takeOffOn(takeOffDate)});
+            out.append({leg, leg.takeOffAt(takeOffDate)});
     }
     return out;
 }
 
 // Whether a plan or leg falls on the query's day by its take-off.
-bool onDay(const Leg &leg, const QDateTime &takeOff, const DayQuery &q)
+bool onDay(const Leg &leg, const kiv::WallTime &takeOff, const DayQuery &q)
 {
     if (q.dateType == ByTakeOff || !leg.validTimes())
-        return takeOff.date() == q.date;
-    return leg.productionDate(takeOff.date()) == q.date;
+        return takeOff.date == q.date;
+    return leg.productionDate(takeOff.date) == q.date;
 }
 
 template <typename T, typename LegOf>

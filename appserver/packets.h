@@ -1,6 +1,7 @@
 #pragma once
 // Layouts of the data packets the remote object answers, field by field as the screen's
 // record sets declare them.
+#include "framework/database/walltime.h"
 #include "framework/recordset/datapacket.h"
 
 #include <QByteArray>
@@ -40,6 +41,7 @@ public:
     void number(double value);
     void integer(int value);
     void dateTime(const QDateTime &value); // an invalid moment as null
+    void dateTime(const kiv::WallTime &value);
     void null();
     int rows() const { return m_rows; }
     PacketJson finish();

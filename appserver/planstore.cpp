@@ -47,6 +47,11 @@ LegMoment::LegMoment(const QString &cdCia, const QString &nrVoo, const QString &
 {
 }
 
+LegMoment::LegMoment(const QString &cdCia, const QString &nrVoo, const QString &cdTrecho, const kiv::WallTime &takeOff)
+    : cia(cdCia), voo(nrVoo), trecho(cdTrecho), minute(takeOff.minuteKey())
+{
+}
+
 size_t qHash(const LegMoment &m, size_t seed) { return qHashMulti(seed, m.cia, m.voo, m.trecho, m.minute); }
 
 namespace {
@@ -436,7 +441,7 @@ QVector<PlanRow> PlanStore::plansBetween(const QString &cdFilial, const QDateTim
                        p.leg.sgBaseOri = r.text(5);
                        p.leg.sgBaseDes = r.text(6);
                        p.leg.setTimes(r.text(7), r.text(8));
-                       p.dthrPlaVooPv = r.dateTime(9);
+                       p.dthrPlaVooPv = r.wallTime(9);
                        p.idSitAbasPv = r.text(10);
                        p.idSitDel = r.text(11);
                        p.delivered = !r.isNull(12);
@@ -515,7 +520,7 @@ QVector<PlanStore::ForecastKeyRow> PlanStore::forecastKeysBetween(const QString 
                               "WHERE CDFILIAL = ? AND DTHRPLAPPT >= ? AND DTHRPLAPPT < ?"),
                {cdFilial, from, to}, [&](SqlReader &r) {
                    while (r.next())
-                       out.append({r.text(0), r.text(1), r.text(2), r.dateTime(3)});
+                       out.append({r.text(0), r.text(1), r.text(2), r.wallTime(3)});
                });
     return out;
 }
@@ -598,7 +603,7 @@ QHash<LegMoment, QString> PlanStore::planSituationsBetween(const QString &cdFili
                               "WHERE CDFILIAL = ? AND DTHRPLAVOOPV >= ? AND DTHRPLAVOOPV < ?"),
                {cdFilial, from, to}, [&](SqlReader &r) {
                    while (r.next())
-                       out.insert(LegMoment(r.text(0), r.text(1), r.text(2), r.dateTime(3)), r.text(4));
+                       out.insert(LegMoment(r.text(0), r.text(1), r.text(2), r.wallTime(3)), r.text(4));
                });
     return out;
 }

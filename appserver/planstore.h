@@ -21,6 +21,7 @@ struct LegMoment {
     qint64 minute = 0; // local date and time of day, never the instant: no time-zone work per leg
 
     LegMoment(const QString &cdCia, const QString &nrVoo, const QString &cdTrecho, const QDateTime &takeOff);
+    LegMoment(const QString &cdCia, const QString &nrVoo, const QString &cdTrecho, const kiv::WallTime &takeOff);
     bool operator==(const LegMoment &o) const
     {
         return minute == o.minute && voo == o.voo && cia == o.cia && trecho == o.trecho;
@@ -31,7 +32,7 @@ size_t qHash(const LegMoment &m, size_t seed = 0);
 // A generated plan, with its leg's schedule (bases, times) and its delivery state.
 struct PlanRow {
     Leg leg; // sgBaseOri etc. empty when the leg left the schedule
-    QDateTime dthrPlaVooPv;
+    kiv::WallTime dthrPlaVooPv;
     QString idSitAbasPv;
     QString idSitDel; // empty: no delivery row
     bool delivered = false;
@@ -125,7 +126,7 @@ public:
     // Forecasts
     struct ForecastKeyRow {
         QString cdCia, nrVoo, cdTrecho;
-        QDateTime takeOff;
+        kiv::WallTime takeOff;
     };
     QVector<ForecastKeyRow> forecastKeysBetween(const QString &cdFilial, const QDateTime &from, const QDateTime &to);
     SqlRows forecastPacketRows(const LegKey &key, const QDateTime &takeOff);

@@ -5,6 +5,8 @@
 //  - its take-off on that date is the date at HRDECOLVOO;
 //  - its production date is the take-off date, or the day before when HRPRODVOO is later
 //    than HRDECOLVOO (production starts the evening before).
+#include "framework/database/walltime.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -26,6 +28,7 @@ struct Leg {
     bool producedTheDayBefore() const { return prodMinutes > decolMinutes; }
     bool operatesOn(const QDate &takeOffDate) const;
     QDateTime takeOffOn(const QDate &takeOffDate) const;
+    kiv::WallTime takeOffAt(const QDate &takeOffDate) const { return {takeOffDate, decolMinutes * 60}; }
     QDate productionDate(const QDate &takeOffDate) const;
     // The take-off date whose production falls on the given date.
     QDate takeOffDateForProduction(const QDate &productionDate) const;

@@ -40,7 +40,7 @@ public:
             if (!res)
                 continue; // a keep-alive connection the server let go of: once more on a new one
             m_lastBody = QByteArray::fromStdString(res->body);
-            return res->status == 200 && QJsonDocument::fromJson(m_lastBody).object().contains("result");
+            return res->status == 200 && answersResult(m_lastBody);
         }
         return false;
     }
@@ -58,6 +58,18 @@ public:
         const QJsonArray dayArgs{0, 0, branch, day.startOfDay().toString("yyyy-MM-ddTHH:mm:ss")};
         return call("GetParamComis", {branch}) && call("GetVooProd", dayArgs) && call("GetVooAtendidos", dayArgs)
                && call("GetVooDisp", dayArgs) && call("GetVooSelec", dayArgs);
+    }
+
+    // Whether an answer of the server is a result, read from its head only: the server writes
+    // the keys in order ("id", "jsonrpc", then "result" or, first of all, "error"). Decoding
+    // the whole answer would have the clients' threads compete with the server for the
+    // processors the measurement is about.
+    static bool answersResult(const QByteArray &body)
+    {
+        if (!body.startsWith("{\"id\":"))
+            return false;
+        const qsizetype head = body.indexOf(",\"jsonrpc\":\"2.0\",");
+        return head > 0 && head < 80 && body.mid(head + 17, 9) == "\"result\":";
     }
 
 private:

@@ -153,6 +153,18 @@ QDateTime SqlReader::dateTime(int column) const
     return dt;
 }
 
+WallTime SqlReader::wallTime(int column) const
+{
+    const QVariant v = m_query.value(column);
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString)
+        return wallTimeOfEngineText(v.toString());
+    if (v.typeId() == QMetaType::QDate)
+        return {v.toDate(), 0};
+    return WallTime::of(v.toDateTime());
+}
+
 QVariant SqlExec::scalar(const QString &sql, const QVariantList &params)
 {
     const SqlRows rows = select(sql, params, 1);

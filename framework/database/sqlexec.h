@@ -5,6 +5,7 @@
 // and dates as QDate (on SQLite, for columns named DTHR... and DT...). Engine failures
 // raise kiv::DatabaseError with the engine's text.
 #include "framework/database/dmdbgeral.h"
+#include "framework/database/walltime.h"
 
 #include <QList>
 #include <QStringList>
@@ -38,6 +39,8 @@ public:
     double number(int column) const; // null reads as 0
     QDate date(int column) const;
     QDateTime dateTime(int column) const; // to the second
+    // The same without a time zone, for readers of many rows (see WallTime).
+    WallTime wallTime(int column) const;
 
 private:
     friend class SqlExec;

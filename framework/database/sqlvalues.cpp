@@ -1,4 +1,5 @@
 #include "framework/database/sqlvalues.h"
+#include "framework/database/walltime.h"
 
 #include <QDateTime>
 #include <QSqlField>
@@ -148,18 +149,6 @@ QDate dateOfEngineText(QStringView s)
     return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
 }
 
-QDateTime dateTimeOfEngineText(QStringView s)
-{
-    const QDate d = dateOfEngineText(s);
-    if (!d.isValid())
-        return QDateTime();
-    if (s.size() == 10)
-        return d.startOfDay();
-    if (s.size() < 19 || (s.at(10) != QLatin1Char(' ') && s.at(10) != QLatin1Char('T')) || s.at(13) != QLatin1Char(':')
-        || s.at(16) != QLatin1Char(':'))
-        return QDateTime();
-    const QTime t(digitsAt(s, 11, 2), digitsAt(s, 14, 2), digitsAt(s, 17, 2));
-    return t.isValid() ? QDateTime(d, t) : QDateTime();
-}
+QDateTime dateTimeOfEngineText(QStringView s) { return wallTimeOfEngineText(s).toDateTime(); }
 
 } // namespace kiv

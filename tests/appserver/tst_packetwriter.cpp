@@ -23,13 +23,17 @@ DataPacket layout()
 }
 
 // The row as the writer writes it: the text, the number, the integer, the moment (an invalid
-// one as null).
-void write(PacketWriter &w, const QVariantList &row)
+// one as null), given as a QDateTime or as the date and time the database read.
+enum class Moment { AsDateTime, AsWallTime };
+void write(PacketWriter &w, const QVariantList &row, Moment moment)
 {
     row.at(0).isNull() ? w.null() : w.text(row.at(0).toString());
     row.at(1).isNull() ? w.null() : w.number(row.at(1).toDouble());
     row.at(2).isNull() ? w.null() : w.integer(row.at(2).toInt());
-    w.dateTime(row.at(3).toDateTime());
+    if (moment == Moment::AsDateTime)
+        w.dateTime(row.at(3).toDateTime());
+    else
+        w.dateTime(WallTime::of(row.at(3).toDateTime()));
 }
 } // namespace
 
@@ -53,6 +57,8 @@ private slots:
         QTest::newRow("nulls") << QVariantList{QVariant(), QVariant(), QVariant(), QVariant()};
         QTest::newRow("year before 1000")
             << QVariantList{QStringLiteral("x"), 1.0, 1, QDateTime(QDate(999, 1, 2), QTime(3, 4, 5))};
+        QTest::newRow("last second of a year")
+            << QVariantList{QStringLiteral("y"), 2.0, 2, QDateTime(QDate(9998, 12, 31), QTime(23, 59, 59))};
     }
     void readsBackAsThePacket()
     {
@@ -61,8 +67,8 @@ private slots:
         expected.rows.append(row);
         expected.rows.append(row);
         PacketWriter w(layout());
-        write(w, row);
-        write(w, row);
+        write(w, row, Moment::AsDateTime);
+        write(w, row, Moment::AsWallTime);
         QCOMPARE(w.rows(), 2);
         const QByteArray text = w.finish().text;
 
@@ -84,7 +90,7 @@ private slots:
     void aLoneSurrogateIsReplaced()
     {
         PacketWriter w(layout());
-        write(w, {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), 1.0, 1, QDateTime()});
+        write(w, {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), 1.0, 1, QDateTime()}, Moment::AsWallTime);
         const DataPacket p = DataPacket::fromJson(QJsonDocument::fromJson(w.finish().text).object());
         QCOMPARE(p.rows.at(0).at(0).toString(), QStringLiteral("a") + QChar(0xFFFD) + QStringLiteral("b"));
     }
@@ -119,7 +125,7 @@ private slots:
     void writtenDataMakesTheSameAnswer()
     {
         PacketWriter w(layout());
-        write(w, {QStringLiteral("AB"), 2.5, 3, QDateTime(QDate(2004, 3, 5), QTime(6, 45))});
+        write(w, {QStringLiteral("AB"), 2.5, 3, QDateTime(QDate(2004, 3, 5), QTime(6, 45))}, Moment::AsWallTime);
         const QByteArray data = w.finish().text;
         const QJsonArray params{QStringLiteral("0001"), 0, true};
         for (const QJsonValue &id : {QJsonValue(7), QJsonValue(QStringLiteral("a\"1"))}) {

@@ -64,6 +64,15 @@ private slots:
         QCOMPARE(rows.value(0, "WINDOW").toDouble(), 30.5);
         QVERIFY(rows.value(0, "DTBLOQDEL").isNull());
         QVERIFY_THROWS_EXCEPTION(kiv::Error, rows.value(0, "NOPE"));
+        // the same moments read row by row without a time zone, a null as no value
+        sql.read(QStringLiteral("SELECT DTHRULTGERA, DTBLOQDEL FROM PARAMCOMIS WHERE CDFILIAL = ?"),
+                 {QStringLiteral("0001")}, [&](SqlReader &r) {
+                     QVERIFY(r.next());
+                     QCOMPARE(r.wallTime(0), WallTime::of(when));
+                     QCOMPARE(r.wallTime(0).toDateTime(), when);
+                     QVERIFY(!r.wallTime(1).isValid());
+                     QVERIFY(!r.next());
+                 });
 
         // dates, and a comparison on a bound date
         sql.exec(
