@@ -48,6 +48,7 @@ private slots:
                           {QStringLiteral("QTSBY"), QStringLiteral("Stand-by")}});
         grid->resize(300, 200);
         grid->show();
+        grid->activateWindow(); // no window manager activates it under a bare X server
         QVERIFY(QTest::qWaitForWindowActive(grid.get()));
         grid->setFocus();
     }
