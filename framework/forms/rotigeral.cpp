@@ -146,6 +146,34 @@ QList<const QEvent *> &previewedInFlight()
     static QList<const QEvent *> keys;
     return keys;
 }
+
+// A held key repeats as a release and a press with the window system's same time stamp. The
+// window system's client tells a repeat from a new press by finding that press already queued
+// behind the release; on a loaded machine it may not have arrived yet, and the repeat then
+// comes as a new press. Such a press, of the key just released at the very same moment, is a
+// repeat all the same: no hand releases and presses a key within one millisecond.
+class KeyRepeats {
+public:
+    void released(const QKeyEvent &key)
+    {
+        m_code = key.nativeScanCode();
+        m_time = key.timestamp();
+    }
+    bool isRepeat(const QKeyEvent &key) const
+    {
+        return key.isAutoRepeat() || (m_code != 0 && key.nativeScanCode() == m_code && key.timestamp() == m_time);
+    }
+
+private:
+    quint32 m_code = 0;
+    quint64 m_time = 0;
+};
+
+KeyRepeats &keyRepeats()
+{
+    static KeyRepeats repeats;
+    return repeats;
+}
 } // namespace
 
 bool TfrmRotiGeral::eventFilter(QObject *watched, QEvent *event)
@@ -157,6 +185,8 @@ bool TfrmRotiGeral::eventFilter(QObject *watched, QEvent *event)
     // first meets a widget of the form, and once the handler has run a copy is delivered to
     // the control if it still exists. The press goes no further, so no other filter and no
     // parent sees it again, whatever happened meanwhile.
+    if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+        keyRepeats().released(*static_cast<QKeyEvent *>(event));
     if (event->type() != QEvent::KeyPress || previewedInFlight().contains(event))
         return QDialog::eventFilter(watched, event);
     auto *w = qobject_cast<QWidget *>(watched);
@@ -165,7 +195,7 @@ bool TfrmRotiGeral::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     PreviewedKey copy(*key);
     QPointer<QWidget> receiver(w);
-    if (!key->isAutoRepeat())
+    if (!keyRepeats().isRepeat(*key))
         runHandler(this, [this, &copy] { FormKeyDown(&copy); });
     if (receiver) {
         copy.setAccepted(true);

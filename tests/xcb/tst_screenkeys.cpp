@@ -191,6 +191,41 @@ private slots:
         QCOMPARE(s.remote.callsOf(QStringLiteral("GetVooDisp")).size(), 1);
         QCOMPARE(s.host.errors(), QStringList());
     }
+
+    // On a loaded machine the window system's client may not yet have read the press that
+    // follows a repeat's release, and then hands the repeat on as a new press: the press of the
+    // key just released, with the release's own time stamp, is still the held key's repeat.
+    void repeatArrivingAsANewPressActsOnce_data()
+    {
+        QTest::addColumn<int>("secondPressAfter"); // milliseconds after the release
+        QTest::addColumn<int>("refreshes");
+        QTest::newRow("repeat: same moment") << 0 << 1;
+        QTest::newRow("a second press") << 120 << 2;
+    }
+    void repeatArrivingAsANewPressActsOnce()
+    {
+        QFETCH(int, secondPressAfter);
+        QFETCH(int, refreshes);
+        ForecastScreen s;
+        s.showSelected({abLeg("100"), abLeg("200")}, {0}, 0);
+        s.form->lstSelec->setFocus();
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        s.remote.clearCalls();
+        const quint32 f6 = 72; // F6's key code on a PC keyboard
+        auto send = [&](QEvent::Type type, quint64 time) {
+            QKeyEvent key(type, Qt::Key_F6, Qt::NoModifier, f6, 0, 0);
+            key.setTimestamp(time);
+            QApplication::sendEvent(focus, &key);
+        };
+        send(QEvent::KeyPress, 1000);
+        send(QEvent::KeyRelease, 1500);
+        send(QEvent::KeyPress, 1500 + quint64(secondPressAfter));
+        send(QEvent::KeyRelease, 1700);
+        QTest::qWait(50);
+        QCOMPARE(s.remote.callsOf(QStringLiteral("GetVooDisp")).size(), refreshes);
+        QCOMPARE(s.host.errors(), QStringList());
+    }
 };
 
 QTEST_MAIN(TstScreenKeys)
