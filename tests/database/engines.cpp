@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QUuid>
 #include <algorithm>
 
@@ -86,6 +87,13 @@ const Engine &Engines::engine(const QString &name) const
 }
 
 QString Engines::why(const QString &name) const { return engine(name).why; }
+
+void Engines::addEngineRows() const
+{
+    QTest::addColumn<QString>("engine");
+    for (const Engine &e : m_engines)
+        QTest::newRow(qPrintable(e.name)) << e.name;
+}
 
 kiv::DbTarget Engines::makeDatabase(const Engine &e)
 {

@@ -28,6 +28,8 @@ public:
     Engines();
     ~Engines();
     const QList<Engine> &all() const { return m_engines; }
+    // A test's data: the column "engine" with a row for each engine.
+    void addEngineRows() const;
     QString why(const QString &name) const;
 
     // The engine's main test database, schema installed; null when the engine is absent.

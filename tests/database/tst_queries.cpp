@@ -112,13 +112,6 @@ class TestQueries : public QObject {
 
     kivtest::Engines m_engines;
 
-    void engineRows()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const kivtest::Engine &e : m_engines.all())
-            QTest::newRow(qPrintable(e.name)) << e.name;
-    }
-
     TDMDBGeral *filled(const QString &engine)
     {
         TDMDBGeral *db = m_engines.db(engine);
@@ -302,7 +295,7 @@ private slots:
         QCOMPARE(SqlExec(db).scalar(QStringLiteral("SELECT COUNT(*) AS N FROM CIAFILI")).toInt(), 2);
     }
 
-    void queryReopensWithNewValues_data() { engineRows(); }
+    void queryReopensWithNewValues_data() { m_engines.addEngineRows(); }
     void queryReopensWithNewValues()
     {
         QFETCH(QString, engine);
@@ -385,7 +378,7 @@ private slots:
     }
 
     // Names and values as the lookups and the screen read them, whatever the engine's habits.
-    void fieldsAndParameters_data() { engineRows(); }
+    void fieldsAndParameters_data() { m_engines.addEngineRows(); }
     void fieldsAndParameters()
     {
         QFETCH(QString, engine);
@@ -436,7 +429,7 @@ private slots:
         QVERIFY(!bad.Active());
     }
 
-    void cursor_data() { engineRows(); }
+    void cursor_data() { m_engines.addEngineRows(); }
     void cursor()
     {
         QFETCH(QString, engine);

@@ -87,15 +87,8 @@ class TestSchema : public QObject {
     kivtest::Engines m_engines;
     QTemporaryDir m_dir;
 
-    void engineRows()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const kivtest::Engine &e : m_engines.all())
-            QTest::newRow(qPrintable(e.name)) << e.name;
-    }
-
 private slots:
-    void installOnEmptyDatabase_data() { engineRows(); }
+    void installOnEmptyDatabase_data() { m_engines.addEngineRows(); }
     void installOnEmptyDatabase()
     {
         QFETCH(QString, engine);
@@ -118,7 +111,7 @@ private slots:
         }
     }
 
-    void keysAndTexts_data() { engineRows(); }
+    void keysAndTexts_data() { m_engines.addEngineRows(); }
     void keysAndTexts()
     {
         KIV_ENGINE_DB(m_engines, db);
@@ -186,7 +179,7 @@ private slots:
         QVERIFY(runs[0] != runs[2]);
     }
 
-    void seededOperation_data() { engineRows(); }
+    void seededOperation_data() { m_engines.addEngineRows(); }
     void seededOperation()
     {
         KIV_ENGINE_DB(m_engines, db);

@@ -13,12 +13,6 @@ class TestSqlExec : public QObject {
     Q_OBJECT
     kivtest::Engines m_engines;
 
-    void engineRows()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const kivtest::Engine &e : m_engines.all())
-            QTest::newRow(qPrintable(e.name)) << e.name;
-    }
     TDMDBGeral *fresh(const QString &engine)
     {
         TDMDBGeral *db = m_engines.db(engine);
@@ -36,7 +30,7 @@ private slots:
         tzset();
     }
 
-    void values_data() { engineRows(); }
+    void values_data() { m_engines.addEngineRows(); }
     void values()
     {
         KIV_ENGINE_DB(m_engines, db);
@@ -101,7 +95,7 @@ private slots:
             sql.select(QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {QStringLiteral("UTC")});
     }
 
-    void paddedChar_data() { engineRows(); }
+    void paddedChar_data() { m_engines.addEngineRows(); }
     void paddedChar()
     {
         KIV_ENGINE_DB(m_engines, db);
@@ -111,7 +105,7 @@ private slots:
         QCOMPARE(rows.value(0, "X").toString(), QStringLiteral("AB"));
     }
 
-    void transactions_data() { engineRows(); }
+    void transactions_data() { m_engines.addEngineRows(); }
     void transactions()
     {
         KIV_ENGINE_DB(m_engines, db);
@@ -156,7 +150,7 @@ private slots:
         sql.rollback();
     }
 
-    void limitedFetch_data() { engineRows(); }
+    void limitedFetch_data() { m_engines.addEngineRows(); }
     void limitedFetch()
     {
         KIV_ENGINE_DB(m_engines, db);
@@ -173,7 +167,7 @@ private slots:
     }
 
     // The server's pool: one connection per worker thread, all writing at once.
-    void workerThreads_data() { engineRows(); }
+    void workerThreads_data() { m_engines.addEngineRows(); }
     void workerThreads()
     {
         KIV_ENGINE_DB(m_engines, db);

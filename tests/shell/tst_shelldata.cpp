@@ -22,26 +22,18 @@ private slots:
     void existeAcesso();
     void moduFili_data();
     void moduFili();
-    void branches_data() { engineRows(); }
+    void branches_data() { m_engines.addEngineRows(); }
     void branches();
-    void findOperator_data() { engineRows(); }
+    void findOperator_data() { m_engines.addEngineRows(); }
     void findOperator();
 
 private:
-    void engineRows();
     // The engine's database with this test's rows; null to skip.
     ShellData *data(const QString &engine);
 
     kivtest::Engines m_engines;
     std::map<QString, std::unique_ptr<ShellData>> m_open;
 };
-
-void TstShellData::engineRows()
-{
-    QTest::addColumn<QString>("engine");
-    for (const kivtest::Engine &e : m_engines.all())
-        QTest::newRow(qPrintable(e.name)) << e.name;
-}
 
 namespace {
 // Codes of this test's own: on the shared servers other tests' rows stay where they are.
