@@ -222,7 +222,7 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
     Initialize();
     IniProc(nullptr);
     auto *form = frmGeraPlanVoo;
-    form->depProxData->SetDate(day);
+    form->findChild<kiv::TDateEditPlus *>(QStringLiteral("depProxData"))->SetDate(day);
     kiv::invokeHandler(form, "panFiltroExit"); // warm-up, and the branch validated
     kiv::invokeHandler(form, "sbtVerificarClick");
     calls.refresh(branch, day);
@@ -240,8 +240,11 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
                             calls.ping();
                     }).median());
     }
-    const int free = form->lstDisp->count(), selected = form->lstSelec->count();
-    const int planned = form->cdsVooProd->RecordCount();
+    const auto list = [form](const char *name) {
+        return form->findChild<kiv21100::TFlightListBox *>(QLatin1String(name));
+    };
+    const int free = list("lstDisp")->count(), selected = list("lstSelec")->count();
+    const int planned = form->findChild<kiv::TClientDataSet *>(QStringLiteral("cdsVooProd"))->RecordCount();
     out << QStringLiteral("%1 legs (branch %2: %3 free, %4 selected, %5 planned)\n")
                .arg(free + selected + planned)
                .arg(branch)

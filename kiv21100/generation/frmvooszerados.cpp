@@ -1,7 +1,6 @@
 // The zero-quantity flights dialog.
 #include "kiv21100/generation/frmvooszerados.h"
 #include "kiv21100/contracts/rdmgeraplanvoo.h"
-#include "kiv21100/module/frmgeraplanvoo.h"
 
 #include "framework/host/busyscope.h"
 #include "framework/host/dispatcher.h"
@@ -21,15 +20,15 @@ KIV_MODULE_VARIABLE QPointer<kiv21100::TfrmVoosZerados> frmVoosZerados;
 
 namespace kiv21100 {
 
-TfrmVoosZerados::TfrmVoosZerados(TfrmGeraPlanVoo *screen)
-    : kiv::TfrmRotiGeral(QStringLiteral("frmVoosZerados"), screen), m_screen(screen)
+TfrmVoosZerados::TfrmVoosZerados(QWidget *screen, kiv::TClientDataSet &zeros, RdmGeraPlanVoo &server)
+    : kiv::TfrmRotiGeral(QStringLiteral("frmVoosZerados"), screen), m_zeros(zeros), m_server(server)
 {
     setWindowTitle(QStringLiteral("Vôo(s) que possue(m) quantidade(s) zerada(s)"));
     lblCodTela->setText(QStringLiteral("KIV21101"));
     HelpFile = QStringLiteral("Zazedez.hlp");
     HelpContext = 10121101;
 
-    dtsPrevPax = new kiv::TDataSource(QStringLiteral("dtsPrevPax"), screen->cdsPrevPaxTempZerada, this);
+    dtsPrevPax = new kiv::TDataSource(QStringLiteral("dtsPrevPax"), &zeros, this);
 
     auto *layout = new QGridLayout(grbDadosRel);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -92,7 +91,7 @@ void TfrmVoosZerados::dtsPrevPaxDataChange()
 
 void TfrmVoosZerados::sbtConfirmaClick()
 {
-    kiv::TClientDataSet &zeros = *m_screen->cdsPrevPaxTempZerada;
+    kiv::TClientDataSet &zeros = m_zeros;
     const QList<int> marked = dbgPrevPaxTemp->SelectedRows();
     if (marked.size() >= 2) {
         for (int recNo : marked) {
@@ -106,7 +105,7 @@ void TfrmVoosZerados::sbtConfirmaClick()
         zeros.Post();
     }
     kiv::BusyScope busy(kiv::MainForm(), 1);
-    m_screen->server().SetPrevPaxTempZerada(zeros.Delta());
+    m_server.SetPrevPaxTempZerada(zeros.Delta());
     // Merged only after a successful send: a failed one goes again with the next confirmation.
     zeros.MergeChangeLog();
     busy.hide();

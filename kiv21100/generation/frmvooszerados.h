@@ -2,7 +2,7 @@
 // The dialog "Vôo(s) que possue(m) quantidade(s) zerada(s)": the forecast classes whose
 // passenger quantity is zero, corrected row by row in the grid or many marked rows at once,
 // and saved through the screen's connection. It owns no data: its grid edits the screen's
-// cdsPrevPaxTempZerada.
+// cdsPrevPaxTempZerada (zeros).
 //
 // Results: the confirm button saves and, when the save went through, ends the modal run with
 // mrOk; a double click in the grid saves and leaves the dialog open; every other way out
@@ -16,6 +16,7 @@
 class QLabel;
 
 namespace kiv {
+class TClientDataSet;
 class TDataSource;
 class TDBGrid;
 class TNumberEdit;
@@ -23,13 +24,14 @@ class TNumberEdit;
 
 namespace kiv21100 {
 
-class TfrmGeraPlanVoo;
+class RdmGeraPlanVoo;
 
 class KIV21100_EXPORT TfrmVoosZerados : public kiv::TfrmRotiGeral {
     Q_OBJECT
 public:
-    // The screen is the dialog's parent and holds its data.
-    explicit TfrmVoosZerados(TfrmGeraPlanVoo *screen);
+    // The screen is the dialog's parent; zeros is the screen's record set the grid edits, and
+    // the corrections go through the screen's remote object.
+    TfrmVoosZerados(QWidget *screen, kiv::TClientDataSet &zeros, RdmGeraPlanVoo &server);
 
     kiv::TDataSource *dtsPrevPax = nullptr;
     kiv::TDBGrid *dbgPrevPaxTemp = nullptr;
@@ -46,7 +48,8 @@ public slots:
 private:
     void confirmButtonClick();
 
-    TfrmGeraPlanVoo *m_screen;
+    kiv::TClientDataSet &m_zeros;
+    RdmGeraPlanVoo &m_server;
 };
 
 } // namespace kiv21100

@@ -107,7 +107,7 @@ private slots:
             forecast.Post();
             // the grid took the focus (and the call let the window system's events run): the
             // flight is highlighted again, as the operator does before generating
-            form->lstSelec->setSelected(at, true);
+            widget<kiv21100::TFlightListBox>(form, "lstSelec")->setSelected(at, true);
         }
         QCOMPARE(host.errors(), QStringList());
         int shown = 0;

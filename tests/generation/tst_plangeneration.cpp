@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(s.host.busyKinds.mid(0, 2), (QList<int>{6, 1}));
         QCOMPARE(s.host.busyDepth, 0);
         QVERIFY(!s.host.busyUnderflow);
-        QVERIFY(!s.form->boGeraCancelado);
+        QVERIFY(!s.form->property("boGeraCancelado").toBool());
     }
 
     void generationThatEmptiesTheSelectionEmptiesTheGrid()
@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(generations(s).size(), cancelledCalls);
         if (cancelledCalls)
             QCOMPARE(generations(s).first().params.at(3).toBool(), true);
-        QVERIFY(!s.form->boGeraCancelado);
+        QVERIFY(!s.form->property("boGeraCancelado").toBool());
         QCOMPARE(s.host.busyDepth, 0);
 
         // a later normal generation asks nothing and is not cancelled
@@ -156,7 +156,7 @@ private slots:
         s.remote.answerFailure(QStringLiteral("GeraPlanoVoo"), QStringLiteral("the server is down"));
         QVERIFY(s.run("GerPlanCancelClick"));
         QCOMPARE(s.host.errors(), QStringList{"the server is down"});
-        QVERIFY(!s.form->boGeraCancelado);
+        QVERIFY(!s.form->property("boGeraCancelado").toBool());
         QCOMPARE(s.host.busyDepth, 0);
         QVERIFY(!s.host.busyUnderflow);
     }

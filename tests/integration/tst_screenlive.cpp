@@ -10,6 +10,7 @@
 #include "framework/database/dmdbgeral.h"
 #include "framework/database/sqlexec.h"
 #include "framework/host/dispatcher.h"
+#include "framework/recordset/recordset.h"
 #include "framework/widgets/dateeditplus.h"
 
 #include <QLineEdit>

@@ -25,7 +25,7 @@ void prepare(ScreenFixture &s, const QString &mode, const QVariant &window = 30.
                     {QStringLiteral("AA"), QStringLiteral("AA"), QStringLiteral("Aerolinhas A")});
     s.database.exec(QStringLiteral("INSERT INTO CIAFILI (CDFILIAL, CDCIA, IDBREAKCIA) VALUES (?, ?, ?)"),
                     {QStringLiteral("0001"), QStringLiteral("AA"), QStringLiteral("S")});
-    s.form->timeOfDay = [] { return QTime(14, 0, 42); };
+    s.form->setClock([] { return QTime(14, 0, 42); });
     QVERIFY(s.run("sbtVerificarClick"));
     s.remote.clearCalls();
     s.host.clearLog();
@@ -102,7 +102,7 @@ private slots:
         if (!flag.isEmpty())
             s.database.exec(QStringLiteral("INSERT INTO CIAFILI (CDFILIAL, CDCIA, IDBREAKCIA) VALUES (?, ?, ?)"),
                             {QStringLiteral("0001"), QStringLiteral("AA"), flag});
-        s.form->timeOfDay = [now] { return now; };
+        s.form->setClock([now] { return now; });
         QVERIFY(s.run("timPlanoVooTimer"));
         QCOMPARE(selectedFlights(s), QStringList());
         QVERIFY(s.host.shown.isEmpty());

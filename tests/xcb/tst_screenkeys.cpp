@@ -52,7 +52,9 @@ private:
 bool insideGrid(const ForecastScreen &s)
 {
     QWidget *f = QApplication::focusWidget();
-    return f && (f == s.form->dbgPrevPaxTemp || s.form->dbgPrevPaxTemp->isAncestorOf(f));
+    return f
+           && (f == widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp")
+               || widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp")->isAncestorOf(f));
 }
 
 } // namespace
@@ -118,13 +120,13 @@ private slots:
         s.showSelected({abLeg("100"), abLeg("200"), abLeg("300")}, {1}, 1);
 
         if (control == QLatin1String("list")) {
-            s.form->lstSelec->setFocus();
+            widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setFocus();
         } else if (control == QLatin1String("edit")) {
-            s.form->speNrDias->setFocus();
+            widget<QWidget>(s.form, "speNrDias")->setFocus();
         } else {
             // A digit typed on the cell opens its editor in edit mode.
             s.focusGrid();
-            kiv::TDBGrid *grid = s.form->dbgPrevPaxTemp;
+            kiv::TDBGrid *grid = widget<kiv::TDBGrid>(s.form, "dbgPrevPaxTemp");
             grid->SetSelectedIndex(grid->ColumnOfField(QStringLiteral("QTTOTPAXATPPT")));
             QVERIFY(pressOnce(keyboard, Qt::Key_5));
             QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
@@ -165,7 +167,8 @@ private slots:
         if (effect == QLatin1String("grid"))
             QVERIFY(insideGrid(s));
         if (effect == QLatin1String("list"))
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.form->lstSelec));
+            QCOMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget *>(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")));
         QCOMPARE(s.host.busyDepth, 0);
     }
 
@@ -176,7 +179,7 @@ private slots:
         XKeyboard keyboard;
         ForecastScreen s;
         s.showSelected({abLeg("100"), abLeg("200")}, {0}, 0);
-        s.form->lstSelec->setFocus();
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setFocus();
         s.remote.clearCalls();
         if (keyboard.available()) {
             QVERIFY(keyboard.press(Qt::Key_F6, Qt::NoModifier, 1200));
@@ -208,7 +211,7 @@ private slots:
         QFETCH(int, refreshes);
         ForecastScreen s;
         s.showSelected({abLeg("100"), abLeg("200")}, {0}, 0);
-        s.form->lstSelec->setFocus();
+        widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setFocus();
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus);
         s.remote.clearCalls();
