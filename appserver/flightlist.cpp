@@ -1,6 +1,7 @@
 #include "appserver/flightlist.h"
 #include "appserver/failure.h"
 #include "appserver/schedule.h"
+#include "framework/database/sqlvalues.h"
 
 #include <QSet>
 #include <QStringList>
@@ -14,6 +15,24 @@ struct FieldRule {
     const char *name;
     int width;
 };
+
+// "dd/mm/yyyy hh:nn:ss", read by hand: lists come by the thousand lines. Invalid for any
+// other text or a date or time that does not exist.
+QDateTime takeOffOf(QStringView text)
+{
+    if (text.size() != 19 || text.at(2) != u'/' || text.at(5) != u'/' || text.at(10) != u' ' || text.at(13) != u':'
+        || text.at(16) != u':')
+        return QDateTime();
+    const int day = digitsAt(text, 0, 2), month = digitsAt(text, 3, 2), year = digitsAt(text, 6, 4);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    if (day < 0 || month < 0 || year < 0 || hour < 0 || minute < 0 || second < 0)
+        return QDateTime();
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
+}
 
 QStringList splitLines(const QString &text)
 {
@@ -56,7 +75,7 @@ QVector<ListedLeg> parse(const QString &text, const QString &fixedFilial, bool w
                                         .arg(rules[f].width));
         }
         const QString &dateField = fields.at(keyFields);
-        const QDateTime takeOff = QDateTime::fromString(dateField, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        const QDateTime takeOff = takeOffOf(dateField);
         if (takeOff.isValid() && !yearInRange(takeOff.date()))
             throw MethodFailure(
                 sentenceWithKey(QStringLiteral("%1: a decolagem %2 tem o ano %3; aceitam-se os anos de %4 a %5.")

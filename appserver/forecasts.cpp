@@ -54,10 +54,11 @@ QJsonValue limpaTodaPrevPaxTemp(CallContext &ctx)
 {
     const QVector<ListedLeg> legs = parseBranchList(ctx.text(0));
     requireBranches(ctx, legs);
-    inTransaction(ctx.sql(), scopeOf(legs), [&] {
-        for (const ListedLeg &l : legs)
-            ctx.store().deleteForecast(keyOf(l), l.takeOff);
-    });
+    QVector<LegTakeOff> listed;
+    listed.reserve(legs.size());
+    for (const ListedLeg &l : legs)
+        listed.append({keyOf(l), l.takeOff});
+    inTransaction(ctx.sql(), scopeOf(legs), [&] { ctx.store().deleteForecasts(listed); });
     return QJsonValue::Null;
 }
 
@@ -97,10 +98,16 @@ QJsonValue atualizaPrefEqui(CallContext &ctx)
     Aircraft applied;
     inTransaction(ctx.sql(), scopeOf(legs), [&] {
         PlanStore &store = ctx.store();
+        // The schedule, the aircraft's registrations and configurations and the forecasts of
+        // the whole list are read at once.
+        store.readAhead(cdFilial, keysOf(legs), ListFacts::Aircraft, {cdEquip, sgPrefixo});
+        const TakeOffWindow window = takeOffWindow(legs);
+        const QHash<LegMoment, QVector<ForecastRow>> forecasts =
+            store.forecastsBetween(cdFilial, window.from, window.to);
         for (const ListedLeg &listed : legs) {
             const Leg leg = scheduledLeg(store, listed);
             const LegKey key = keyOf(listed);
-            const QVector<ForecastRow> current = store.forecast(key, listed.takeOff);
+            const QVector<ForecastRow> current = forecasts.value(momentOf(listed));
             if (current.isEmpty())
                 throw MethodFailure(QStringLiteral("O vôo %1 não tem previsão de passageiros para %2.")
                                         .arg(leg.text(), dateTimeText(listed.takeOff)));
@@ -124,7 +131,7 @@ QJsonValue atualizaPrefEqui(CallContext &ctx)
                     f.cls = ClassRow{c.cdClasse, ordem, 0, 0};
                     f.cdEquipPpt = aircraft.cdEquip;
                     f.sgPrefixoPpt = aircraft.sgPrefixo;
-                    store.insertForecast(f);
+                    store.insertForecasts({f});
                 }
             }
             for (const ForecastRow &f : current)

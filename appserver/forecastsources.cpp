@@ -38,15 +38,15 @@ struct PlanQuantities {
     bool found = false;
 };
 
-PlanQuantities fromPlans(PlanStore &store, const LegKey &key, const QVector<QDateTime> &plans)
+PlanQuantities fromPlans(const QVector<SourcePlan> &plans)
 {
     PlanQuantities q;
     if (plans.isEmpty())
         return q;
     q.found = true;
     QHash<QString, qint64> pax, sby;
-    for (const QDateTime &plan : plans) {
-        for (const ClassRow &c : store.planClasses(key, plan)) {
+    for (const SourcePlan &plan : plans) {
+        for (const ClassRow &c : plan.classes) {
             if (!q.byClass.contains(c.cdClasse)) {
                 q.byClass.insert(c.cdClasse, c);
                 q.classOrder.append(c.cdClasse);
@@ -63,6 +63,18 @@ PlanQuantities fromPlans(PlanStore &store, const LegKey &key, const QVector<QDat
     return q;
 }
 
+// The plans a kind takes its quantities from (the maximum takes none).
+PlanPick pickOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Selection: return PlanPick::LatestBefore;
+    case Kind::History: return PlanPick::LatestOnWeekdayBefore;
+    case Kind::Average:
+    case Kind::Maximum: return PlanPick::InDaysBefore;
+    }
+    return PlanPick::InDaysBefore;
+}
+
 struct Request {
     QString cdFilial;
     Kind kind;
@@ -73,37 +85,20 @@ struct Request {
     int days = 0;
 };
 
-QVector<ForecastRow> buildForecast(PlanStore &store, const Request &r, const Leg &leg, const QDateTime &takeOff)
+// The forecast rows of one leg at a take-off; `plans` are the plans its kind takes the
+// quantities from (none for the maximum).
+QVector<ForecastRow> buildForecast(PlanStore &store, const Request &r, const Leg &leg, const QDateTime &takeOff,
+                                   const QVector<SourcePlan> &plans)
 {
     const LegKey key{leg.cdFilial, leg.cdCia, leg.nrVoo, leg.cdTrecho};
     const AircraftChoice choice = forecastAircraft(store, leg, r.cdEquip, r.sgPrefixo);
     const QVector<ClassRow> config = configurationOf(store, leg, choice);
 
-    PlanQuantities source;
-    switch (r.kind) {
-    case Kind::Selection: source = fromPlans(store, key, store.normalPlansBefore(key, takeOff, 1)); break;
-    case Kind::History: {
-        for (const QDateTime &plan : store.normalPlansBefore(key, takeOff)) {
-            if (plan.date().dayOfWeek() == takeOff.date().dayOfWeek()) {
-                source = fromPlans(store, key, {plan});
-                break;
-            }
-        }
-        if (!source.found)
-            throw MethodFailure(longMarker(QStringLiteral("Hist_N_Exi"), leg.text()));
-        break;
-    }
-    case Kind::Average:
-        source =
-            fromPlans(store, key, store.normalPlansBetween(key, takeOff.date().addDays(-r.days).startOfDay(), takeOff));
-        if (!source.found)
-            throw MethodFailure(longMarker(QStringLiteral("Hist_N_Exi"), leg.text()));
-        break;
-    case Kind::Maximum:
-        if (config.isEmpty())
-            throw MethodFailure(longMarker(QStringLiteral("Evoo_N_Exi"), leg.text()));
-        break;
-    }
+    const PlanQuantities source = fromPlans(plans);
+    if ((r.kind == Kind::History || r.kind == Kind::Average) && !source.found)
+        throw MethodFailure(longMarker(QStringLiteral("Hist_N_Exi"), leg.text()));
+    if (r.kind == Kind::Maximum && config.isEmpty())
+        throw MethodFailure(longMarker(QStringLiteral("Evoo_N_Exi"), leg.text()));
 
     // The configuration gives the classes; without one, the plan the quantities come from.
     QVector<ClassRow> classes = config;
@@ -159,25 +154,36 @@ QJsonValue geraPrevPax(CallContext &ctx)
     ctx.requireBranch(r.cdFilial);
     const QVector<ListedLeg> legs = parseForecastList(list, r.cdFilial);
 
+    QVector<LegTakeOff> listed;
+    listed.reserve(legs.size());
+    for (const ListedLeg &l : legs)
+        listed.append({keyOf(l), l.takeOff});
     inTransaction(ctx.sql(), scopeOf(legs), [&] {
         PlanStore &store = ctx.store();
         // The schedule, aircraft, configurations, plans and forecasts of the whole list are
-        // read at once.
-        store.readAhead(r.cdFilial, keysOf(legs));
+        // read at once; the rows are written together once every leg passed its checks.
+        store.readAhead(r.cdFilial, keysOf(legs), ListFacts::Aircraft, {r.cdEquip, r.sgPrefixo});
         const TakeOffWindow window = takeOffWindow(legs);
         const QHash<LegMoment, QString> plans = store.planSituationsBetween(r.cdFilial, window.from, window.to);
         QSet<LegMoment> forecasts;
         for (const PlanStore::ForecastKeyRow &f : store.forecastKeysBetween(r.cdFilial, window.from, window.to))
             forecasts.insert(LegMoment(f.cdCia, f.nrVoo, f.cdTrecho, f.takeOff));
-        for (const ListedLeg &listed : legs) {
-            const Leg leg = scheduledLeg(store, listed);
-            refuseIfPlanned(plans, leg, listed.takeOff);
-            const QVector<ForecastRow> rows = buildForecast(store, r, leg, listed.takeOff);
-            if (forecasts.contains(momentOf(listed)))
-                store.deleteForecast(keyOf(listed), listed.takeOff);
-            for (const ForecastRow &f : rows)
-                store.insertForecast(f);
+        QHash<LegMoment, QVector<SourcePlan>> sources;
+        if (r.kind != Kind::Maximum)
+            sources = store.sourcePlans(r.cdFilial, listed, pickOf(r.kind), r.days);
+        QVector<LegTakeOff> replaced;
+        QVector<ForecastRow> rows;
+        rows.reserve(legs.size() * 3);
+        for (const ListedLeg &l : legs) {
+            const Leg leg = scheduledLeg(store, l);
+            refuseIfPlanned(plans, leg, l.takeOff);
+            const LegMoment moment = momentOf(l);
+            rows += buildForecast(store, r, leg, l.takeOff, sources.value(moment));
+            if (forecasts.contains(moment))
+                replaced.append({keyOf(l), l.takeOff});
         }
+        store.deleteForecasts(replaced);
+        store.insertForecasts(rows);
     });
     return QJsonValue::Null;
 }

@@ -34,15 +34,19 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
             // What the checks need is read for the whole list at once. The forecasts are read
             // before the plans are looked for: where each statement sees what others committed
             // just before it, a forecast gone means its plan is seen.
-            store.readAhead(cdFilial, keysOf(legs));
+            store.readAhead(cdFilial, keysOf(legs), ListFacts::Schedule);
             const TakeOffWindow window = takeOffWindow(legs);
             const QHash<LegMoment, QVector<ForecastRow>> forecasts =
                 store.forecastsBetween(cdFilial, window.from, window.to);
             const QHash<LegMoment, QString> plans = store.planSituationsBetween(cdFilial, window.from, window.to);
+            // Every leg passes its checks, in list order, before the plans are written together.
+            QVector<NewPlan> newPlans;
+            QVector<LegTakeOff> planned;
+            newPlans.reserve(legs.size());
+            planned.reserve(legs.size());
             for (const ListedLeg &listed : legs) {
                 const Leg leg = scheduledLeg(store, listed);
                 scheduled.append(leg);
-                const LegKey key = keyOf(listed);
                 const QVector<ForecastRow> forecast = forecasts.value(momentOf(listed));
                 refuseIfPlanned(plans, leg, listed.takeOff);
                 if (!store.cycleCovers(cdFilial, leg.cdCia, listed.takeOff.date()))
@@ -57,13 +61,20 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
                 if (passengers == 0 && !cancelled)
                     throw MethodFailure(longMarker(QStringLiteral("Qtde_Zerad"), leg.text()));
 
-                const Aircraft aircraft{forecast.first().cdEquipPpt, forecast.first().sgPrefixoPpt};
-                store.insertPlan(key, listed.takeOff, cancelled ? QStringLiteral("3") : QStringLiteral("1"), aircraft,
-                                 cdOperador, stamp);
+                NewPlan plan{{keyOf(listed), listed.takeOff},
+                             cancelled ? QStringLiteral("3") : QStringLiteral("1"),
+                             {forecast.first().cdEquipPpt, forecast.first().sgPrefixoPpt},
+                             cdOperador,
+                             stamp,
+                             {}};
+                plan.classes.reserve(forecast.size());
                 for (const ForecastRow &f : forecast)
-                    store.insertPlanClass(key, listed.takeOff, f.cls);
-                store.deleteForecast(key, listed.takeOff);
+                    plan.classes.append(f.cls);
+                newPlans.append(plan);
+                planned.append(plan.at);
             }
+            store.insertPlans(newPlans);
+            store.deleteForecasts(planned);
         });
     } catch (const DatabaseError &e) {
         // Another server generating the same leg at the same moment wins on the plan's key

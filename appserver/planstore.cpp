@@ -55,7 +55,7 @@ LegMoment::LegMoment(const QString &cdCia, const QString &nrVoo, const QString &
 size_t qHash(const LegMoment &m, size_t seed) { return qHashMulti(seed, m.cia, m.voo, m.trecho, m.minute); }
 
 namespace {
-QString codes(std::initializer_list<QString> parts)
+QString codes(const QStringList &parts)
 {
     QString key;
     for (const QString &p : parts)
@@ -68,16 +68,21 @@ QString codes(std::initializer_list<QString> parts)
 // included, so that every engine looks each one up in the primary key.
 constexpr int kKeysPerRead = 32;
 
+// The condition of one key, repeated for a batch.
+QString anyOf(const QString &term)
+{
+    QStringList all;
+    for (int i = 0; i < kKeysPerRead; ++i)
+        all << term;
+    return QLatin1Char('(') + all.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
 QString anyOfKeys(const QStringList &columns)
 {
     QStringList one;
     for (const QString &c : columns)
         one << c + QStringLiteral(" = ?");
-    const QString key = QLatin1Char('(') + one.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-    QStringList all;
-    for (int i = 0; i < kKeysPerRead; ++i)
-        all << key;
-    return QLatin1Char('(') + all.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return anyOf(QLatin1Char('(') + one.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
 }
 
 // Runs `read` once per batch of keys with the batch's key values bound.
@@ -92,6 +97,98 @@ void inBatches(const QVector<QVariantList> &keys, const std::function<void(const
 }
 
 QVariantList keyParams(const LegKey &k) { return {k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho}; }
+
+QString legCodes(const LegKey &k) { return codes({k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho}); }
+
+// Rows of one table written with as few statements as the engine allows: a VALUES list of up
+// to kRowsPerInsert rows per statement, the rest in halving lists, so that a table has a
+// handful of texts to prepare. Firebird's INSERT takes one row: there the one prepared
+// statement runs once per row. A moment repeated down a column is converted for the engine
+// once.
+constexpr int kRowsPerInsert = 64;
+
+void insertRows(SqlExec &sql, const QString &table, const QStringList &columns, const QVector<QVariantList> &rows)
+{
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QStringLiteral(", ")));
+    QStringList marks;
+    for (int c = 0; c < columns.size(); ++c)
+        marks << QStringLiteral("?");
+    const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const Dialect dialect = sql.dialect();
+    QVector<QDateTime> lastMoment(columns.size());
+    QVector<QVariant> lastEngine(columns.size());
+    auto engineValue = [&](int column, const QVariant &v) {
+        if (v.typeId() != QMetaType::QDateTime || v.isNull())
+            return v;
+        const QDateTime moment = v.toDateTime();
+        if (moment != lastMoment.at(column) || lastEngine.at(column).isNull()) {
+            lastMoment[column] = moment;
+            lastEngine[column] = toEngine(dialect, v);
+        }
+        return lastEngine.at(column);
+    };
+    const int most = dialect == Dialect::Firebird ? 1 : kRowsPerInsert;
+    for (int from = 0; from < rows.size();) {
+        int n = most;
+        while (n > rows.size() - from)
+            n /= 2;
+        QStringList lists;
+        QVariantList params;
+        params.reserve(n * columns.size());
+        for (int i = from; i < from + n; ++i) {
+            lists << one;
+            const QVariantList &row = rows.at(i);
+            for (int c = 0; c < row.size(); ++c)
+                params << engineValue(c, row.at(c));
+        }
+        sql.exec(head + lists.join(QStringLiteral(", ")), params);
+        from += n;
+    }
+}
+
+// A class of a configuration or a plan from columns at..at+3: class, order, passengers,
+// stand-by passengers.
+ClassRow classRowAt(const SqlReader &r, int at)
+{
+    ClassRow c;
+    c.cdClasse = r.text(at);
+    c.ordem = r.text(at + 1);
+    c.paxNull = r.isNull(at + 2);
+    c.sbyNull = r.isNull(at + 3);
+    c.qtPax = qRound(r.number(at + 2));
+    c.qtSby = qRound(r.number(at + 3));
+    return c;
+}
+
+// Reads a configuration table for a list of keys: `select` names the key's columns, then
+// class, order and the two quantities. Every key asked for gets its entry, empty when the
+// table has no class for it.
+void readClassesAhead(SqlExec &sql, const QString &select, const QStringList &keyColumns,
+                      const QVector<QVariantList> &keys, QHash<QString, QVector<ClassRow>> &cache)
+{
+    for (const QVariantList &k : keys) {
+        QStringList parts;
+        for (const QVariant &v : k)
+            parts << v.toString();
+        cache.insert(codes(parts), {});
+    }
+    const int width = int(keyColumns.size());
+    QStringList order;
+    for (int i = 1; i <= width + 1; ++i)
+        order << QString::number(i);
+    const QString text =
+        select + anyOfKeys(keyColumns) + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    inBatches(keys, [&](const QVariantList &params) {
+        sql.read(text, params, [&](SqlReader &r) {
+            while (r.next()) {
+                QStringList parts;
+                for (int i = 0; i < width; ++i)
+                    parts << r.text(i);
+                cache[codes(parts)].append(classRowAt(r, width));
+            }
+        });
+    });
+}
 
 QVector<ClassRow> classRows(const SqlRows &rows)
 {
@@ -238,7 +335,7 @@ Value PlanStore::remembered(QHash<QString, Value> &cache, const QString &key, Re
     return v;
 }
 
-void PlanStore::readAhead(const QString &cdFilial, const QVector<LegKey> &legs)
+void PlanStore::readAhead(const QString &cdFilial, const QVector<LegKey> &legs, ListFacts facts, const Aircraft &given)
 {
     m_readAhead = true;
     m_legs.clear();
@@ -249,20 +346,25 @@ void PlanStore::readAhead(const QString &cdFilial, const QVector<LegKey> &legs)
     m_flies.clear();
     m_cycles.clear();
     m_prefixEquipment.clear();
+    m_branch = cdFilial;
+    m_airlines.clear();
+    m_cycleRanges.reset();
 
     QVector<QVariantList> legKeys, flightKeys;
-    QSet<QString> flights;
+    QSet<QString> flights, airlines;
     for (const LegKey &k : legs) {
         if (k.cdFilial != cdFilial)
             continue;
         legKeys.append({cdFilial, k.cdCia, k.nrVoo, k.cdTrecho});
-        m_legs.insert(codes({k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho}), std::nullopt);
-        m_configVoo.insert(codes({k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho}), {});
+        m_legs.insert(legCodes(k), std::nullopt);
         const QString flight = codes({k.cdFilial, k.cdCia, k.nrVoo});
         if (!flights.contains(flight)) {
             flights.insert(flight);
             flightKeys.append({cdFilial, k.cdCia, k.nrVoo});
-            m_registered.insert(flight, {});
+        }
+        if (!airlines.contains(k.cdCia)) {
+            airlines.insert(k.cdCia);
+            m_airlines.append(k.cdCia);
         }
     }
     if (legKeys.isEmpty())
@@ -273,6 +375,16 @@ void PlanStore::readAhead(const QString &cdFilial, const QVector<LegKey> &legs)
         for (const Leg &l : readLegs(m_sql, legsText, params))
             m_legs.insert(codes({l.cdFilial, l.cdCia, l.nrVoo, l.cdTrecho}), l);
     });
+    if (facts == ListFacts::Aircraft)
+        readAircraftAhead(cdFilial, legKeys, flightKeys, m_airlines, given);
+}
+
+void PlanStore::readAircraftAhead(const QString &cdFilial, const QVector<QVariantList> &legKeys,
+                                  const QVector<QVariantList> &flightKeys, const QStringList &airlines,
+                                  const Aircraft &given)
+{
+    for (const QVariantList &f : flightKeys)
+        m_registered.insert(codes({cdFilial, f.at(1).toString(), f.at(2).toString()}), {});
     const QString flightsText = QStringLiteral("SELECT CDCIA, NRVOO, CDEQUIP, SGPREFIXO FROM VOO WHERE ")
                                 + anyOfKeys({"CDFILIAL", "CDCIA", "NRVOO"});
     inBatches(flightKeys, [&](const QVariantList &params) {
@@ -281,23 +393,98 @@ void PlanStore::readAhead(const QString &cdFilial, const QVector<LegKey> &legs)
                 m_registered.insert(codes({cdFilial, r.text(0), r.text(1)}), {r.text(2), r.text(3)});
         });
     });
-    const QString configText =
-        QStringLiteral("SELECT V.CDCIA, V.NRVOO, V.CDTRECHO, V.CDCLASSE, C.ORDEM, V.QTPAXVOO, V.QTPAXSBYVOO "
-                       "FROM CONFIGVOO V LEFT JOIN CLASSE C ON C.CDCLASSE = V.CDCLASSE WHERE ")
-        + anyOfKeys({"V.CDFILIAL", "V.CDCIA", "V.NRVOO", "V.CDTRECHO"})
-        + QStringLiteral(" ORDER BY V.CDCIA, V.NRVOO, V.CDTRECHO, V.CDCLASSE");
-    inBatches(legKeys, [&](const QVariantList &params) {
-        m_sql.read(configText, params, [&](SqlReader &r) {
-            while (r.next()) {
-                ClassRow c;
-                c.cdClasse = r.text(3);
-                c.ordem = r.text(4);
-                c.paxNull = r.isNull(5);
-                c.sbyNull = r.isNull(6);
-                c.qtPax = qRound(r.number(5));
-                c.qtSby = qRound(r.number(6));
-                m_configVoo[codes({cdFilial, r.text(0), r.text(1), r.text(2)})].append(c);
+    readClassesAhead(m_sql,
+                     QStringLiteral("SELECT V.CDFILIAL, V.CDCIA, V.NRVOO, V.CDTRECHO, V.CDCLASSE, C.ORDEM, V.QTPAXVOO, "
+                                    "V.QTPAXSBYVOO FROM CONFIGVOO V LEFT JOIN CLASSE C ON C.CDCLASSE = V.CDCLASSE "
+                                    "WHERE "),
+                     {"V.CDFILIAL", "V.CDCIA", "V.NRVOO", "V.CDTRECHO"}, legKeys, m_configVoo);
+
+    // The aircraft the call names, for each airline of the list: its prefix's registration,
+    // bringing the equipment, and whether the airline flies that equipment there.
+    if (!given.sgPrefixo.isEmpty()) {
+        QVector<QVariantList> keys;
+        for (const QString &cia : airlines) {
+            keys.append({cdFilial, cia, given.sgPrefixo});
+            m_prefixEquipment.insert(codes({cdFilial, cia, given.sgPrefixo}), std::nullopt);
+        }
+        const QString text = QStringLiteral("SELECT CDCIA, CDEQUIP FROM PREFIXOCIA WHERE ")
+                             + anyOfKeys({"CDFILIAL", "CDCIA", "SGPREFIXO"});
+        inBatches(keys, [&](const QVariantList &params) {
+            m_sql.read(text, params, [&](SqlReader &r) {
+                while (r.next())
+                    m_prefixEquipment.insert(codes({cdFilial, r.text(0), given.sgPrefixo}), r.text(1));
+            });
+        });
+    }
+    QVector<QVariantList> flown, equipments, prefixes;
+    QSet<QString> seenEquipments, seenPrefixes;
+    auto needEquipment = [&](const QString &cia, const QString &equip) {
+        const QString k = codes({cdFilial, cia, equip});
+        if (!equip.isEmpty() && !seenEquipments.contains(k)) {
+            seenEquipments.insert(k);
+            equipments.append({cdFilial, cia, equip});
+        }
+    };
+    auto needPrefix = [&](const QString &cia, const QString &prefix) {
+        const QString k = codes({cdFilial, cia, prefix});
+        if (!prefix.isEmpty() && !seenPrefixes.contains(k)) {
+            seenPrefixes.insert(k);
+            prefixes.append({cdFilial, cia, prefix});
+        }
+    };
+    for (const QString &cia : airlines) {
+        const std::optional<QString> prefixEquip =
+            given.sgPrefixo.isEmpty() ? std::nullopt : m_prefixEquipment.value(codes({cdFilial, cia, given.sgPrefixo}));
+        for (const QString &equip : {given.cdEquip, prefixEquip.value_or(QString())}) {
+            if (equip.isEmpty())
+                continue;
+            const QString k = codes({cdFilial, cia, equip});
+            if (!m_flies.contains(k)) {
+                m_flies.insert(k, false);
+                flown.append({cdFilial, cia, equip});
             }
+            needEquipment(cia, equip);
+        }
+        if (prefixEquip)
+            needPrefix(cia, given.sgPrefixo);
+    }
+    for (const QVariantList &f : flightKeys) {
+        const Aircraft a = m_registered.value(codes({cdFilial, f.at(1).toString(), f.at(2).toString()}));
+        needEquipment(f.at(1).toString(), a.cdEquip);
+        needPrefix(f.at(1).toString(), a.sgPrefixo);
+    }
+    const QString fliesText =
+        QStringLiteral("SELECT CDCIA, CDEQUIP FROM EQUIPCIA WHERE ") + anyOfKeys({"CDFILIAL", "CDCIA", "CDEQUIP"});
+    inBatches(flown, [&](const QVariantList &params) {
+        m_sql.read(fliesText, params, [&](SqlReader &r) {
+            while (r.next())
+                m_flies.insert(codes({cdFilial, r.text(0), r.text(1)}), true);
+        });
+    });
+    readClassesAhead(m_sql,
+                     QStringLiteral("SELECT P.CDFILIAL, P.CDCIA, P.SGPREFIXO, P.CDCLASSE, C.ORDEM, P.QTPAXPREFIXO, "
+                                    "P.QTPAXSBYPREF FROM CONFIGPREF P LEFT JOIN CLASSE C ON C.CDCLASSE = P.CDCLASSE "
+                                    "WHERE "),
+                     {"P.CDFILIAL", "P.CDCIA", "P.SGPREFIXO"}, prefixes, m_configPref);
+    readClassesAhead(m_sql,
+                     QStringLiteral("SELECT E.CDFILIAL, E.CDCIA, E.CDEQUIP, E.CDCLASSE, C.ORDEM, E.QTPAXEQUI, "
+                                    "E.QTPAXSBYEQUI FROM CONFIGEQUI E LEFT JOIN CLASSE C ON C.CDCLASSE = E.CDCLASSE "
+                                    "WHERE "),
+                     {"E.CDFILIAL", "E.CDCIA", "E.CDEQUIP"}, equipments, m_configEqui);
+}
+
+void PlanStore::readCyclesAhead(const QString &cdFilial)
+{
+    m_cycleRanges.emplace();
+    QVector<QVariantList> keys;
+    for (const QString &cia : m_airlines)
+        keys.append({cdFilial, cia});
+    const QString text =
+        QStringLiteral("SELECT CDCIA, DTINICIO, DTFIM FROM CICLOFREQ WHERE ") + anyOfKeys({"CDFILIAL", "CDCIA"});
+    inBatches(keys, [&](const QVariantList &params) {
+        m_sql.read(text, params, [&](SqlReader &r) {
+            while (r.next())
+                (*m_cycleRanges)[r.text(0)].append({r.date(1), r.date(2)});
         });
     });
 }
@@ -375,6 +562,14 @@ std::optional<Leg> PlanStore::leg(const LegKey &key)
 
 bool PlanStore::cycleCovers(const QString &cdFilial, const QString &cdCia, const QDate &date)
 {
+    if (m_readAhead && cdFilial == m_branch && m_airlines.contains(cdCia)) {
+        if (!m_cycleRanges)
+            readCyclesAhead(cdFilial);
+        const QVector<std::pair<QDate, QDate>> ranges = m_cycleRanges->value(cdCia);
+        return std::any_of(ranges.begin(), ranges.end(), [&](const std::pair<QDate, QDate> &range) {
+            return range.first.isValid() && range.second.isValid() && range.first <= date && date <= range.second;
+        });
+    }
     return remembered(m_cycles, codes({cdFilial, cdCia, QString::number(date.toJulianDay())}), [&] {
         return !m_sql
                     .select(QStringLiteral("SELECT DTINICIO FROM CICLOFREQ WHERE CDFILIAL = ? AND CDCIA = ? "
@@ -462,54 +657,103 @@ std::optional<QString> PlanStore::planSituation(const LegKey &key, const QDateTi
     return textOf(rows.rows[0][0]);
 }
 
-QVector<QDateTime> PlanStore::normalPlansBefore(const LegKey &key, const QDateTime &before, int maxRows)
+QHash<LegMoment, QVector<SourcePlan>> PlanStore::sourcePlans(const QString &cdFilial, const QVector<LegTakeOff> &legs,
+                                                             PlanPick pick, int days)
 {
-    const SqlRows rows = m_sql.select(
-        QStringLiteral("SELECT DTHRPLAVOOPV AS PLANNEDFOR FROM PLANOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
-                       "AND CDTRECHO = ? AND DTHRPLAVOOPV < ? AND IDSITABASPV = '1' ORDER BY DTHRPLAVOOPV DESC"),
-        keyParams(key) << before, maxRows);
-    QVector<QDateTime> out;
-    for (const QVariantList &r : rows.rows)
-        out.append(dateTimeOf(r.at(0)));
+    // The window of each listed take-off, and the plans read for all of them at once.
+    auto windowStart = [&](const QDateTime &takeOff) { return takeOff.date().addDays(-days).startOfDay(); };
+    QString term;
+    QVector<QVariantList> keys;
+    if (pick == PlanPick::InDaysBefore) {
+        term = QStringLiteral("(P.CDFILIAL = ? AND P.CDCIA = ? AND P.NRVOO = ? AND P.CDTRECHO = ? "
+                              "AND P.IDSITABASPV = '1' AND P.DTHRPLAVOOPV >= ? AND P.DTHRPLAVOOPV < ?)");
+        for (const LegTakeOff &l : legs)
+            keys.append(keyParams(l.key) << windowStart(l.takeOff) << l.takeOff);
+    } else {
+        // The weekday as each engine tells it, Sunday 0.
+        QString weekday;
+        if (pick == PlanPick::LatestOnWeekdayBefore) {
+            switch (m_sql.dialect()) {
+            case Dialect::SQLite:
+                weekday = QStringLiteral(" AND CAST(strftime('%w', Q.DTHRPLAVOOPV) AS INTEGER) = ?");
+                break;
+            case Dialect::PostgreSQL: weekday = QStringLiteral(" AND EXTRACT(DOW FROM Q.DTHRPLAVOOPV) = ?"); break;
+            case Dialect::Firebird: weekday = QStringLiteral(" AND EXTRACT(WEEKDAY FROM Q.DTHRPLAVOOPV) = ?"); break;
+            }
+        }
+        term = QStringLiteral("(P.CDFILIAL = ? AND P.CDCIA = ? AND P.NRVOO = ? AND P.CDTRECHO = ? "
+                              "AND P.DTHRPLAVOOPV = (SELECT MAX(Q.DTHRPLAVOOPV) FROM PLANOVOO Q WHERE Q.CDFILIAL = ? "
+                              "AND Q.CDCIA = ? AND Q.NRVOO = ? AND Q.CDTRECHO = ? AND Q.IDSITABASPV = '1' "
+                              "AND Q.DTHRPLAVOOPV < ?")
+               + weekday + QStringLiteral("))");
+        for (const LegTakeOff &l : legs) {
+            QVariantList k = keyParams(l.key) << keyParams(l.key) << l.takeOff;
+            if (pick == PlanPick::LatestOnWeekdayBefore)
+                k << l.takeOff.date().dayOfWeek() % 7;
+            keys.append(k);
+        }
+    }
+    const QString text =
+        QStringLiteral(
+            "SELECT P.CDCIA, P.NRVOO, P.CDTRECHO, P.DTHRPLAVOOPV, C.CDCLASSE, L.ORDEM, C.QTTOTPAX, C.QTPAXSBY "
+            "FROM PLANOVOO P LEFT JOIN PLANOVOOCLASSE C ON C.CDFILIAL = P.CDFILIAL AND C.CDCIA = P.CDCIA "
+            "AND C.NRVOO = P.NRVOO AND C.CDTRECHO = P.CDTRECHO AND C.DTHRPLAVOOPV = P.DTHRPLAVOOPV "
+            "LEFT JOIN CLASSE L ON L.CDCLASSE = C.CDCLASSE WHERE ")
+        + anyOf(term) + QStringLiteral(" ORDER BY P.CDCIA, P.NRVOO, P.CDTRECHO, P.DTHRPLAVOOPV, C.CDCLASSE");
+    // The plans read, by leg, in the order of their moments.
+    QHash<QString, QVector<SourcePlan>> read;
+    inBatches(keys, [&](const QVariantList &params) {
+        m_sql.read(text, params, [&](SqlReader &r) {
+            while (r.next()) {
+                QVector<SourcePlan> &plans = read[codes({cdFilial, r.text(0), r.text(1), r.text(2)})];
+                const QDateTime moment = r.dateTime(3);
+                if (plans.isEmpty() || plans.last().dthrPlaVooPv != moment)
+                    plans.append({moment, {}});
+                if (!r.isNull(4))
+                    plans.last().classes.append(classRowAt(r, 4));
+            }
+        });
+    });
+    // Each listed take-off takes the plans of its own pick: of the plans picked for the leg's
+    // take-offs, the latest before it (on its weekday), or those of its window.
+    QHash<LegMoment, QVector<SourcePlan>> out;
+    for (const LegTakeOff &l : legs) {
+        const QVector<SourcePlan> plans = read.value(legCodes(l.key));
+        QVector<SourcePlan> picked;
+        for (const SourcePlan &p : plans) {
+            if (p.dthrPlaVooPv >= l.takeOff)
+                continue;
+            if (pick == PlanPick::InDaysBefore) {
+                if (p.dthrPlaVooPv >= windowStart(l.takeOff))
+                    picked.append(p);
+            } else if (pick == PlanPick::LatestBefore
+                       || p.dthrPlaVooPv.date().dayOfWeek() == l.takeOff.date().dayOfWeek()) {
+                picked = {p};
+            }
+        }
+        if (!picked.isEmpty())
+            out.insert(LegMoment(l.key.cdCia, l.key.nrVoo, l.key.cdTrecho, l.takeOff), picked);
+    }
     return out;
 }
 
-QVector<QDateTime> PlanStore::normalPlansBetween(const LegKey &key, const QDateTime &from, const QDateTime &to)
+void PlanStore::insertPlans(const QVector<NewPlan> &plans)
 {
-    const SqlRows rows = m_sql.select(
-        QStringLiteral("SELECT DTHRPLAVOOPV AS PLANNEDFOR FROM PLANOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
-                       "AND CDTRECHO = ? AND DTHRPLAVOOPV >= ? AND DTHRPLAVOOPV < ? AND IDSITABASPV = '1'"),
-        keyParams(key) << from << to);
-    QVector<QDateTime> out;
-    for (const QVariantList &r : rows.rows)
-        out.append(dateTimeOf(r.at(0)));
-    return out;
-}
-
-QVector<ClassRow> PlanStore::planClasses(const LegKey &key, const QDateTime &dthrPlaVooPv)
-{
-    return classRows(
-        m_sql.select(QStringLiteral("SELECT P.CDCLASSE, C.ORDEM, P.QTTOTPAX, P.QTPAXSBY FROM PLANOVOOCLASSE P "
-                                    "LEFT JOIN CLASSE C ON C.CDCLASSE = P.CDCLASSE "
-                                    "WHERE P.CDFILIAL = ? AND P.CDCIA = ? AND P.NRVOO = ? AND P.CDTRECHO = ? "
-                                    "AND P.DTHRPLAVOOPV = ?"),
-                     keyParams(key) << dthrPlaVooPv));
-}
-
-void PlanStore::insertPlan(const LegKey &key, const QDateTime &takeOff, const QString &idSitAbasPv,
-                           const Aircraft &aircraft, const QString &cdOperador, const QDateTime &generatedAt)
-{
-    m_sql.exec(QStringLiteral("INSERT INTO PLANOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITABASPV, "
-                              "CDEQUIP, SGPREFIXO, CDOPERADOR, DTHRGERACAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               keyParams(key) << takeOff << idSitAbasPv << nullIfEmpty(aircraft.cdEquip)
-                              << nullIfEmpty(aircraft.sgPrefixo) << cdOperador << generatedAt);
-}
-
-void PlanStore::insertPlanClass(const LegKey &key, const QDateTime &takeOff, const ClassRow &cls)
-{
-    m_sql.exec(QStringLiteral("INSERT INTO PLANOVOOCLASSE (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, CDCLASSE, "
-                              "QTTOTPAX, QTPAXSBY) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-               keyParams(key) << takeOff << cls.cdClasse << cls.qtPax << cls.qtSby);
+    QVector<QVariantList> planRows, classValues;
+    planRows.reserve(plans.size());
+    for (const NewPlan &p : plans) {
+        planRows.append(keyParams(p.at.key) << p.at.takeOff << p.idSitAbasPv << nullIfEmpty(p.aircraft.cdEquip)
+                                            << nullIfEmpty(p.aircraft.sgPrefixo) << p.cdOperador << p.generatedAt);
+        for (const ClassRow &c : p.classes)
+            classValues.append(keyParams(p.at.key) << p.at.takeOff << c.cdClasse << c.qtPax << c.qtSby);
+    }
+    insertRows(m_sql, QStringLiteral("PLANOVOO"),
+               {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV", "IDSITABASPV", "CDEQUIP", "SGPREFIXO",
+                "CDOPERADOR", "DTHRGERACAO"},
+               planRows);
+    insertRows(m_sql, QStringLiteral("PLANOVOOCLASSE"),
+               {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV", "CDCLASSE", "QTTOTPAX", "QTPAXSBY"},
+               classValues);
 }
 
 QVector<PlanStore::ForecastKeyRow> PlanStore::forecastKeysBetween(const QString &cdFilial, const QDateTime &from,
@@ -536,34 +780,6 @@ SqlRows PlanStore::forecastPacketRows(const LegKey &key, const QDateTime &takeOf
                        "WHERE P.CDFILIAL = ? AND P.CDCIAPPT = ? AND P.NRVOOPPT = ? AND P.CDTRECHOPPT = ? "
                        "AND P.DTHRPLAPPT = ? ORDER BY P.ORDEM, P.CDCLASSEPPT"),
         keyParams(key) << takeOff);
-}
-
-QVector<ForecastRow> PlanStore::forecast(const LegKey &key, const QDateTime &takeOff)
-{
-    const SqlRows rows = m_sql.select(
-        QStringLiteral("SELECT CDCLASSEPPT, ORDEM, QTTOTPAXATPPT, QTPAXSBYPPT, IDTPPREVPPT, CDEQUIPPPT, "
-                       "SGPREFIXOPPT, IDTPGERPPT, DTHRGERAPPT FROM PREVPAXTEMP "
-                       "WHERE CDFILIAL = ? AND CDCIAPPT = ? AND NRVOOPPT = ? AND CDTRECHOPPT = ? AND DTHRPLAPPT = ? "
-                       "ORDER BY ORDEM, CDCLASSEPPT"),
-        keyParams(key) << takeOff);
-    QVector<ForecastRow> out;
-    out.reserve(rows.size());
-    for (const QVariantList &r : rows.rows) {
-        ForecastRow f;
-        f.leg = key;
-        f.takeOff = takeOff;
-        f.cls.cdClasse = textOf(r.at(0));
-        f.cls.ordem = textOf(r.at(1));
-        f.cls.qtPax = intOf(r.at(2));
-        f.cls.qtSby = intOf(r.at(3));
-        f.idTpPrevPpt = textOf(r.at(4));
-        f.cdEquipPpt = textOf(r.at(5));
-        f.sgPrefixoPpt = textOf(r.at(6));
-        f.idTpGerPpt = textOf(r.at(7));
-        f.dthrGeraPpt = dateTimeOf(r.at(8));
-        out.append(f);
-    }
-    return out;
 }
 
 QHash<LegMoment, QVector<ForecastRow>> PlanStore::forecastsBetween(const QString &cdFilial, const QDateTime &from,
@@ -608,21 +824,30 @@ QHash<LegMoment, QString> PlanStore::planSituationsBetween(const QString &cdFili
     return out;
 }
 
-int PlanStore::deleteForecast(const LegKey &key, const QDateTime &takeOff)
+void PlanStore::deleteForecasts(const QVector<LegTakeOff> &legs)
 {
-    return m_sql.exec(QStringLiteral("DELETE FROM PREVPAXTEMP WHERE CDFILIAL = ? AND CDCIAPPT = ? AND NRVOOPPT = ? "
-                                     "AND CDTRECHOPPT = ? AND DTHRPLAPPT = ?"),
-                      keyParams(key) << takeOff);
+    QVector<QVariantList> keys;
+    keys.reserve(legs.size());
+    for (const LegTakeOff &l : legs)
+        keys.append(keyParams(l.key) << l.takeOff);
+    const QString text = QStringLiteral("DELETE FROM PREVPAXTEMP WHERE ")
+                         + anyOfKeys({"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"});
+    inBatches(keys, [&](const QVariantList &params) { m_sql.exec(text, params); });
 }
 
-void PlanStore::insertForecast(const ForecastRow &f)
+void PlanStore::insertForecasts(const QVector<ForecastRow> &rows)
 {
-    m_sql.exec(QStringLiteral("INSERT INTO PREVPAXTEMP (CDFILIAL, CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, "
-                              "CDCLASSEPPT, ORDEM, QTTOTPAXATPPT, QTPAXSBYPPT, IDTPPREVPPT, CDEQUIPPPT, SGPREFIXOPPT, "
-                              "IDTPGERPPT, DTHRGERAPPT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               keyParams(f.leg) << f.takeOff << f.cls.cdClasse << f.cls.ordem << f.cls.qtPax << f.cls.qtSby
-                                << f.idTpPrevPpt << nullIfEmpty(f.cdEquipPpt) << nullIfEmpty(f.sgPrefixoPpt)
-                                << nullIfEmpty(f.idTpGerPpt) << f.dthrGeraPpt);
+    QVector<QVariantList> values;
+    values.reserve(rows.size());
+    for (const ForecastRow &f : rows)
+        values.append(keyParams(f.leg) << f.takeOff << f.cls.cdClasse << f.cls.ordem << f.cls.qtPax << f.cls.qtSby
+                                       << f.idTpPrevPpt << nullIfEmpty(f.cdEquipPpt) << nullIfEmpty(f.sgPrefixoPpt)
+                                       << nullIfEmpty(f.idTpGerPpt) << f.dthrGeraPpt);
+    insertRows(m_sql, QStringLiteral("PREVPAXTEMP"),
+               {"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT", "CDCLASSEPPT", "ORDEM",
+                "QTTOTPAXATPPT", "QTPAXSBYPPT", "IDTPPREVPPT", "CDEQUIPPPT", "SGPREFIXOPPT", "IDTPGERPPT",
+                "DTHRGERAPPT"},
+               values);
 }
 
 void PlanStore::setForecastAircraft(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse,

@@ -61,6 +61,41 @@ struct Aircraft {
     QString sgPrefixo;
 };
 
+// A leg at one take-off: the key of a forecast and of a plan.
+struct LegTakeOff {
+    LegKey key;
+    QDateTime takeOff;
+};
+
+// A plan to be written, with its classes.
+struct NewPlan {
+    LegTakeOff at;
+    QString idSitAbasPv;
+    Aircraft aircraft;
+    QString cdOperador;
+    QDateTime generatedAt;
+    QVector<ClassRow> classes;
+};
+
+// A normal plan of a leg and its classes (by class code), as a forecast's source.
+struct SourcePlan {
+    QDateTime dthrPlaVooPv;
+    QVector<ClassRow> classes;
+};
+
+// Which normal plans of a leg a forecast takes its quantities from, for a take-off.
+enum class PlanPick {
+    LatestBefore,          // the latest before the take-off
+    LatestOnWeekdayBefore, // the latest before the take-off on its weekday
+    InDaysBefore,          // all from `days` days back at 00:00 up to the take-off
+};
+
+// What a writer's list needs read ahead besides the schedule rows of its legs.
+enum class ListFacts {
+    Schedule, // the legs, and their airlines' cycle frequencies once one is asked for
+    Aircraft, // also the flights' registered aircraft and every configuration they may use
+};
+
 struct OperatorRow {
     QString cdOperador;
     QString passwordHash;
@@ -100,12 +135,15 @@ public:
     std::optional<Leg> leg(const LegKey &key);
     bool cycleCovers(const QString &cdFilial, const QString &cdCia, const QDate &date);
 
-    // The writers' lists: reads the schedule rows of these legs of a branch, the registered
-    // aircraft of their flights and their own configurations in a few statements, and keeps
-    // them, and the reference rows asked for by airline, equipment, prefix or date, for the
-    // rest of the call: leg(), registeredAircraft(), configVoo() and the other readers of
-    // reference data answer from memory from then on. Called again, it reads afresh.
-    void readAhead(const QString &cdFilial, const QVector<LegKey> &legs);
+    // The writers' lists: reads what the checks of these legs of a branch need for the whole
+    // list at once, one statement per table and batch of keys, and keeps it for the rest of
+    // the call: leg(), cycleCovers() and, with ListFacts::Aircraft, registeredAircraft(),
+    // airlineFlies(), prefixEquipment() and the configurations of the registered aircraft and
+    // of `given` (the aircraft the call names, for every airline of the list) answer from
+    // memory from then on. Anything else asked is read then and kept too. Called again, it
+    // reads afresh.
+    void readAhead(const QString &cdFilial, const QVector<LegKey> &legs, ListFacts facts = ListFacts::Aircraft,
+                   const Aircraft &given = {});
 
     // Configurations of an aircraft, per class
     QVector<ClassRow> configVoo(const LegKey &key);
@@ -115,13 +153,12 @@ public:
     // Plans
     QVector<PlanRow> plansBetween(const QString &cdFilial, const QDateTime &from, const QDateTime &to);
     std::optional<QString> planSituation(const LegKey &key, const QDateTime &takeOff);
-    // Normal (not cancelled) plans of a leg taking off before a moment, latest first.
-    QVector<QDateTime> normalPlansBefore(const LegKey &key, const QDateTime &before, int maxRows = -1);
-    QVector<QDateTime> normalPlansBetween(const LegKey &key, const QDateTime &from, const QDateTime &to);
-    QVector<ClassRow> planClasses(const LegKey &key, const QDateTime &dthrPlaVooPv);
-    void insertPlan(const LegKey &key, const QDateTime &takeOff, const QString &idSitAbasPv, const Aircraft &aircraft,
-                    const QString &cdOperador, const QDateTime &generatedAt);
-    void insertPlanClass(const LegKey &key, const QDateTime &takeOff, const ClassRow &cls);
+    // The plans a forecast of each listed leg takes its quantities from, by leg and listed
+    // take-off; a leg without one is missing. `days` counts for InDaysBefore only.
+    QHash<LegMoment, QVector<SourcePlan>> sourcePlans(const QString &cdFilial, const QVector<LegTakeOff> &legs,
+                                                      PlanPick pick, int days);
+    // Writes the plans and their classes, a batch of rows per statement.
+    void insertPlans(const QVector<NewPlan> &plans);
 
     // Forecasts
     struct ForecastKeyRow {
@@ -130,16 +167,17 @@ public:
     };
     QVector<ForecastKeyRow> forecastKeysBetween(const QString &cdFilial, const QDateTime &from, const QDateTime &to);
     SqlRows forecastPacketRows(const LegKey &key, const QDateTime &takeOff);
-    QVector<ForecastRow> forecast(const LegKey &key, const QDateTime &takeOff);
-    // The forecast rows of a branch taking off in [from, to), by leg and take-off, each in
-    // the order forecast() gives.
+    // The forecast rows of a branch taking off in [from, to), by leg and take-off, each
+    // ordered by ORDEM and class.
     QHash<LegMoment, QVector<ForecastRow>> forecastsBetween(const QString &cdFilial, const QDateTime &from,
                                                             const QDateTime &to);
     // The situation (IDSITABASPV) of every plan of a branch taking off in [from, to).
     QHash<LegMoment, QString> planSituationsBetween(const QString &cdFilial, const QDateTime &from,
                                                     const QDateTime &to);
-    int deleteForecast(const LegKey &key, const QDateTime &takeOff);
-    void insertForecast(const ForecastRow &row);
+    // Drops the forecasts of these legs at these take-offs, a batch of legs per statement.
+    void deleteForecasts(const QVector<LegTakeOff> &legs);
+    // Writes forecast rows, a batch of rows per statement.
+    void insertForecasts(const QVector<ForecastRow> &rows);
     void setForecastAircraft(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse, const QString &ordem,
                              const Aircraft &aircraft);
     void deleteForecastClass(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse);
@@ -148,6 +186,9 @@ public:
 private:
     template <typename Value, typename Read>
     Value remembered(QHash<QString, Value> &cache, const QString &key, Read read);
+    void readAircraftAhead(const QString &cdFilial, const QVector<QVariantList> &legKeys,
+                           const QVector<QVariantList> &flightKeys, const QStringList &airlines, const Aircraft &given);
+    void readCyclesAhead(const QString &cdFilial);
 
     SqlExec &m_sql;
     // What readAhead() read and what the call asked since, keyed by the codes joined.
@@ -157,6 +198,10 @@ private:
     QHash<QString, QVector<ClassRow>> m_configVoo, m_configPref, m_configEqui;
     QHash<QString, bool> m_flies, m_cycles;
     QHash<QString, std::optional<QString>> m_prefixEquipment;
+    // The list's airlines, and their cycle frequencies (start and end) once read.
+    QString m_branch;
+    QStringList m_airlines;
+    std::optional<QHash<QString, QVector<std::pair<QDate, QDate>>>> m_cycleRanges;
 };
 
 // Small conversions of result values.
