@@ -54,11 +54,7 @@ QJsonValue limpaTodaPrevPaxTemp(CallContext &ctx)
 {
     const QVector<ListedLeg> legs = parseBranchList(ctx.text(0));
     requireBranches(ctx, legs);
-    QVector<LegTakeOff> listed;
-    listed.reserve(legs.size());
-    for (const ListedLeg &l : legs)
-        listed.append({keyOf(l), l.takeOff});
-    inTransaction(ctx.sql(), scopeOf(legs), [&] { ctx.store().deleteForecasts(listed); });
+    inTransaction(ctx.sql(), scopeOf(legs), [&] { ctx.store().deleteForecasts(takeOffsOf(legs)); });
     return QJsonValue::Null;
 }
 
@@ -101,9 +97,7 @@ QJsonValue atualizaPrefEqui(CallContext &ctx)
         // The schedule, the aircraft's registrations and configurations and the forecasts of
         // the whole list are read at once.
         store.readAhead(cdFilial, keysOf(legs), ListFacts::Aircraft, {cdEquip, sgPrefixo});
-        const TakeOffWindow window = takeOffWindow(legs);
-        const QHash<LegMoment, QVector<ForecastRow>> forecasts =
-            store.forecastsBetween(cdFilial, window.from, window.to);
+        const QHash<LegMoment, QVector<ForecastRow>> forecasts = store.forecastsOf(takeOffsOf(legs));
         for (const ListedLeg &listed : legs) {
             const Leg leg = scheduledLeg(store, listed);
             const LegKey key = keyOf(listed);

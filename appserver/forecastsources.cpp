@@ -8,7 +8,6 @@
 #include "appserver/workerdatabase.h"
 
 #include <QHash>
-#include <QSet>
 
 namespace kiv::appserver {
 
@@ -154,35 +153,25 @@ QJsonValue geraPrevPax(CallContext &ctx)
     ctx.requireBranch(r.cdFilial);
     const QVector<ListedLeg> legs = parseForecastList(list, r.cdFilial);
 
-    QVector<LegTakeOff> listed;
-    listed.reserve(legs.size());
-    for (const ListedLeg &l : legs)
-        listed.append({keyOf(l), l.takeOff});
+    const QVector<LegTakeOff> listed = takeOffsOf(legs);
     inTransaction(ctx.sql(), scopeOf(legs), [&] {
         PlanStore &store = ctx.store();
         // The schedule, aircraft, configurations, plans and forecasts of the whole list are
         // read at once; the rows are written together once every leg passed its checks.
         store.readAhead(r.cdFilial, keysOf(legs), ListFacts::Aircraft, {r.cdEquip, r.sgPrefixo});
-        const TakeOffWindow window = takeOffWindow(legs);
-        const QHash<LegMoment, QString> plans = store.planSituationsBetween(r.cdFilial, window.from, window.to);
-        QSet<LegMoment> forecasts;
-        for (const PlanStore::ForecastKeyRow &f : store.forecastKeysBetween(r.cdFilial, window.from, window.to))
-            forecasts.insert(LegMoment(f.cdCia, f.nrVoo, f.cdTrecho, f.takeOff));
+        const QHash<LegMoment, QString> plans = store.planSituationsOf(listed);
         QHash<LegMoment, QVector<SourcePlan>> sources;
         if (r.kind != Kind::Maximum)
             sources = store.sourcePlans(r.cdFilial, listed, pickOf(r.kind), r.days);
-        QVector<LegTakeOff> replaced;
         QVector<ForecastRow> rows;
         rows.reserve(legs.size() * 3);
         for (const ListedLeg &l : legs) {
             const Leg leg = scheduledLeg(store, l);
             refuseIfPlanned(plans, leg, l.takeOff);
-            const LegMoment moment = momentOf(l);
-            rows += buildForecast(store, r, leg, l.takeOff, sources.value(moment));
-            if (forecasts.contains(moment))
-                replaced.append({keyOf(l), l.takeOff});
+            rows += buildForecast(store, r, leg, l.takeOff, sources.value(momentOf(l)));
         }
-        store.deleteForecasts(replaced);
+        // Each forecast is replaced as a whole.
+        store.deleteForecasts(listed);
         store.insertForecasts(rows);
     });
     return QJsonValue::Null;

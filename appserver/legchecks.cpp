@@ -54,18 +54,6 @@ void refuseIfPlanned(const QHash<LegMoment, QString> &plans, const Leg &leg, con
     refuseSituation(it == plans.constEnd() ? std::nullopt : std::optional<QString>(*it), leg, takeOff);
 }
 
-TakeOffWindow takeOffWindow(const QVector<ListedLeg> &legs)
-{
-    TakeOffWindow w;
-    for (const ListedLeg &l : legs) {
-        if (!w.from.isValid() || l.takeOff < w.from)
-            w.from = l.takeOff;
-        if (!w.to.isValid() || l.takeOff.addSecs(1) > w.to)
-            w.to = l.takeOff.addSecs(1);
-    }
-    return w;
-}
-
 QVector<LegKey> keysOf(const QVector<ListedLeg> &legs)
 {
     QVector<LegKey> keys;
@@ -73,6 +61,15 @@ QVector<LegKey> keysOf(const QVector<ListedLeg> &legs)
     for (const ListedLeg &l : legs)
         keys.append(keyOf(l));
     return keys;
+}
+
+QVector<LegTakeOff> takeOffsOf(const QVector<ListedLeg> &legs)
+{
+    QVector<LegTakeOff> out;
+    out.reserve(legs.size());
+    for (const ListedLeg &l : legs)
+        out.append({keyOf(l), l.takeOff});
+    return out;
 }
 
 LegMoment momentOf(const ListedLeg &listed)

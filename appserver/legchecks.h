@@ -20,12 +20,8 @@ void refuseIfPlanned(PlanStore &store, const Leg &leg, const QDateTime &takeOff)
 // The same, on the situations of a whole list's plans read at once.
 void refuseIfPlanned(const QHash<LegMoment, QString> &plans, const Leg &leg, const QDateTime &takeOff);
 
-// The take-offs of a list lie in [from, to).
-struct TakeOffWindow {
-    QDateTime from, to;
-};
-TakeOffWindow takeOffWindow(const QVector<ListedLeg> &legs);
 QVector<LegKey> keysOf(const QVector<ListedLeg> &legs);
+QVector<LegTakeOff> takeOffsOf(const QVector<ListedLeg> &legs);
 LegMoment momentOf(const ListedLeg &listed);
 QString alreadyPlannedText(const Leg &leg, const QDateTime &takeOff);
 

@@ -35,15 +35,12 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
             // before the plans are looked for: where each statement sees what others committed
             // just before it, a forecast gone means its plan is seen.
             store.readAhead(cdFilial, keysOf(legs), ListFacts::Schedule);
-            const TakeOffWindow window = takeOffWindow(legs);
-            const QHash<LegMoment, QVector<ForecastRow>> forecasts =
-                store.forecastsBetween(cdFilial, window.from, window.to);
-            const QHash<LegMoment, QString> plans = store.planSituationsBetween(cdFilial, window.from, window.to);
+            const QVector<LegTakeOff> takeOffs = takeOffsOf(legs);
+            const QHash<LegMoment, QVector<ForecastRow>> forecasts = store.forecastsOf(takeOffs);
+            const QHash<LegMoment, QString> plans = store.planSituationsOf(takeOffs);
             // Every leg passes its checks, in list order, before the plans are written together.
             QVector<NewPlan> newPlans;
-            QVector<LegTakeOff> planned;
             newPlans.reserve(legs.size());
-            planned.reserve(legs.size());
             for (const ListedLeg &listed : legs) {
                 const Leg leg = scheduledLeg(store, listed);
                 scheduled.append(leg);
@@ -71,10 +68,9 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
                 for (const ForecastRow &f : forecast)
                     plan.classes.append(f.cls);
                 newPlans.append(plan);
-                planned.append(plan.at);
             }
             store.insertPlans(newPlans);
-            store.deleteForecasts(planned);
+            store.deleteForecasts(takeOffs);
         });
     } catch (const DatabaseError &e) {
         // Another server generating the same leg at the same moment wins on the plan's key

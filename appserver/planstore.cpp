@@ -782,32 +782,75 @@ SqlRows PlanStore::forecastPacketRows(const LegKey &key, const QDateTime &takeOf
         keyParams(key) << takeOff);
 }
 
+namespace {
+QVector<QVariantList> momentKeys(const QVector<LegTakeOff> &legs)
+{
+    QVector<QVariantList> keys;
+    keys.reserve(legs.size());
+    for (const LegTakeOff &l : legs)
+        keys.append(keyParams(l.key) << l.takeOff);
+    return keys;
+}
+
+const QString kForecastColumns =
+    QStringLiteral("SELECT CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, CDCLASSEPPT, ORDEM, QTTOTPAXATPPT, "
+                   "QTPAXSBYPPT, IDTPPREVPPT, CDEQUIPPPT, SGPREFIXOPPT, IDTPGERPPT, DTHRGERAPPT FROM PREVPAXTEMP ");
+
+// The rows of a result of kForecastColumns, by leg and take-off.
+void readForecasts(SqlReader &r, const QString &cdFilial, QHash<LegMoment, QVector<ForecastRow>> &out)
+{
+    while (r.next()) {
+        ForecastRow f;
+        f.leg = {cdFilial, r.text(0), r.text(1), r.text(2)};
+        f.takeOff = r.dateTime(3);
+        f.cls.cdClasse = r.text(4);
+        f.cls.ordem = r.text(5);
+        f.cls.qtPax = qRound(r.number(6));
+        f.cls.qtSby = qRound(r.number(7));
+        f.idTpPrevPpt = r.text(8);
+        f.cdEquipPpt = r.text(9);
+        f.sgPrefixoPpt = r.text(10);
+        f.idTpGerPpt = r.text(11);
+        f.dthrGeraPpt = r.dateTime(12);
+        out[LegMoment(f.leg.cdCia, f.leg.nrVoo, f.leg.cdTrecho, f.takeOff)].append(f);
+    }
+}
+} // namespace
+
+QHash<LegMoment, QVector<ForecastRow>> PlanStore::forecastsOf(const QVector<LegTakeOff> &legs)
+{
+    QHash<LegMoment, QVector<ForecastRow>> out;
+    const QString text = kForecastColumns + QStringLiteral("WHERE ")
+                         + anyOfKeys({"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"})
+                         + QStringLiteral(" ORDER BY CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, ORDEM, CDCLASSEPPT");
+    inBatches(momentKeys(legs), [&](const QVariantList &params) {
+        m_sql.read(text, params, [&](SqlReader &r) { readForecasts(r, params.at(0).toString(), out); });
+    });
+    return out;
+}
+
+QHash<LegMoment, QString> PlanStore::planSituationsOf(const QVector<LegTakeOff> &legs)
+{
+    QHash<LegMoment, QString> out;
+    const QString text = QStringLiteral("SELECT CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITABASPV FROM PLANOVOO WHERE ")
+                         + anyOfKeys({"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV"});
+    inBatches(momentKeys(legs), [&](const QVariantList &params) {
+        m_sql.read(text, params, [&](SqlReader &r) {
+            while (r.next())
+                out.insert(LegMoment(r.text(0), r.text(1), r.text(2), r.dateTime(3)), r.text(4));
+        });
+    });
+    return out;
+}
+
 QHash<LegMoment, QVector<ForecastRow>> PlanStore::forecastsBetween(const QString &cdFilial, const QDateTime &from,
                                                                    const QDateTime &to)
 {
     QHash<LegMoment, QVector<ForecastRow>> out;
-    m_sql.read(
-        QStringLiteral("SELECT CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, CDCLASSEPPT, ORDEM, QTTOTPAXATPPT, "
-                       "QTPAXSBYPPT, IDTPPREVPPT, CDEQUIPPPT, SGPREFIXOPPT, IDTPGERPPT, DTHRGERAPPT FROM PREVPAXTEMP "
-                       "WHERE CDFILIAL = ? AND DTHRPLAPPT >= ? AND DTHRPLAPPT < ? "
-                       "ORDER BY CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, ORDEM, CDCLASSEPPT"),
-        {cdFilial, from, to}, [&](SqlReader &r) {
-            while (r.next()) {
-                ForecastRow f;
-                f.leg = {cdFilial, r.text(0), r.text(1), r.text(2)};
-                f.takeOff = r.dateTime(3);
-                f.cls.cdClasse = r.text(4);
-                f.cls.ordem = r.text(5);
-                f.cls.qtPax = qRound(r.number(6));
-                f.cls.qtSby = qRound(r.number(7));
-                f.idTpPrevPpt = r.text(8);
-                f.cdEquipPpt = r.text(9);
-                f.sgPrefixoPpt = r.text(10);
-                f.idTpGerPpt = r.text(11);
-                f.dthrGeraPpt = r.dateTime(12);
-                out[LegMoment(f.leg.cdCia, f.leg.nrVoo, f.leg.cdTrecho, f.takeOff)].append(f);
-            }
-        });
+    m_sql.read(kForecastColumns
+                   + QStringLiteral("WHERE CDFILIAL = ? AND DTHRPLAPPT >= ? AND DTHRPLAPPT < ? "
+                                    "ORDER BY CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, ORDEM, CDCLASSEPPT"),
+               {cdFilial, from, to}, [&](SqlReader &r) { readForecasts(r, cdFilial, out); });
     return out;
 }
 
@@ -826,10 +869,7 @@ QHash<LegMoment, QString> PlanStore::planSituationsBetween(const QString &cdFili
 
 void PlanStore::deleteForecasts(const QVector<LegTakeOff> &legs)
 {
-    QVector<QVariantList> keys;
-    keys.reserve(legs.size());
-    for (const LegTakeOff &l : legs)
-        keys.append(keyParams(l.key) << l.takeOff);
+    const QVector<QVariantList> keys = momentKeys(legs);
     const QString text = QStringLiteral("DELETE FROM PREVPAXTEMP WHERE ")
                          + anyOfKeys({"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"});
     inBatches(keys, [&](const QVariantList &params) { m_sql.exec(text, params); });

@@ -171,6 +171,11 @@ public:
     // ordered by ORDEM and class.
     QHash<LegMoment, QVector<ForecastRow>> forecastsBetween(const QString &cdFilial, const QDateTime &from,
                                                             const QDateTime &to);
+    // The forecast rows of these legs at these take-offs, by leg and take-off, each ordered by
+    // ORDEM and class; a batch of legs per statement.
+    QHash<LegMoment, QVector<ForecastRow>> forecastsOf(const QVector<LegTakeOff> &legs);
+    // The situation (IDSITABASPV) of the plans of these legs at these take-offs.
+    QHash<LegMoment, QString> planSituationsOf(const QVector<LegTakeOff> &legs);
     // The situation (IDSITABASPV) of every plan of a branch taking off in [from, to).
     QHash<LegMoment, QString> planSituationsBetween(const QString &cdFilial, const QDateTime &from,
                                                     const QDateTime &to);
