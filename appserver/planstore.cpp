@@ -1,6 +1,7 @@
 #include "appserver/planstore.h"
 #include "framework/database/sqlvalues.h"
 
+#include <QMap>
 #include <QSet>
 #include <algorithm>
 #include <functional>
@@ -700,17 +701,28 @@ QHash<LegMoment, QVector<SourcePlan>> PlanStore::sourcePlans(const QString &cdFi
             "AND C.NRVOO = P.NRVOO AND C.CDTRECHO = P.CDTRECHO AND C.DTHRPLAVOOPV = P.DTHRPLAVOOPV "
             "LEFT JOIN CLASSE L ON L.CDCLASSE = C.CDCLASSE WHERE ")
         + anyOf(term) + QStringLiteral(" ORDER BY P.CDCIA, P.NRVOO, P.CDTRECHO, P.DTHRPLAVOOPV, C.CDCLASSE");
-    // The plans read, by leg, in the order of their moments.
-    QHash<QString, QVector<SourcePlan>> read;
+    // The plans read, by leg and moment (to the second). A plan may be the pick of take-offs
+    // in two batches: the rows of the batch that read it first are its classes.
+    auto secondOf = [](const QDateTime &moment) {
+        return moment.date().toJulianDay() * 86400 + moment.time().msecsSinceStartOfDay() / 1000;
+    };
+    QHash<QString, QMap<qint64, SourcePlan>> read;
     inBatches(keys, [&](const QVariantList &params) {
+        QSet<std::pair<QString, qint64>> fresh;
         m_sql.read(text, params, [&](SqlReader &r) {
             while (r.next()) {
-                QVector<SourcePlan> &plans = read[codes({cdFilial, r.text(0), r.text(1), r.text(2)})];
+                const QString leg = codes({cdFilial, r.text(0), r.text(1), r.text(2)});
                 const QDateTime moment = r.dateTime(3);
-                if (plans.isEmpty() || plans.last().dthrPlaVooPv != moment)
-                    plans.append({moment, {}});
+                const qint64 second = secondOf(moment);
+                QMap<qint64, SourcePlan> &plans = read[leg];
+                if (!plans.contains(second)) {
+                    plans.insert(second, {moment, {}});
+                    fresh.insert({leg, second});
+                } else if (!fresh.contains({leg, second})) {
+                    continue;
+                }
                 if (!r.isNull(4))
-                    plans.last().classes.append(classRowAt(r, 4));
+                    plans[second].classes.append(classRowAt(r, 4));
             }
         });
     });
@@ -718,7 +730,7 @@ QHash<LegMoment, QVector<SourcePlan>> PlanStore::sourcePlans(const QString &cdFi
     // take-offs, the latest before it (on its weekday), or those of its window.
     QHash<LegMoment, QVector<SourcePlan>> out;
     for (const LegTakeOff &l : legs) {
-        const QVector<SourcePlan> plans = read.value(legCodes(l.key));
+        const QMap<qint64, SourcePlan> plans = read.value(legCodes(l.key));
         QVector<SourcePlan> picked;
         for (const SourcePlan &p : plans) {
             if (p.dthrPlaVooPv >= l.takeOff)

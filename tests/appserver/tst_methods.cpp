@@ -849,6 +849,94 @@ private slots:
                                        "CD 99/01 2004-03-05T01:30:00 1"}));
     }
 
+    // Lists longer than a batch of keys and of inserted rows: 80 daily legs of AB (E1, whose
+    // configuration is Y alone), leg i with normal plans a week back (Y i+1) and yesterday
+    // (Y 2i+2) and a cancelled one between; the first leg also a week later, after a plan of
+    // its own tomorrow (Y 7).
+    void longLists_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<int>("weekBack"); // the weights of the two plans in the forecast of leg i
+        QTest::addColumn<int>("yesterday");
+        QTest::addColumn<int>("weekLater"); // the forecast of the first leg a week later
+        QTest::newRow("selection: each take-off its latest plan") << "1" << 0 << 0 << 1 << 7;
+        QTest::newRow("history: the plan of the weekday") << "2" << 0 << 1 << 0 << 1;
+        QTest::newRow("average of a week: the cancelled plan left out") << "5" << 7 << 1 << 1 << 7;
+    }
+
+    void longLists()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, days);
+        QFETCH(int, weekBack);
+        QFETCH(int, yesterday);
+        QFETCH(int, weekLater);
+        const QDate d = fixtureDay();
+        const int legs = 80;
+        auto flight = [](int i) { return QString::number(2000 + i); };
+        auto time = [](int i) { return QTime(0, 0).addSecs(i * 7 * 60); };
+        auto insertPlan = [&](int i, const QDateTime &moment, const QString &situation, int pax) {
+            m_fx->sql().exec(
+                "INSERT INTO PLANOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITABASPV, CDEQUIP, "
+                "CDOPERADOR, DTHRGERACAO) VALUES ('01', '0001', ?, '01', ?, ?, 'E1', 'DEMO', ?)",
+                {flight(i), moment, situation, moment.addDays(-1)});
+            m_fx->sql().exec("INSERT INTO PLANOVOOCLASSE (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, CDCLASSE, "
+                             "QTTOTPAX, QTPAXSBY) VALUES ('01', '0001', ?, '01', ?, 'Y', ?, 0)",
+                             {flight(i), moment, pax});
+        };
+        QString forecastList, branchList;
+        QStringList expected;
+        auto list = [&](int i, const QDateTime &takeOff, int pax) {
+            forecastList += forecastLine("0001", flight(i), "01", takeOff);
+            branchList += branchLine("01", "0001", flight(i), "01", takeOff);
+            expected << QStringLiteral("%1 %2 Y %3").arg(flight(i), listDate(takeOff)).arg(pax);
+        };
+        for (int i = 0; i < legs; ++i) {
+            m_fx->sql().exec("INSERT INTO TRECHOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, IDTIPVOO, SGBASEORI, SGBASEDES, "
+                             "HRDECOLVOO, HRPRODVOO, DSDIASSEMANA, DTINIVIG) "
+                             "VALUES ('01', '0001', ?, '01', 'N', 'POA', 'GRU', ?, ?, 'XXXXXXX', ?)",
+                             {flight(i), time(i).toString("HH:mm"), time(i).toString("HH:mm"), QDate(2004, 1, 1)});
+            m_fx->sql().exec("INSERT INTO VOO (CDFILIAL, CDCIA, NRVOO, CDEQUIP) VALUES ('01', '0001', ?, 'E1')",
+                             {flight(i)});
+            insertPlan(i, QDateTime(d.addDays(-7), time(i)), "1", i + 1);
+            insertPlan(i, QDateTime(d.addDays(-3), time(i)), "3", 999);
+            insertPlan(i, QDateTime(d.addDays(-1), time(i)), "1", 2 * (i + 1));
+            list(i, QDateTime(d, time(i)), qRound((weekBack + 2.0 * yesterday) * (i + 1) / (weekBack + yesterday)));
+        }
+        insertPlan(0, QDateTime(d.addDays(1), time(0)), "1", 7);
+        list(0, QDateTime(d.addDays(7), time(0)), weekLater);
+        expected.sort();
+
+        auto rowsOf = [&](const char *query) {
+            QStringList out;
+            for (const QVariantList &r : m_fx->sql().select(QString::fromLatin1(query)).rows)
+                out << QStringLiteral("%1 %2 %3 %4")
+                           .arg(r.at(0).toString(), listDate(r.at(1).toDateTime()), r.at(2).toString())
+                           .arg(r.at(3).toInt());
+            out.sort();
+            return out;
+        };
+        const RpcAnswer a = prevPax(forecastList, kind, QString(), QString(), days);
+        QVERIFY2(a.ok(), a.raw.constData());
+        QCOMPARE(rowsOf("SELECT NRVOOPPT, DTHRPLAPPT, CDCLASSEPPT, QTTOTPAXATPPT FROM PREVPAXTEMP "
+                        "WHERE NRVOOPPT >= '2000'"),
+                 expected);
+        // built again, each forecast is replaced as a whole
+        QVERIFY(prevPax(forecastList, kind, QString(), QString(), days).ok());
+        QCOMPARE(m_fx->count("PREVPAXTEMP"), legs + 1);
+
+        const RpcAnswer g = client().call("GeraPlanoVoo", {branchList, "01", "DEMO", false});
+        QVERIFY2(g.ok(), g.raw.constData());
+        // the plans generated now, not the history
+        QCOMPARE(rowsOf("SELECT P.NRVOO, P.DTHRPLAVOOPV, C.CDCLASSE, C.QTTOTPAX FROM PLANOVOO P "
+                        "JOIN PLANOVOOCLASSE C ON C.CDFILIAL = P.CDFILIAL AND C.CDCIA = P.CDCIA AND C.NRVOO = P.NRVOO "
+                        "AND C.CDTRECHO = P.CDTRECHO AND C.DTHRPLAVOOPV = P.DTHRPLAVOOPV "
+                        "WHERE P.NRVOO >= '2000' AND P.DTHRGERACAO > P.DTHRPLAVOOPV"),
+                 expected);
+        QCOMPARE(m_fx->count("PREVPAXTEMP"), 0);
+    }
+
     void generationFailures_data()
     {
         QTest::addColumn<QString>("forecast"); // legs forecast first, kind 1
