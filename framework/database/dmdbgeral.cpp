@@ -1,5 +1,6 @@
 #include "framework/database/dmdbgeral.h"
 #include "framework/core/kiverror.h"
+#include "framework/database/firebirdreads.h"
 #include "framework/database/sqlitefunctions.h"
 
 #include <QAtomicInteger>
@@ -93,8 +94,7 @@ TDMDBGeral::~TDMDBGeral()
         g_instance.storeRelease(nullptr);
     if (m_name.isEmpty())
         return;
-    m_statements.clear();
-    m_once = QSqlQuery();
+    releaseStatements();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (m_inTransaction)
@@ -102,6 +102,28 @@ TDMDBGeral::~TDMDBGeral()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+}
+
+void TDMDBGeral::releaseDriverStatements()
+{
+    m_statements.clear();
+    m_once = QSqlQuery();
+}
+
+void TDMDBGeral::releaseStatements()
+{
+    releaseDriverStatements();
+    if (m_firebirdReads)
+        m_firebirdReads->release();
+}
+
+FirebirdReads *TDMDBGeral::firebirdReads()
+{
+    if (!m_firebirdReadsTried && dialect() == Dialect::Firebird) {
+        m_firebirdReadsTried = true;
+        m_firebirdReads = FirebirdReads::on(database());
+    }
+    return m_firebirdReads.get();
 }
 
 QSqlDatabase TDMDBGeral::database() const { return QSqlDatabase::database(m_name, false); }
@@ -167,7 +189,7 @@ void TDMDBGeral::beginTransaction()
     // Firebird's driver keeps in a prepared query the transaction it last ran in; one kept
     // across a transaction's start or end would run on a finished one.
     if (dialect() == Dialect::Firebird)
-        releaseStatements();
+        releaseDriverStatements();
     if (dialect() == Dialect::SQLite) {
         run(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
@@ -187,7 +209,7 @@ void TDMDBGeral::commit()
         q.finish();
     m_once.finish();
     if (dialect() == Dialect::Firebird)
-        releaseStatements();
+        releaseDriverStatements();
     if (dialect() == Dialect::SQLite) {
         run(QStringLiteral("COMMIT"));
     } else {
@@ -207,7 +229,7 @@ void TDMDBGeral::rollback()
         q.finish();
     m_once.finish();
     if (dialect() == Dialect::Firebird)
-        releaseStatements();
+        releaseDriverStatements();
     if (dialect() == Dialect::SQLite) {
         run(QStringLiteral("ROLLBACK"));
     } else {

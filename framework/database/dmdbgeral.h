@@ -15,6 +15,8 @@ class QSqlError;
 
 namespace kiv {
 
+class FirebirdReads;
+
 class TDMDBGeral {
 public:
     // Opens the target; raises kiv::DatabaseError with the engine's text when it cannot.
@@ -49,11 +51,10 @@ public:
     QSqlQuery &preparedOnce(const QString &sql);
     void releaseOnce() { m_once = QSqlQuery(); }
     // Forgets the kept statements (Firebird will not drop a table a prepared statement uses).
-    void releaseStatements()
-    {
-        m_statements.clear();
-        m_once = QSqlQuery();
-    }
+    void releaseStatements();
+    // Firebird: the reads outside a transaction, through the client library (null when the
+    // driver gives no handle to read with).
+    FirebirdReads *firebirdReads();
 
     // The engine's own text of an error (what kiv::DatabaseError carries).
     static QString errorText(const QSqlError &error);
@@ -63,6 +64,8 @@ private:
     void configureSqlite();
     void configurePostgres();
     void run(const QString &sql);
+    // The statements of Qt's driver only: on Firebird they die with their transaction.
+    void releaseDriverStatements();
 
     DbTarget m_target;
     QString m_name;
@@ -70,6 +73,8 @@ private:
     bool m_inTransaction = false;
     QHash<QString, QSqlQuery> m_statements;
     QSqlQuery m_once;
+    std::unique_ptr<FirebirdReads> m_firebirdReads;
+    bool m_firebirdReadsTried = false;
 };
 
 } // namespace kiv

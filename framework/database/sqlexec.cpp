@@ -1,5 +1,6 @@
 #include "framework/database/sqlexec.h"
 #include "framework/core/kiverror.h"
+#include "framework/database/firebirdreads.h"
 #include "framework/database/sqlvalues.h"
 
 #include <QSqlError>
@@ -48,8 +49,36 @@ int SqlExec::exec(const QString &sql, const QVariantList &params)
     return n;
 }
 
+FirebirdStatement *SqlExec::directRead(const QString &sql, const QVariantList &params)
+{
+    if (dialect() != Dialect::Firebird || m_db->inTransaction())
+        return nullptr;
+    FirebirdReads *reads = m_db->firebirdReads();
+    return reads ? reads->open(sql, params) : nullptr;
+}
+
 SqlRows SqlExec::select(const QString &sql, const QVariantList &params, int maxRows)
 {
+    if (FirebirdStatement *direct = directRead(sql, params)) {
+        SqlRows out;
+        SqlReader reader(*direct);
+        for (int i = 0; i < reader.columnCount(); ++i)
+            out.columns << reader.columnName(i);
+        try {
+            while ((maxRows < 0 || out.rows.size() < maxRows) && reader.next()) {
+                QVariantList row;
+                row.reserve(out.columns.size());
+                for (int i = 0; i < out.columns.size(); ++i)
+                    row << reader.value(i);
+                out.rows << row;
+            }
+        } catch (...) {
+            direct->close();
+            throw;
+        }
+        direct->close();
+        return out;
+    }
     QSqlQuery &q = run(sql, params, true);
     const Dialect d = dialect();
     SqlRows out;
@@ -83,6 +112,17 @@ void SqlExec::finishRead(QSqlQuery &q)
 
 void SqlExec::read(const QString &sql, const QVariantList &params, const std::function<void(SqlReader &)> &consume)
 {
+    if (FirebirdStatement *direct = directRead(sql, params)) {
+        SqlReader reader(*direct);
+        try {
+            consume(reader);
+        } catch (...) {
+            direct->close();
+            throw;
+        }
+        direct->close();
+        return;
+    }
     QSqlQuery &q = run(sql, params, true);
     SqlReader reader(q, dialect());
     try {
@@ -96,26 +136,38 @@ void SqlExec::read(const QString &sql, const QVariantList &params, const std::fu
     finishRead(q);
 }
 
-SqlReader::SqlReader(QSqlQuery &query, Dialect dialect) : m_query(query)
+SqlReader::SqlReader(QSqlQuery &query, Dialect dialect) : m_query(&query)
 {
     const QSqlRecord rec = query.record();
     for (int i = 0; i < rec.count(); ++i)
         m_padded << isPaddedText(dialect, rec.field(i));
+    m_columns = int(m_padded.size());
 }
 
-bool SqlReader::next() { return m_query.next(); }
+SqlReader::SqlReader(FirebirdStatement &statement) : m_direct(&statement), m_columns(statement.columnCount()) {}
 
-bool SqlReader::isNull(int column) const { return m_query.isNull(column); }
+bool SqlReader::next() { return m_direct ? m_direct->fetch() : m_query->next(); }
+
+bool SqlReader::isNull(int column) const { return m_direct ? m_direct->isNull(column) : m_query->isNull(column); }
+
+QString SqlReader::columnName(int column) const
+{
+    return m_direct ? m_direct->columnName(column) : kiv::columnName(m_query->record().fieldName(column));
+}
 
 QVariant SqlReader::value(int column) const
 {
-    const QVariant v = m_query.value(column);
+    if (m_direct)
+        return m_direct->value(column);
+    const QVariant v = m_query->value(column);
     return m_padded.at(column) && !v.isNull() ? QVariant(text(column)) : v;
 }
 
 QString SqlReader::text(int column) const
 {
-    QString s = m_query.value(column).toString();
+    if (m_direct)
+        return m_direct->text(column);
+    QString s = m_query->value(column).toString();
     if (m_padded.at(column)) {
         int n = int(s.size());
         while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
@@ -125,11 +177,14 @@ QString SqlReader::text(int column) const
     return s;
 }
 
-double SqlReader::number(int column) const { return m_query.value(column).toDouble(); }
+double SqlReader::number(int column) const
+{
+    return m_direct ? m_direct->number(column) : m_query->value(column).toDouble();
+}
 
 QDate SqlReader::date(int column) const
 {
-    const QVariant v = m_query.value(column);
+    const QVariant v = value(column);
     if (v.isNull())
         return QDate();
     if (v.typeId() == QMetaType::QString)
@@ -141,7 +196,7 @@ QDate SqlReader::date(int column) const
 
 QDateTime SqlReader::dateTime(int column) const
 {
-    const QVariant v = m_query.value(column);
+    const QVariant v = value(column);
     if (v.isNull())
         return QDateTime();
     if (v.typeId() == QMetaType::QString)
@@ -155,7 +210,9 @@ QDateTime SqlReader::dateTime(int column) const
 
 WallTime SqlReader::wallTime(int column) const
 {
-    const QVariant v = m_query.value(column);
+    if (m_direct)
+        return m_direct->wallTime(column);
+    const QVariant v = m_query->value(column);
     if (v.isNull())
         return {};
     if (v.typeId() == QMetaType::QString)

@@ -29,10 +29,12 @@ struct SqlRows {
 // A result read row by row, values by column position: nothing of the result is copied but
 // the values taken. Texts of Firebird's CHAR columns come without their padding; on SQLite,
 // date and date-time texts are read by hand.
+class FirebirdStatement;
+
 class SqlReader {
 public:
     bool next();
-    int columnCount() const { return int(m_padded.size()); }
+    int columnCount() const { return m_columns; }
     bool isNull(int column) const;
     QString text(int column) const; // null reads as the empty text
     QVariant value(int column) const;
@@ -42,11 +44,16 @@ public:
     // The same without a time zone, for readers of many rows (see WallTime).
     WallTime wallTime(int column) const;
 
+    QString columnName(int column) const; // upper case
+
 private:
     friend class SqlExec;
     SqlReader(QSqlQuery &query, Dialect dialect);
-    QSqlQuery &m_query;
+    explicit SqlReader(FirebirdStatement &statement);
+    QSqlQuery *m_query = nullptr;          // through Qt's driver
+    FirebirdStatement *m_direct = nullptr; // or straight from Firebird's client library
     QVector<bool> m_padded;
+    int m_columns = 0;
 };
 
 class SqlExec {
@@ -74,6 +81,9 @@ public:
 private:
     QSqlQuery &run(const QString &sql, const QVariantList &params, bool reading);
     void finishRead(QSqlQuery &q);
+    // A read on Firebird outside a transaction, by the client library; null when Qt's driver
+    // reads it.
+    FirebirdStatement *directRead(const QString &sql, const QVariantList &params);
     TDMDBGeral *m_db;
 };
 

@@ -150,6 +150,52 @@ private slots:
         sql.rollback();
     }
 
+    // Reads outside a transaction keep their statements between uses (on Firebird in one
+    // read-committed transaction): each use still sees what others committed before it, never
+    // what they have not committed, without waiting for them; a read given up half-way leaves
+    // its statement ready for the next use.
+    void keptReadsSeeCommits_data() { m_engines.addEngineRows(); }
+    void keptReadsSeeCommits()
+    {
+        KIV_ENGINE_DB(m_engines, db);
+        fresh(engine);
+        SqlExec reader(db);
+        auto other = m_engines.openAnother(engine);
+        SqlExec writer(other.get());
+        const QString count = QStringLiteral("SELECT COUNT(*) AS N FROM FILIAL");
+        const QString insert = QStringLiteral("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)");
+        QCOMPARE(reader.scalar(count).toInt(), 0);
+
+        writer.exec(insert, {"0001", "Guarulhos"});
+        QCOMPARE(reader.scalar(count).toInt(), 1);
+
+        if (db->dialect() != Dialect::SQLite) { // SQLite's writer holds the whole file
+            SqlTransaction pending(writer);
+            writer.exec(insert, {"0002", "Confins"});
+            writer.exec(QStringLiteral("UPDATE FILIAL SET NMFILIAL = ? WHERE CDFILIAL = ?"), {"Cumbica", "0001"});
+            QCOMPARE(reader.scalar(count).toInt(), 1);
+            QCOMPARE(
+                reader.scalar(QStringLiteral("SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = ?"), {"0001"}).toString(),
+                QStringLiteral("Guarulhos"));
+            pending.commit();
+        } else {
+            writer.exec(insert, {"0002", "Confins"});
+        }
+        QCOMPARE(reader.scalar(count).toInt(), 2);
+
+        const QString codes = QStringLiteral("SELECT CDFILIAL FROM FILIAL ORDER BY CDFILIAL");
+        QVERIFY_THROWS_EXCEPTION(kiv::Error, reader.read(codes, {}, [](SqlReader &r) {
+            r.next();
+            throw kiv::Error(QStringLiteral("given up"));
+        }));
+        QStringList read;
+        reader.read(codes, {}, [&](SqlReader &r) {
+            while (r.next())
+                read << r.text(0);
+        });
+        QCOMPARE(read, (QStringList{"0001", "0002"}));
+    }
+
     void limitedFetch_data() { m_engines.addEngineRows(); }
     void limitedFetch()
     {
