@@ -29,22 +29,47 @@ int integrationMode(const QString &idIntKivPcp)
     return ok ? mode : 1;
 }
 
+namespace {
+// The value and the blanks up to the width, written straight into the text.
+void appendPadded(QString &text, const QString &value, int width)
+{
+    text += value;
+    if (value.size() < width)
+        text.resize(text.size() + (width - value.size()), QLatin1Char(' '));
+}
+} // namespace
+
 QString entryText(const EntryTextParts &p, const QString &idIntKivPcp, bool byCompany)
 {
-    QString time;
+    const QString *time = nullptr;
     switch (integrationMode(idIntKivPcp)) {
-    case 1: time = Ajusta_Branco(p.hrDecolVoo, 5); break;
-    case 2: time = Ajusta_Branco(p.hrProdVoo, 5); break;
+    case 1: time = &p.hrDecolVoo; break;
+    case 2: time = &p.hrProdVoo; break;
     default: break; // no time part
     }
-    const QString cia = Ajusta_Branco(p.sgCia, 5);
-    const QString voo = Ajusta_Branco(p.nrVoo, 5);
-    const QString ori = Ajusta_Branco(p.sgBaseOri, 5);
-    const QString des = Ajusta_Branco(p.sgBaseDes, 5);
     const QLatin1Char blank(' ');
-    if (byCompany)
-        return cia + blank + voo + blank + ori + blank + des + blank + time;
-    return time + blank + cia + blank + voo + blank + ori + blank + des;
+    QString text;
+    text.reserve(30);
+    const auto appendTime = [&] {
+        if (time)
+            appendPadded(text, *time, 5);
+    };
+    if (!byCompany) {
+        appendTime();
+        text += blank;
+    }
+    appendPadded(text, p.sgCia, 5);
+    text += blank;
+    appendPadded(text, p.nrVoo, 5);
+    text += blank;
+    appendPadded(text, p.sgBaseOri, 5);
+    text += blank;
+    appendPadded(text, p.sgBaseDes, 5);
+    if (byCompany) {
+        text += blank;
+        appendTime();
+    }
+    return text;
 }
 
 static QString flightDate(const QDateTime &dt) { return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }

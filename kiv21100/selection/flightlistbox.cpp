@@ -94,42 +94,35 @@ FlightEntry *TFlightListBox::takeEntry(int index) { return static_cast<FlightEnt
 
 void TFlightListBox::deleteEntry(int index) { delete takeItem(index); }
 
-void TFlightListBox::replaceEntries(std::vector<FlightEntry *> entries)
+void TFlightListBox::replaceEntries(const std::vector<FlightEntry *> &entries)
 {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const FlightEntry *a, const FlightEntry *b) { return entryTextLess(a->text(), b->text()); });
+    // Each text is read once and the entries sorted by it, not through the items.
+    std::vector<std::pair<QString, FlightEntry *>> sorted;
+    sorted.reserve(entries.size());
+    for (FlightEntry *e : entries)
+        sorted.emplace_back(e->text(), e);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto &a, const auto &b) { return entryTextLess(a.first, b.first); });
     setUpdatesEnabled(false);
     clear();
-    for (FlightEntry *e : entries)
-        addItem(e);
+    for (const auto &placed : sorted)
+        addItem(placed.second);
     setItemIndex(count() > 0 ? 0 : -1);
     setUpdatesEnabled(true);
 }
 
 void TFlightListBox::removeEntriesIf(const std::function<bool(const FlightEntry &)> &predicate)
 {
-    const int focused = itemIndex();
-    std::vector<FlightEntry *> kept;
-    kept.reserve(static_cast<size_t>(count()));
-    int newFocus = -1;
+    const QListWidgetItem *focused = itemIndex() >= 0 ? item(itemIndex()) : nullptr;
+    bool focusedGone = false;
     setUpdatesEnabled(false);
     for (int i = count() - 1; i >= 0; --i) {
-        FlightEntry *e = takeEntry(i);
-        if (predicate(*e)) {
-            delete e;
-        } else {
-            if (i == focused)
-                newFocus = static_cast<int>(kept.size());
-            kept.push_back(e);
+        if (predicate(*entry(i))) {
+            focusedGone = focusedGone || item(i) == focused;
+            deleteEntry(i);
         }
     }
-    // kept holds the entries last to first
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
-        addItem(*it);
-    if (newFocus >= 0)
-        setItemIndex(static_cast<int>(kept.size()) - 1 - newFocus);
-    else
-        setItemIndex(count() > 0 ? 0 : -1);
+    setItemIndex(focused && !focusedGone ? row(focused) : (count() > 0 ? 0 : -1));
     setUpdatesEnabled(true);
 }
 

@@ -41,8 +41,9 @@ public:
     void deleteEntry(int index);
     // Replaces every entry (the list takes ownership), placing them in order in one pass;
     // the first entry gets the focus mark, none is selected.
-    void replaceEntries(std::vector<FlightEntry *> entries);
-    // Deletes every entry the predicate holds for, keeping the order of the others; linear.
+    void replaceEntries(const std::vector<FlightEntry *> &entries);
+    // Deletes every entry the predicate holds for, keeping the order and the focus mark of the
+    // others; the entries that stay are not moved.
     void removeEntriesIf(const std::function<bool(const FlightEntry &)> &predicate);
 
     // Entry with the focus mark ("item index"), -1 for none.

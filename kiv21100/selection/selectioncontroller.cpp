@@ -56,11 +56,19 @@ QString fieldText(const kiv::TClientDataSet &ds, const char *name)
     return ds.FieldByName(QString::fromLatin1(name))->AsString();
 }
 
-// Hashable identity of a leg: the fields the same-leg test compares.
-QString legIdentity(const TCiaVooTrecho &k)
+// Identity of a leg for a hash: the fields the same-leg test compares.
+struct LegIdentity {
+    explicit LegIdentity(const TCiaVooTrecho &k) : filial(k.CDFILIAL), cia(k.CDCIA), voo(k.NRVOO), trecho(k.CDTRECHO) {}
+    bool operator==(const LegIdentity &o) const
+    {
+        return filial == o.filial && cia == o.cia && voo == o.voo && trecho == o.trecho;
+    }
+    QString filial, cia, voo, trecho;
+};
+
+size_t qHash(const LegIdentity &leg, size_t seed = 0)
 {
-    const QChar sep(0x1F); // a character no code holds
-    return k.CDFILIAL + sep + k.CDCIA + sep + k.NRVOO + sep + k.CDTRECHO;
+    return qHashMulti(seed, leg.filial, leg.cia, leg.voo, leg.trecho);
 }
 
 // Keys of the list's entries from the last to the first; only selected ones when asked.
@@ -125,6 +133,16 @@ bool confirmedAll(const kiv::TMessages &messages)
 }
 } // namespace
 
+SelectionController::FlightFields::FlightFields(const kiv::TClientDataSet &ds)
+    : cdFilial(ds.FieldByName(QStringLiteral("CDFILIAL"))), cdCia(ds.FieldByName(QStringLiteral("CDCIA"))),
+      nrVoo(ds.FieldByName(QStringLiteral("NRVOO"))), cdTrecho(ds.FieldByName(QStringLiteral("CDTRECHO"))),
+      sgCia(ds.FieldByName(QStringLiteral("SGCIA"))), sgBaseOri(ds.FieldByName(QStringLiteral("SGBASEORI"))),
+      sgBaseDes(ds.FieldByName(QStringLiteral("SGBASEDES"))), hrDecolVoo(ds.FieldByName(QStringLiteral("HRDECOLVOO"))),
+      hrProdVoo(ds.FieldByName(QStringLiteral("HRPRODVOO"))), dtDecolVoo(ds.FieldByName(QStringLiteral("DTDECOLVOO"))),
+      entryText(ds.FieldByName(QStringLiteral("CIAVOOTRECHO")))
+{
+}
+
 SelectionController::SelectionController(const ScreenContext &screen, const ScreenParts &parts)
     : QObject(&screen.form), m_screen(screen), m_parts(parts)
 {
@@ -132,6 +150,9 @@ SelectionController::SelectionController(const ScreenContext &screen, const Scre
     cdsVooDisp = makeDataSet("cdsVooDisp", defineVooDisp, this);
     cdsVooSelec = makeDataSet("cdsVooSelec", defineVooSelec, this);
     cdsParamComis = makeDataSet("cdsParamComis", defineParamComis, this);
+    m_dispFields = FlightFields(*cdsVooDisp);
+    m_selecFields = FlightFields(*cdsVooSelec);
+    m_integrationMode = cdsParamComis->FieldByName(QStringLiteral("IDINTKIVPCP"));
     dtsQryVooDisp = new kiv::TDataSource(QStringLiteral("dtsQryVooDisp"), cdsVooDisp, this);
     dtsParamComis = new kiv::TDataSource(QStringLiteral("dtsParamComis"), cdsParamComis, this);
     qryFilial = makeQuery("qryFilial", setupQryFilial, this);
@@ -510,38 +531,38 @@ void SelectionController::panFiltroExit()
 
 QString SelectionController::integrationModeText() const
 {
-    return cdsParamComis->Active() && !cdsParamComis->IsEmpty() ? fieldText(*cdsParamComis, "IDINTKIVPCP") : QString();
+    return cdsParamComis->Active() && !cdsParamComis->IsEmpty() ? m_integrationMode->AsString() : QString();
 }
 
-void SelectionController::calcEntryText(kiv::TClientDataSet &ds)
+void SelectionController::calcEntryText(const FlightFields &fields)
 {
     EntryTextParts parts;
-    parts.sgCia = fieldText(ds, "SGCIA");
-    parts.nrVoo = fieldText(ds, "NRVOO");
-    parts.sgBaseOri = fieldText(ds, "SGBASEORI");
-    parts.sgBaseDes = fieldText(ds, "SGBASEDES");
-    parts.hrDecolVoo = fieldText(ds, "HRDECOLVOO");
-    parts.hrProdVoo = fieldText(ds, "HRPRODVOO");
-    ds.FieldByName(QStringLiteral("CIAVOOTRECHO"))
-        ->SetValue(entryText(parts, integrationModeText(), itemIndex(cbbOrdena) == 0));
+    parts.sgCia = fields.sgCia->AsString();
+    parts.nrVoo = fields.nrVoo->AsString();
+    parts.sgBaseOri = fields.sgBaseOri->AsString();
+    parts.sgBaseDes = fields.sgBaseDes->AsString();
+    parts.hrDecolVoo = fields.hrDecolVoo->AsString();
+    parts.hrProdVoo = fields.hrProdVoo->AsString();
+    fields.entryText->SetValue(entryText(parts, integrationModeText(), itemIndex(cbbOrdena) == 0));
 }
 
-void SelectionController::cdsVooDispCalcFields() { calcEntryText(*cdsVooDisp); }
+void SelectionController::cdsVooDispCalcFields() { calcEntryText(m_dispFields); }
 
-void SelectionController::cdsVooSelecCalcFields() { calcEntryText(*cdsVooSelec); }
+void SelectionController::cdsVooSelecCalcFields() { calcEntryText(m_selecFields); }
 
-void SelectionController::rebuildList(TFlightListBox *list, kiv::TClientDataSet &ds)
+// The rows are read where they stand, through the fields resolved once; the entry text is the
+// one computed when the rows arrived.
+void SelectionController::rebuildList(TFlightListBox *list, kiv::TClientDataSet &ds, const FlightFields &fields)
 {
     std::vector<FlightEntry *> entries;
     entries.reserve(static_cast<size_t>(ds.RecordCount()));
-    ds.First();
-    while (!ds.Eof()) {
-        auto key = std::make_unique<TCiaVooTrecho>(fieldText(ds, "CDFILIAL"), fieldText(ds, "CDCIA"),
-                                                   fieldText(ds, "NRVOO"), fieldText(ds, "CDTRECHO"),
-                                                   fieldText(ds, "HRPRODVOO"), fieldText(ds, "HRDECOLVOO"),
-                                                   ds.FieldByName(QStringLiteral("DTDECOLVOO"))->AsDateTime());
-        entries.push_back(new FlightEntry(fieldText(ds, "CIAVOOTRECHO"), std::move(key)));
-        ds.Next();
+    for (int row = 0; row < ds.RecordCount(); ++row) {
+        const kiv::TClientDataSet::DisplayRowScope at(ds, row);
+        auto key = std::make_unique<TCiaVooTrecho>(fields.cdFilial->AsString(), fields.cdCia->AsString(),
+                                                   fields.nrVoo->AsString(), fields.cdTrecho->AsString(),
+                                                   fields.hrProdVoo->AsString(), fields.hrDecolVoo->AsString(),
+                                                   fields.dtDecolVoo->AsDateTime());
+        entries.push_back(new FlightEntry(fields.entryText->AsString(), std::move(key)));
     }
     list->replaceEntries(entries);
 }
@@ -550,11 +571,11 @@ void SelectionController::removeSelectedLegsFromAvailable()
 {
     // Every available entry whose leg is selected goes, duplicates included; one pass over
     // each list instead of comparing every pair.
-    QSet<QString> selected;
+    QSet<LegIdentity> selected;
     selected.reserve(lstSelec->count());
     for (int i = lstSelec->count() - 1; i >= 0; --i)
-        selected.insert(legIdentity(lstSelec->entry(i)->key()));
-    lstDisp->removeEntriesIf([&](const FlightEntry &e) { return selected.contains(legIdentity(e.key())); });
+        selected.insert(LegIdentity(lstSelec->entry(i)->key()));
+    lstDisp->removeEntriesIf([&](const FlightEntry &e) { return selected.contains(LegIdentity(e.key())); });
 }
 
 void SelectionController::sbtVerificarClick()
@@ -568,9 +589,9 @@ void SelectionController::sbtVerificarClick()
     cdsParamComis->SetData(server.GetParamComis(medFilial->text()));
     m_parts.generation->loadPanels(tipoData(), ordena(), medFilial->text(), planDate());
     cdsVooDisp->SetData(server.GetVooDisp(tipoData(), ordena(), medFilial->text(), planDate()));
-    rebuildList(lstDisp, *cdsVooDisp);
+    rebuildList(lstDisp, *cdsVooDisp, m_dispFields);
     cdsVooSelec->SetData(server.GetVooSelec(tipoData(), ordena(), medFilial->text(), planDate()));
-    rebuildList(lstSelec, *cdsVooSelec);
+    rebuildList(lstSelec, *cdsVooSelec, m_selecFields);
     removeSelectedLegsFromAvailable();
 }
 

@@ -28,6 +28,7 @@ class TButtonFlat;
 class TClientDataSet;
 class TDataSource;
 class TDateEditPlus;
+class TField;
 } // namespace kiv
 
 namespace kiv21100 {
@@ -116,8 +117,17 @@ private:
     // The entry of the current flight in the selected list (see currentLeg).
     int currentRow() const;
     QDateTime planDate() const;
-    void calcEntryText(kiv::TClientDataSet &ds);
-    void rebuildList(TFlightListBox *list, kiv::TClientDataSet &ds);
+    // The declared fields of a flight record set, found once: they live as long as the set.
+    struct FlightFields {
+        FlightFields() = default;
+        explicit FlightFields(const kiv::TClientDataSet &ds);
+        kiv::TField *cdFilial = nullptr, *cdCia = nullptr, *nrVoo = nullptr, *cdTrecho = nullptr, *sgCia = nullptr,
+                    *sgBaseOri = nullptr, *sgBaseDes = nullptr, *hrDecolVoo = nullptr, *hrProdVoo = nullptr,
+                    *dtDecolVoo = nullptr, *entryText = nullptr;
+    };
+
+    void calcEntryText(const FlightFields &fields);
+    void rebuildList(TFlightListBox *list, kiv::TClientDataSet &ds, const FlightFields &fields);
     void removeSelectedLegsFromAvailable();
     void loadCurrentForecast();
     void saveEditedForecast();
@@ -133,6 +143,9 @@ private:
     kiv::TClientDataSet *cdsVooDisp;
     kiv::TClientDataSet *cdsVooSelec;
     kiv::TClientDataSet *cdsParamComis;
+    FlightFields m_dispFields;
+    FlightFields m_selecFields;
+    kiv::TField *m_integrationMode; // IDINTKIVPCP of cdsParamComis
     kiv::TDataSource *dtsQryVooDisp;
     kiv::TDataSource *dtsParamComis;
     kiv::TADOIBQuery *qryFilial;
