@@ -1,4 +1,5 @@
 #include "appserver/failure.h"
+#include "framework/core/messagetext.h"
 
 namespace kiv::appserver {
 
@@ -22,7 +23,7 @@ QString quoted(const QString &value)
     v.remove(QLatin1Char('#')).remove(QChar(0x00BF)).remove(QLatin1Char('*'));
     if (v.size() > 60)
         v = v.left(57) + QStringLiteral("...");
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
+    return kiv::quoted(v);
 }
 
 QString flightText(const QString &sgCia, const QString &nrVoo, const QString &cdTrecho)

@@ -1,5 +1,6 @@
 #include "appserver/packets.h"
 #include "framework/core/kiverror.h"
+#include "framework/protocol/wiredatetime.h"
 
 #include <QLocale>
 #include <cmath>
@@ -84,7 +85,7 @@ PacketWriter::PacketWriter(const kiv::DataPacket &layout)
         const kiv::PacketField &f = layout.fields.at(i);
         m_types.append(f.type);
         m_out += i ? ",{\"name\":" : "{\"name\":";
-        quoted(f.name);
+        appendJsonString(f.name);
         m_out += ",\"type\":\"";
         m_out += kiv::fieldTypeName(f.type).toLatin1();
         m_out += '"';
@@ -126,7 +127,7 @@ void PacketWriter::end()
     }
 }
 
-void PacketWriter::quoted(const QString &value)
+void PacketWriter::appendJsonString(const QString &value)
 {
     static const char hex[] = "0123456789abcdef";
     m_out += '"';
@@ -170,7 +171,7 @@ void PacketWriter::quoted(const QString &value)
 void PacketWriter::text(const QString &value)
 {
     begin(kiv::FieldType::String);
-    quoted(value);
+    appendJsonString(value);
     end();
 }
 
@@ -233,13 +234,13 @@ void PacketWriter::dateTime(const kiv::WallTime &value)
 void PacketWriter::dateTime(const QDateTime &value)
 {
     begin(kiv::FieldType::DateTime);
-    const QJsonValue text = kiv::packetValueToJson(kiv::FieldType::DateTime, value);
-    if (text.isString()) {
-        m_out += '"';
-        m_out += text.toString().toLatin1(); // digits and separators only
-        m_out += '"';
-    } else {
+    const QString text = kiv::wire::dateTimeText(value);
+    if (text.isEmpty()) {
         m_out += "null";
+    } else {
+        m_out += '"';
+        m_out += text.toLatin1(); // digits and separators only
+        m_out += '"';
     }
     end();
 }

@@ -49,7 +49,7 @@ public:
 private:
     void begin(kiv::FieldType type);
     void end();
-    void quoted(const QString &value);
+    void appendJsonString(const QString &value); // quoted and escaped as JSON
 
     QVector<kiv::FieldType> m_types;
     QByteArray m_out;

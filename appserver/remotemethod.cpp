@@ -1,6 +1,7 @@
 #include "appserver/remotemethod.h"
 #include "appserver/failure.h"
 #include "appserver/schedule.h"
+#include "framework/protocol/wiredatetime.h"
 
 namespace kiv::appserver {
 
@@ -10,18 +11,13 @@ int CallContext::integer(int index) const { return static_cast<int>(m_params.at(
 
 bool CallContext::boolean(int index) const { return m_params.at(index).toBool(); }
 
-namespace {
-const QString kWireDate = QStringLiteral("yyyy-MM-dd");
-const QString kWireTime = QStringLiteral("HH:mm:ss");
-} // namespace
-
 QDate CallContext::day(int index) const
 {
     const QString text = m_params.at(index).toString();
-    const QDate d = QDate::fromString(text.left(10), kWireDate);
+    const QDate d = wire::dateFromText(QStringView(text).left(10));
     const bool timeOk = text.size() == 10
                         || (text.size() == 19 && text.at(10) == QLatin1Char('T')
-                            && QTime::fromString(text.mid(11), kWireTime).isValid());
+                            && wire::timeFromText(QStringView(text).mid(11)).isValid());
     if (!timeOk || !d.isValid())
         throw MethodFailure(
             sentenceWithKey(QStringLiteral("O argumento %1 (%2) de %3 não é uma data válida: %4.")
@@ -44,7 +40,7 @@ QDateTime CallContext::date(int index) const
 {
     const QDate d = day(index);
     const QString text = m_params.at(index).toString();
-    QDateTime dt(d, text.size() == 19 ? QTime::fromString(text.mid(11), kWireTime) : QTime(0, 0));
+    QDateTime dt(d, text.size() == 19 ? wire::timeFromText(QStringView(text).mid(11)) : QTime(0, 0));
     if (!dt.isValid())
         throw MethodFailure(sentenceWithKey(
             QStringLiteral("O argumento %1 (%2) de %3 não é uma hora que exista no fuso do servidor: %4.")

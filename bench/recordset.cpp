@@ -1,13 +1,16 @@
 // kiv-bench recordset [--rows N,...]: load and delta export of a record set. For each size: the
-// time of decoding the JSON packet and of loading it into a declared set (median and spread of
-// nine runs), the memory the set holds per row against the packet's JSON size per row, and the
-// cost of posting and exporting 1,000 changes (or one per row for smaller sets).
+// time of parsing the JSON text, then of loading the parsed packet into a declared set in two
+// steps (decoded into a packet of values, then loaded) and straight (the JSON rows decoded into
+// the set's storage, as the screen loads what the server sends), median and spread of nine
+// runs; the memory the set holds per row against the packet's JSON size per row, and the cost
+// of posting and exporting 1,000 changes (or one per row for smaller sets).
 #include "framework/recordset/recordset.h"
 #include "bench/benchregistry.h"
 #include "bench/stats.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
 #include <malloc.h>
 
@@ -49,13 +52,8 @@ kiv::DataPacket makePacket(int rows)
 
 void declare(kiv::TClientDataSet &ds)
 {
-    for (const Column &c : kColumns) {
-        kiv::FieldDef f;
-        f.name = QString::fromLatin1(c.name);
-        f.type = c.type;
-        f.size = c.size;
-        ds.AddField(f);
-    }
+    for (const Column &c : kColumns)
+        ds.AddField(kiv::FieldDef::of(QString::fromLatin1(c.name), c.type, c.size));
 }
 
 size_t heapInUse() { return mallinfo2().uordblks; }
@@ -81,21 +79,25 @@ KIV_BENCH(recordset)
     for (const int rows : sizes) {
         const QByteArray json = QJsonDocument(makePacket(rows).toJson()).toJson(QJsonDocument::Compact);
 
-        kiv::DataPacket decoded;
-        const kivbench::Sample decode = kivbench::timeRounds(
-            kRuns, [&] { decoded = kiv::DataPacket::fromJson(QJsonDocument::fromJson(json).object()); });
+        QJsonObject parsed;
+        const kivbench::Sample parse =
+            kivbench::timeRounds(kRuns, [&] { parsed = QJsonDocument::fromJson(json).object(); });
 
+        kiv::DataPacket decoded;
+        const kivbench::Sample decode =
+            kivbench::timeRounds(kRuns, [&] { decoded = kiv::DataPacket::fromJson(parsed); });
         kiv::TClientDataSet ds(QStringLiteral("cdsBench"));
         declare(ds);
         const kivbench::Sample load = kivbench::timeRounds(kRuns, [&] { ds.SetData(decoded); });
+        const kivbench::Sample straight =
+            kivbench::timeRounds(kRuns, [&] { ds.SetData(kiv::DataPacket::fromWire(parsed)); });
+        decoded = kiv::DataPacket();
 
-        // Memory held by the loaded set alone: load a fresh decode, then drop the packet.
+        // Memory held by the loaded set alone: load the text afresh, then drop the packet.
         ds.Close();
+        parsed = QJsonObject();
         const size_t before = heapInUse();
-        {
-            const kiv::DataPacket fresh = kiv::DataPacket::fromJson(QJsonDocument::fromJson(json).object());
-            ds.SetData(fresh);
-        }
+        ds.SetData(kiv::DataPacket::fromWire(QJsonDocument::fromJson(json).object()));
         const double heldPerRow = double(heapInUse() - before) / rows;
 
         // Post and export: one field of every tenth-but-evenly-spread row, up to 1,000 changes.
@@ -120,12 +122,17 @@ KIV_BENCH(recordset)
             out << "unexpected change count " << ds.ChangeCount() << '\n';
 
         const double jsonPerRow = double(json.size()) / rows;
-        out << QStringLiteral("%1 rows: decode %2 ms (%3 rows/s), load %4 ms (%5 rows/s)\n")
+        const double twoSteps = decode.median() + load.median();
+        out << QStringLiteral("%1 rows: parse %2 ms; decode %3 ms + load %4 ms = %5 ms; straight %6 ms (%7 rows/s): "
+                              "%8 of the two steps\n")
                    .arg(rows)
+                   .arg(parse.text(2))
                    .arg(decode.text(2))
-                   .arg(qRound64(rows / decode.median() * 1000))
                    .arg(load.text(2))
-                   .arg(qRound64(rows / load.median() * 1000));
+                   .arg(twoSteps, 0, 'f', 2)
+                   .arg(straight.text(2))
+                   .arg(qRound64(rows / straight.median() * 1000))
+                   .arg(kivbench::ratioText(straight.median(), twoSteps));
         out << QStringLiteral("  memory: %1 B held per row against %2 JSON B per row: %3\n")
                    .arg(heldPerRow, 0, 'f', 0)
                    .arg(jsonPerRow, 0, 'f', 0)
@@ -137,7 +144,8 @@ KIV_BENCH(recordset)
                    .arg(deltaText.text(2));
         out.flush();
     }
-    out << "decode: JSON text to packet; load: packet into the set (validation, conversion);\n"
+    out << "parse: JSON text to Qt's JSON values; decode: JSON values to a packet of values; load: that packet\n"
+           "into the set (validation, conversion); straight: the JSON values into the set at once;\n"
            "held: heap the loaded set keeps per row; post: Edit, SetValue, Post of one row;\n"
            "delta: the change log as a delta packet; delta json: the same, then to compact JSON text.\n";
     return 0;

@@ -27,9 +27,9 @@ QString QueryField::AsString() const
     if (m_value.isNull())
         return QString();
     switch (m_type) {
-    case QueryFieldType::Float: return QString::number(m_value.toDouble(), 'g', 15);
-    case QueryFieldType::Date: return m_value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QueryFieldType::DateTime: return m_value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case FieldType::Float: return QString::number(m_value.toDouble(), 'g', 15);
+    case FieldType::Date: return m_value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case FieldType::DateTime: return m_value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     default: return m_value.toString();
     }
 }
@@ -57,17 +57,14 @@ void TADOIBQuery::SetConnection(TDMDBGeral *db) { m_db = db; }
 
 TDMDBGeral *TADOIBQuery::Connection() const { return m_db ? m_db : TDMDBGeral::instance(); }
 
-void TADOIBQuery::AddField(const QString &name, QueryFieldType type, int size, const QString &label, bool hidden,
-                           int displayWidth, bool required)
+void TADOIBQuery::AddField(const FieldDef &field)
 {
-    QueryFieldDef def;
-    def.name = name.toUpper();
-    def.type = type;
-    def.size = size;
-    def.label = label.isEmpty() ? def.name : label;
-    def.hidden = hidden;
-    def.displayWidth = displayWidth > 0 ? displayWidth : size;
-    def.required = required;
+    FieldDef def = field;
+    def.name = field.name.toUpper();
+    if (def.label.isEmpty())
+        def.label = def.name;
+    if (def.displayWidth <= 0)
+        def.displayWidth = def.size;
     m_declared << def;
 }
 
@@ -190,7 +187,7 @@ void TADOIBQuery::fetch(QSqlQuery &q, Dialect dialect)
 
     // Declared fields first, in their order; the result's other columns follow.
     QVector<int> source;
-    for (const QueryFieldDef &def : m_declared) {
+    for (const FieldDef &def : m_declared) {
         const int col = columns.indexOf(def.name);
         if (col < 0) {
             q.finish();
@@ -202,7 +199,7 @@ void TADOIBQuery::fetch(QSqlQuery &q, Dialect dialect)
     for (int col = 0; col < columns.size(); ++col) {
         if (source.contains(col))
             continue;
-        QueryFieldDef def;
+        FieldDef def;
         def.name = def.label = columns.at(col);
         def.type = fieldTypeOf(rec.field(col).metaType());
         m_fields << def;
@@ -269,7 +266,7 @@ bool TADOIBQuery::Eof() const { return m_eof; }
 int TADOIBQuery::fieldIndex(const QString &name) const
 {
     const QString key = name.toUpper();
-    const QList<QueryFieldDef> &fields = m_active ? m_fields : m_declared;
+    const QList<FieldDef> &fields = m_active ? m_fields : m_declared;
     for (int i = 0; i < fields.size(); ++i) {
         if (fields.at(i).name == key)
             return i;
@@ -287,15 +284,15 @@ QueryField TADOIBQuery::FieldByName(const QString &name) const
 
 QueryField TADOIBQuery::Field(int index) const
 {
-    const QList<QueryFieldDef> &fields = m_active ? m_fields : m_declared;
+    const QList<FieldDef> &fields = m_active ? m_fields : m_declared;
     if (index < 0 || index >= fields.size())
         throw Error(QStringLiteral("%1: não há campo de número %2.").arg(objectName()).arg(index));
-    const QueryFieldDef &def = fields.at(index);
+    const FieldDef &def = fields.at(index);
     const QVariant value = (m_active && !m_rows.isEmpty()) ? m_rows.at(m_cursor).at(index) : QVariant();
     return QueryField(def.name, def.type, value);
 }
 
-QList<QueryFieldDef> TADOIBQuery::FieldDefs() const
+QList<FieldDef> TADOIBQuery::FieldDefs() const
 {
     if (!m_declared.isEmpty() || !m_active)
         return m_declared;

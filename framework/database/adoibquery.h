@@ -10,6 +10,7 @@
 // kiv::DatabaseError with the engine's own text.
 #include "framework/core/dbtarget.h"
 #include "framework/database/sqlparams.h"
+#include "framework/recordset/fielddef.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,19 +27,6 @@ class QSqlQuery;
 namespace kiv {
 
 class TDMDBGeral;
-
-enum class QueryFieldType { String, Integer, Float, Date, DateTime };
-
-// What a lookup list shows of a field.
-struct QueryFieldDef {
-    QString name; // upper case
-    QueryFieldType type = QueryFieldType::String;
-    int size = 0;
-    QString label; // the column caption; the name when none was given
-    bool hidden = false;
-    int displayWidth = 0; // in characters; 0: the size
-    bool required = false;
-};
 
 class QueryParam {
 public:
@@ -67,12 +55,11 @@ private:
 class QueryField {
 public:
     QueryField() = default;
-    QueryField(const QString &name, QueryFieldType type, const QVariant &value)
-        : m_name(name), m_type(type), m_value(value)
+    QueryField(const QString &name, FieldType type, const QVariant &value) : m_name(name), m_type(type), m_value(value)
     {
     }
     const QString &Name() const { return m_name; }
-    QueryFieldType Type() const { return m_type; }
+    FieldType Type() const { return m_type; }
     bool IsNull() const { return m_value.isNull(); }
     QVariant Value() const { return m_value; }
     QString AsString() const; // a null gives ""
@@ -82,7 +69,7 @@ public:
 
 private:
     QString m_name;
-    QueryFieldType m_type = QueryFieldType::String;
+    FieldType m_type = FieldType::String;
     QVariant m_value;
 };
 
@@ -98,10 +85,11 @@ public:
     void SetConnection(TDMDBGeral *db);
     TDMDBGeral *Connection() const;
 
-    // A declared field: reported under this name whatever the engine calls it, its value
-    // converted to the type (e.g. a float even where the engine answers an integer).
-    void AddField(const QString &name, QueryFieldType type, int size = 0, const QString &label = QString(),
-                  bool hidden = false, int displayWidth = 0, bool required = false);
+    // A declared field: reported under its name in upper case whatever the engine calls it, its
+    // value converted to the type (e.g. a float even where the engine answers an integer). What
+    // a lookup list shows of it: the label (the name when none is given), the display width (the
+    // size when none is given), hidden and required.
+    void AddField(const FieldDef &field);
 
     // Raises kiv::Error for a name that none of the texts holds.
     QueryParam &ParamByName(const QString &name);
@@ -123,7 +111,7 @@ public:
     QueryField Field(int index) const;
     int FieldCount() const { return m_fields.size(); }
     // The declared fields, or the result's columns when none were declared.
-    QList<QueryFieldDef> FieldDefs() const;
+    QList<FieldDef> FieldDefs() const;
 
     // The rows a lookup button reads.
     TADOIBQuery &Query() { return *this; }
@@ -139,10 +127,10 @@ private:
     void fetch(QSqlQuery &q, Dialect dialect);
 
     TDMDBGeral *m_db = nullptr;
-    QList<QueryFieldDef> m_declared;
+    QList<FieldDef> m_declared;
     std::map<QString, QueryParam> m_params;
     bool m_active = false;
-    QList<QueryFieldDef> m_fields; // the open result's fields
+    QList<FieldDef> m_fields; // the open result's fields
     QVector<QVector<QVariant>> m_rows;
     int m_cursor = 0; // 0-based; == size at Eof
     bool m_eof = true;

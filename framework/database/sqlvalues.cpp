@@ -51,7 +51,7 @@ bool isPaddedText(Dialect dialect, const QSqlField &field)
     return dialect == Dialect::Firebird && (field.typeID() & ~1) == kFirebirdSqlText;
 }
 
-QueryFieldType fieldTypeOf(QMetaType engineType)
+FieldType fieldTypeOf(QMetaType engineType)
 {
     switch (engineType.id()) {
     case QMetaType::Int:
@@ -59,38 +59,41 @@ QueryFieldType fieldTypeOf(QMetaType engineType)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort: return QueryFieldType::Integer;
+    case QMetaType::UShort: return FieldType::Integer;
     case QMetaType::Double:
-    case QMetaType::Float: return QueryFieldType::Float;
-    case QMetaType::QDate: return QueryFieldType::Date;
-    case QMetaType::QDateTime: return QueryFieldType::DateTime;
-    default: return QueryFieldType::String;
+    case QMetaType::Float: return FieldType::Float;
+    case QMetaType::QDate: return FieldType::Date;
+    case QMetaType::QDateTime: return FieldType::DateTime;
+    default: return FieldType::String;
     }
 }
 
-QVariant convertValue(const QVariant &value, QueryFieldType type, bool padded)
+QVariant convertValue(const QVariant &value, FieldType type, bool padded)
 {
     if (value.isNull()) {
         switch (type) {
-        case QueryFieldType::Integer: return QVariant(QMetaType(QMetaType::LongLong));
-        case QueryFieldType::Float: return QVariant(QMetaType(QMetaType::Double));
-        case QueryFieldType::Date: return QVariant(QMetaType(QMetaType::QDate));
-        case QueryFieldType::DateTime: return QVariant(QMetaType(QMetaType::QDateTime));
+        case FieldType::Int16:
+        case FieldType::Integer: return QVariant(QMetaType(QMetaType::LongLong));
+        case FieldType::Float: return QVariant(QMetaType(QMetaType::Double));
+        case FieldType::Date: return QVariant(QMetaType(QMetaType::QDate));
+        case FieldType::DateTime: return QVariant(QMetaType(QMetaType::QDateTime));
         default: return QVariant(QMetaType(QMetaType::QString));
         }
     }
     switch (type) {
-    case QueryFieldType::String: {
+    case FieldType::String: {
         const QString s = value.toString();
         return padded ? rightTrimmed(s) : s;
     }
-    case QueryFieldType::Integer: return value.toLongLong();
-    case QueryFieldType::Float: return value.toDouble();
-    case QueryFieldType::Date:
+    case FieldType::Int16:
+    case FieldType::Integer: return value.toLongLong();
+    case FieldType::Float: return value.toDouble();
+    case FieldType::Boolean: return value.toBool();
+    case FieldType::Date:
         if (value.typeId() == QMetaType::QString)
             return parseDate(value.toString());
         return value.toDate();
-    case QueryFieldType::DateTime:
+    case FieldType::DateTime:
         if (value.typeId() == QMetaType::QString)
             return parseDateTime(value.toString());
         return value.toDateTime();

@@ -16,10 +16,10 @@ QString columnName(const QString &engineName);
 // True for a Firebird CHAR column, whose values come back padded with blanks.
 bool isPaddedText(Dialect dialect, const QSqlField &field);
 
-QueryFieldType fieldTypeOf(QMetaType engineType);
+FieldType fieldTypeOf(QMetaType engineType);
 
 // An engine value converted to a declared type; null stays null.
-QVariant convertValue(const QVariant &value, QueryFieldType type, bool padded);
+QVariant convertValue(const QVariant &value, FieldType type, bool padded);
 
 // A value of ours as the engine's driver should receive it. SQLite keeps date-times as
 // "YYYY-MM-DD HH:MM:SS" texts; PostgreSQL gets them as plain texts too, since the driver

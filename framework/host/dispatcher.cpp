@@ -1,5 +1,6 @@
 #include "framework/host/dispatcher.h"
 #include "framework/core/kiverror.h"
+#include "framework/core/messagetext.h"
 #include "framework/host/host.h"
 #include "framework/net/uiwait.h"
 
@@ -31,12 +32,8 @@ void runReporting(const std::function<void()> &fn)
         fn();
     } catch (const Abort &) {
         // ends quietly: the message, if any, was shown already
-    } catch (const Error &e) {
-        report(e.text());
-    } catch (const std::exception &e) {
-        report(QString::fromUtf8(e.what()));
     } catch (...) {
-        report(QStringLiteral("Falha inesperada."));
+        report(failureText(std::current_exception()));
     }
 }
 

@@ -1,20 +1,20 @@
 #include "framework/protocol/jsonrpc.h"
+#include "framework/protocol/wiredatetime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace kiv::rpc {
 
-static const QString kWireFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
-
-QString toWire(const QDateTime &dt) { return dt.isValid() ? dt.toString(kWireFormat) : QString(); }
+QString toWire(const QDateTime &dt) { return wire::dateTimeText(dt); }
 
 QDateTime dateTimeFromWire(const QString &text)
 {
-    QDateTime dt = QDateTime::fromString(text, kWireFormat);
-    if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    return dt;
+    QDateTime dt = wire::dateTimeFromText(text);
+    if (dt.isValid())
+        return dt;
+    const QDate day = wire::dateFromText(text);
+    return day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime();
 }
 
 QByteArray request(qint64 id, const QString &method, const QJsonArray &params)

@@ -19,7 +19,8 @@ enum ErrorCode {
     MethodFailed = -32000,
 };
 
-// Date-times travel as ISO 8601 local time to the second: "2004-03-05T06:45:00".
+// Date-time arguments in the wire's form (wiredatetime.h): "2004-03-05T06:45:00"; a date alone
+// ("2004-03-05") reads as midnight.
 QString toWire(const QDateTime &dt);
 QDateTime dateTimeFromWire(const QString &text); // invalid on a bad text
 

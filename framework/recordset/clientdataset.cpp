@@ -1,14 +1,13 @@
 #include "framework/recordset/clientdataset.h"
 #include "framework/core/kiverror.h"
+#include "framework/core/messagetext.h"
+#include "framework/recordset/packetloader.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace kiv {
-
-namespace {
-QString quoted(const QString &s) { return QLatin1Char('\'') + s + QLatin1Char('\''); }
-} // namespace
 
 TClientDataSet::TClientDataSet(const QString &name, QObject *parent) : QObject(parent) { setObjectName(name); }
 
@@ -97,12 +96,9 @@ QVariant TClientDataSet::DisplayValue(int displayRow, int fieldIndex) const
 }
 
 TClientDataSet::DisplayRowScope::DisplayRowScope(TClientDataSet &set, int displayRow)
-    : m_set(set), m_saved(set.m_displayRow)
+    : m_rollback(set.m_displayRow, displayRow < 0 ? -2 : displayRow) // -2: no row at all
 {
-    m_set.m_displayRow = displayRow < 0 ? -2 : displayRow; // -2: no row at all
 }
-
-TClientDataSet::DisplayRowScope::~DisplayRowScope() { m_set.m_displayRow = m_saved; }
 
 void TClientDataSet::fieldValueSet(TField *field)
 {
@@ -119,22 +115,12 @@ void TClientDataSet::calcRow(QVector<QVariant> &values)
 {
     if (!m_hasCalcFields || !OnCalcFields)
         return;
-    QVector<QVariant> *saved = m_calcTarget;
-    const int savedDisplay = m_displayRow;
-    m_calcTarget = &values;
-    m_displayRow = -1;
-    try {
-        for (TField *f : std::as_const(m_fields))
-            if (f->IsCalculated())
-                values[f->Index()] = QVariant();
-        OnCalcFields(*this);
-    } catch (...) {
-        m_calcTarget = saved;
-        m_displayRow = savedDisplay;
-        throw;
-    }
-    m_calcTarget = saved;
-    m_displayRow = savedDisplay;
+    const QScopedValueRollback<QVector<QVariant> *> target(m_calcTarget, &values);
+    const QScopedValueRollback<int> display(m_displayRow, -1);
+    for (TField *f : std::as_const(m_fields))
+        if (f->IsCalculated())
+            values[f->Index()] = QVariant();
+    OnCalcFields(*this);
 }
 
 void TClientDataSet::calcStoredRow(int rowIndex)
@@ -314,79 +300,37 @@ void TClientDataSet::SetData(const DataPacket &packet)
 {
     // Match and convert everything first: a refused packet leaves the set as it was.
     const bool takeFields = m_fields.isEmpty() || (m_packetFieldsFrom == 0);
-    QVector<int> source; // packet column per field (-1 for calculated ones)
+    QVector<PacketLoader::Target> targets;
     QList<FieldDef> newFields;
     if (takeFields) {
-        for (const PacketField &pf : packet.fields) {
-            FieldDef def;
-            def.name = pf.name;
-            def.type = pf.type;
-            def.size = pf.size;
-            newFields.append(def);
+        for (int i = 0; i < packet.fields.size(); ++i) {
+            const PacketField &pf = packet.fields[i];
+            newFields.append(FieldDef::of(pf.name, pf.type, pf.size));
+            targets.append({pf.type, i, nullptr});
         }
-        for (int i = 0; i < packet.fields.size(); ++i)
-            source.append(i);
     } else {
         QHash<QString, int> byName;
         byName.reserve(packet.fields.size());
         for (int i = int(packet.fields.size()) - 1; i >= 0; --i)
             byName.insert(packet.fields[i].name.toUpper(), i);
-        for (TField *f : std::as_const(m_fields)) {
+        for (const TField *f : std::as_const(m_fields)) {
             if (f->IsCalculated()) {
-                source.append(-1);
+                targets.append({f->DataType(), -1, nullptr});
                 continue;
             }
             const int col = byName.value(f->FieldName().toUpper(), -1);
             if (col < 0)
                 throw Error(QStringLiteral("O campo %1 não consta do pacote de dados de %2.")
                                 .arg(quoted(f->FieldName()), objectName()));
-            if (!fieldTypesCompatible(f->DataType(), packet.fields[col].type))
+            const FieldType packetType = packet.fields[col].type;
+            if (!fieldTypesCompatible(f->DataType(), packetType))
                 throw Error(QStringLiteral("O campo %1 de %2 é %3, o pacote de dados traz %4.")
                                 .arg(quoted(f->FieldName()), objectName(), fieldTypeName(f->DataType()),
-                                     fieldTypeName(packet.fields[col].type)));
-            source.append(col);
+                                     fieldTypeName(packetType)));
+            targets.append({f->DataType(), col, packetType != f->DataType() ? f : nullptr});
         }
     }
-    const int width = int(takeFields ? newFields.size() : m_fields.size());
-
-    QVector<FieldType> types;
-    for (int i = 0; i < width; ++i)
-        types.append(takeFields ? newFields.at(i).type : m_fields[i]->DataType());
-    ColumnStore store;
-    store.reset(types);
-    store.beginLoad();
-    for (int r = 0; r < packet.rows.size(); ++r) {
-        const QVector<QVariant> &in = packet.rows[r];
-        if (in.size() != packet.fields.size())
-            throw Error(QStringLiteral("Pacote de dados inválido para %1: a linha %2 tem %3 valores para %4 campos.")
-                            .arg(objectName())
-                            .arg(r + 1)
-                            .arg(in.size())
-                            .arg(packet.fields.size()));
-        const int row = store.appendRow();
-        for (int i = 0; i < width; ++i) {
-            const int col = source[i];
-            if (col < 0)
-                continue;
-            const QVariant &v = in[col];
-            if (v.isNull())
-                continue;
-            // Integer and float columns load into each other; everything else is taken as is.
-            if (!takeFields && packet.fields[col].type != m_fields[i]->DataType()) {
-                try {
-                    store.set(row, i, m_fields[i]->Coerce(v));
-                } catch (const ConversionError &e) {
-                    throw Error(QStringLiteral("Campo %1 de %2, linha %3: %4")
-                                    .arg(quoted(m_fields[i]->FieldName()), objectName())
-                                    .arg(r + 1)
-                                    .arg(e.text()));
-                }
-            } else {
-                store.set(row, i, v);
-            }
-        }
-    }
-    store.endLoad();
+    ColumnStore store = PacketLoader(objectName(), std::move(targets)).load(packet);
 
     Close();
     fire(BeforeOpen);
@@ -596,18 +540,17 @@ void TClientDataSet::beginInsertAppend(bool append)
     m_buffer = QVector<QVariant>(m_fields.size());
     m_modified = false;
     m_state = dsInsert; // told after OnNewRecord, once the row exists for the controls
-    m_silent = true;
-    try {
+    {
+        const QScopedValueRollback<bool> silent(m_silent, true);
+        auto refused = qScopeGuard([this] {
+            m_state = dsBrowse;
+            m_cursor = m_cursorBeforeInsert;
+            m_buffer.clear();
+        });
         calcRow(m_buffer);
         fire(OnNewRecord);
-    } catch (...) {
-        m_silent = false;
-        m_state = dsBrowse;
-        m_cursor = m_cursorBeforeInsert;
-        m_buffer.clear();
-        throw;
+        refused.dismiss();
     }
-    m_silent = false;
     m_modified = false;
     notifyState();
     notifyRows();

@@ -26,6 +26,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QScopedValueRollback>
 #include <functional>
 #include <vector>
 
@@ -102,13 +103,9 @@ public:
     class DisplayRowScope {
     public:
         DisplayRowScope(TClientDataSet &set, int displayRow);
-        ~DisplayRowScope();
-        DisplayRowScope(const DisplayRowScope &) = delete;
-        DisplayRowScope &operator=(const DisplayRowScope &) = delete;
 
     private:
-        TClientDataSet &m_set;
-        int m_saved;
+        QScopedValueRollback<int> m_rollback;
     };
 
     // Something that holds typed text not yet written to its field (a cell editor, a bound

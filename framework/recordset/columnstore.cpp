@@ -33,7 +33,25 @@ void ColumnStore::grow(Column &c)
     case FieldType::Int16:
     case FieldType::Integer:
     case FieldType::Boolean: c.ints.push_back(0); break;
+    case FieldType::Date: c.days.emplace_back(); break;
     case FieldType::DateTime: c.moments.emplace_back(); break;
+    }
+}
+
+void ColumnStore::reserve(int rows)
+{
+    const size_t n = size_t(rows);
+    for (Column &c : m_columns) {
+        c.nulls.reserve(n);
+        switch (c.type) {
+        case FieldType::String: c.texts.reserve(n); break;
+        case FieldType::Float: c.floats.reserve(n); break;
+        case FieldType::Int16:
+        case FieldType::Integer:
+        case FieldType::Boolean: c.ints.reserve(n); break;
+        case FieldType::Date: c.days.reserve(n); break;
+        case FieldType::DateTime: c.moments.reserve(n); break;
+        }
     }
 }
 
@@ -51,7 +69,7 @@ int ColumnStore::appendRow(const QVector<QVariant> &values)
     return r;
 }
 
-void ColumnStore::setText(Column &c, size_t row, const QString &text)
+void ColumnStore::storeText(Column &c, size_t row, const QString &text)
 {
     if (m_loading && !c.seenFull) {
         const auto it = c.seen.constFind(text);
@@ -84,13 +102,34 @@ void ColumnStore::set(int row, int column, const QVariant &value)
     }
     c.nulls[r] = false;
     switch (c.type) {
-    case FieldType::String: setText(c, r, value.toString()); break;
+    case FieldType::String: storeText(c, r, value.toString()); break;
     case FieldType::Float: c.floats[r] = value.toDouble(); break;
     case FieldType::Int16:
     case FieldType::Integer: c.ints[r] = value.toInt(); break;
     case FieldType::Boolean: c.ints[r] = value.toBool() ? 1 : 0; break;
+    case FieldType::Date: c.days[r] = value.toDate(); break;
     case FieldType::DateTime: c.moments[r] = value.toDateTime(); break;
     }
+}
+
+ColumnStore::Column &ColumnStore::present(int row, int column)
+{
+    Column &c = m_columns[size_t(column)];
+    c.nulls[size_t(row)] = false;
+    return c;
+}
+
+void ColumnStore::setText(int row, int column, const QString &value)
+{
+    storeText(present(row, column), size_t(row), value);
+}
+void ColumnStore::setNumber(int row, int column, double value) { present(row, column).floats[size_t(row)] = value; }
+void ColumnStore::setInteger(int row, int column, int value) { present(row, column).ints[size_t(row)] = value; }
+void ColumnStore::setDate(int row, int column, const QDate &value) { present(row, column).days[size_t(row)] = value; }
+
+void ColumnStore::setDateTime(int row, int column, const QDateTime &value)
+{
+    present(row, column).moments[size_t(row)] = value;
 }
 
 QVariant ColumnStore::value(int row, int column) const
@@ -108,6 +147,7 @@ QVariant ColumnStore::value(int row, int column) const
     case FieldType::Int16:
     case FieldType::Integer: return int(c.ints[r]);
     case FieldType::Boolean: return c.ints[r] != 0;
+    case FieldType::Date: return c.days[r];
     case FieldType::DateTime: return c.moments[r];
     }
     return QVariant();
@@ -167,6 +207,10 @@ ColumnStore ColumnStore::pick(const QVector<int> &rows) const
         case FieldType::Boolean:
             for (int r : rows)
                 to.ints.push_back(from.ints[size_t(r)]);
+            break;
+        case FieldType::Date:
+            for (int r : rows)
+                to.days.push_back(from.days[size_t(r)]);
             break;
         case FieldType::DateTime:
             for (int r : rows)

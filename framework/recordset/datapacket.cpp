@@ -1,86 +1,58 @@
 #include "framework/recordset/datapacket.h"
 #include "framework/core/kiverror.h"
+#include "framework/core/messagetext.h"
+#include "framework/protocol/wiredatetime.h"
 
 #include <QHash>
-#include <QJsonArray>
 #include <cmath>
 #include <vector>
 
 namespace kiv {
 
 namespace {
-const char *const kIsoSeconds = "yyyy-MM-ddTHH:mm:ss";
+constexpr int kPoolLimit = 512;
+// Making a local moment asks the C library for the time zone, a system call each time: a
+// column of a day's moments (a minute each at most) is worth caching whole.
+constexpr int kMomentLimit = 4096;
 
-QString quoted(const QString &s) { return QLatin1Char('\'') + s + QLatin1Char('\''); }
+const char *const kDataPacket = "Pacote de dados";
+const char *const kDeltaPacket = "Pacote de alterações";
 
-// "yyyy-MM-ddTHH:mm:ss" by hand: the general date parser and formatter dominate the cost of
-// large packets otherwise.
-QString isoText(const QDateTime &dt)
+QJsonValue valueToJson(FieldType type, const QVariant &value)
 {
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    if (d.year() < 1 || d.year() > 9999)
-        return dt.toString(QLatin1String(kIsoSeconds));
-    char buf[20];
-    auto put = [&](int at, int value, int digits) {
-        for (int i = digits - 1; i >= 0; --i, value /= 10)
-            buf[at + i] = char('0' + value % 10);
-    };
-    put(0, d.year(), 4);
-    buf[4] = '-';
-    put(5, d.month(), 2);
-    buf[7] = '-';
-    put(8, d.day(), 2);
-    buf[10] = 'T';
-    put(11, t.hour(), 2);
-    buf[13] = ':';
-    put(14, t.minute(), 2);
-    buf[16] = ':';
-    put(17, t.second(), 2);
-    return QString::fromLatin1(buf, 19);
-}
-
-QDateTime isoDateTime(const QString &text)
-{
-    // A fraction of a second is tolerated and dropped; seconds are the wire's precision.
-    if (text.size() < 19 || (text.size() > 19 && text.at(19) != QLatin1Char('.')))
-        return QDateTime();
-    static const char shape[] = "0000-00-00T00:00:00";
-    int n[6] = {0, 0, 0, 0, 0, 0};
-    int k = 0;
-    for (int i = 0; i < 19; ++i) {
-        const QChar c = text.at(i);
-        if (shape[i] == '0') {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return QDateTime();
-            n[k] = n[k] * 10 + (c.unicode() - '0');
-        } else if (c != QLatin1Char(shape[i])) {
-            return QDateTime();
-        } else {
-            ++k;
-        }
+    if (value.isNull())
+        return QJsonValue(QJsonValue::Null);
+    switch (type) {
+    case FieldType::String: return value.toString();
+    case FieldType::Float: return value.toDouble();
+    case FieldType::Int16:
+    case FieldType::Integer: return value.toInt();
+    case FieldType::Boolean: return value.toBool();
+    case FieldType::Date: {
+        const QString text = wire::dateText(value.toDate());
+        return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
     }
-    const QDate d(n[0], n[1], n[2]);
-    const QTime t(n[3], n[4], n[5]);
-    if (!d.isValid() || !t.isValid())
-        return QDateTime();
-    return QDateTime(d, t);
+    case FieldType::DateTime: {
+        const QString text = wire::dateTimeText(value.toDateTime());
+        return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+    }
+    }
+    return QJsonValue(QJsonValue::Null);
 }
 
-// Packets repeat the same few values down a column (codes, branch, class, plan date): decoded
-// values share one copy, and dates are parsed once, while a column has few distinct values.
-class ColumnPool {
+// Packets repeat the same moments down a column (the plan date, take-offs of one day): each
+// distinct text is parsed once, while a column has no more than kMomentLimit of them.
+class MomentCache {
 public:
-    QVariant take(const PacketField &field, const QJsonValue &cell)
+    QDateTime take(const QString &text)
     {
-        if (m_off || !cell.isString() || (field.type != FieldType::String && field.type != FieldType::DateTime))
-            return packetValueFromJson(field, cell);
-        const QString text = cell.toString();
+        if (m_off)
+            return wire::dateTimeFromText(text);
         const auto it = m_seen.constFind(text);
         if (it != m_seen.constEnd())
             return *it;
-        QVariant value = packetValueFromJson(field, cell);
-        if (m_seen.size() >= 512) {
+        QDateTime value = wire::dateTimeFromText(text);
+        if (m_seen.size() >= kMomentLimit) {
             m_off = true;
             m_seen.clear();
         } else {
@@ -90,9 +62,143 @@ public:
     }
 
 private:
-    QHash<QString, QVariant> m_seen;
+    QHash<QString, QDateTime> m_seen;
     bool m_off = false;
 };
+
+class RowReader {
+public:
+    RowReader(const QVector<PacketField> &fields, const char *what, PacketRowSink &sink)
+        : m_fields(fields), m_what(what), m_sink(sink), m_moments(size_t(fields.size()))
+    {
+    }
+
+    void read(int row, const QJsonValue &value)
+    {
+        const QJsonArray cells = value.toArray();
+        if (!value.isArray() || cells.size() != m_fields.size())
+            throw Error(QStringLiteral("%1 inválido: toda linha precisa de %2 valores.")
+                            .arg(QString::fromUtf8(m_what))
+                            .arg(m_fields.size()));
+        m_sink.beginRow(row);
+        for (int c = 0; c < m_fields.size(); ++c)
+            readCell(c, cells.at(c));
+    }
+
+private:
+    Error invalid(int column) const
+    {
+        const PacketField &f = m_fields[column];
+        return Error(QStringLiteral("Valor inválido para o campo %1 (%2) no pacote de dados.")
+                         .arg(quoted(f.name), fieldTypeName(f.type)));
+    }
+
+    void readCell(int c, const QJsonValue &v)
+    {
+        if (v.isNull() || v.isUndefined())
+            return;
+        const FieldType type = m_fields[c].type;
+        switch (type) {
+        case FieldType::String:
+            if (!v.isString())
+                throw invalid(c);
+            m_sink.text(c, v.toString());
+            return;
+        case FieldType::Float:
+            if (!v.isDouble())
+                throw invalid(c);
+            m_sink.number(c, v.toDouble());
+            return;
+        case FieldType::Int16:
+        case FieldType::Integer: {
+            if (!v.isDouble())
+                throw invalid(c);
+            const double d = v.toDouble();
+            const double lo = type == FieldType::Int16 ? -32768.0 : -2147483648.0;
+            const double hi = type == FieldType::Int16 ? 32767.0 : 2147483647.0;
+            if (d != std::floor(d) || d < lo || d > hi)
+                throw invalid(c);
+            m_sink.integer(c, int(d));
+            return;
+        }
+        case FieldType::Boolean:
+            if (!v.isBool())
+                throw invalid(c);
+            m_sink.boolean(c, v.toBool());
+            return;
+        case FieldType::Date: {
+            const QDate d = v.isString() ? wire::dateFromText(v.toString()) : QDate();
+            if (!d.isValid())
+                throw invalid(c);
+            m_sink.date(c, d);
+            return;
+        }
+        case FieldType::DateTime: {
+            const QDateTime dt = v.isString() ? m_moments[size_t(c)].take(v.toString()) : QDateTime();
+            if (!dt.isValid())
+                throw invalid(c);
+            m_sink.dateTime(c, dt);
+            return;
+        }
+        }
+        throw invalid(c);
+    }
+
+    const QVector<PacketField> &m_fields;
+    const char *m_what;
+    PacketRowSink &m_sink;
+    std::vector<MomentCache> m_moments;
+};
+
+// Rows of QVariant values. Pooled, a text repeated down a column (codes, branch, class) is
+// kept once, while the column has few distinct texts.
+class VariantRows final : public PacketRowSink {
+public:
+    VariantRows(int width, bool pooled) : m_width(width), m_pools(pooled ? size_t(width) : 0) {}
+
+    QVector<QVector<QVariant>> rows;
+
+    void beginRow(int) override { rows.append(QVector<QVariant>(m_width)); }
+    void text(int column, const QString &value) override { put(column, pooledText(column, value)); }
+    void number(int column, double value) override { put(column, value); }
+    void integer(int column, int value) override { put(column, value); }
+    void boolean(int column, bool value) override { put(column, value); }
+    void date(int column, const QDate &value) override { put(column, value); }
+    void dateTime(int column, const QDateTime &value) override { put(column, value); }
+
+private:
+    struct Pool {
+        QHash<QString, QVariant> seen;
+        bool off = false;
+    };
+    void put(int column, QVariant value) { rows.last()[column] = std::move(value); }
+    QVariant pooledText(int column, const QString &value)
+    {
+        if (m_pools.empty() || m_pools[size_t(column)].off)
+            return value;
+        Pool &pool = m_pools[size_t(column)];
+        const auto it = pool.seen.constFind(value);
+        if (it != pool.seen.constEnd())
+            return *it;
+        if (pool.seen.size() >= kPoolLimit) {
+            pool.off = true;
+            pool.seen.clear();
+        } else {
+            pool.seen.insert(value, value);
+        }
+        return value;
+    }
+
+    int m_width;
+    std::vector<Pool> m_pools;
+};
+
+QVector<QVariant> rowFromJson(const QVector<PacketField> &fields, const QJsonValue &v, const char *what)
+{
+    VariantRows sink(int(fields.size()), false);
+    RowReader(fields, what, sink).read(0, v);
+    return sink.rows.first();
+}
 
 QJsonArray fieldsToJson(const QVector<PacketField> &fields)
 {
@@ -109,7 +215,7 @@ QJsonArray fieldsToJson(const QVector<PacketField> &fields)
 QVector<PacketField> fieldsFromJson(const QJsonValue &v, const char *what)
 {
     if (!v.isArray())
-        throw Error(QStringLiteral("%1 inválido: \"fields\" deve ser uma lista.").arg(QLatin1String(what)));
+        throw Error(QStringLiteral("%1 inválido: \"fields\" deve ser uma lista.").arg(QString::fromUtf8(what)));
     QVector<PacketField> fields;
     const QJsonArray arr = v.toArray();
     fields.reserve(arr.size());
@@ -117,7 +223,7 @@ QVector<PacketField> fieldsFromJson(const QJsonValue &v, const char *what)
         const QJsonObject o = fv.toObject();
         const QString name = o.value(QLatin1String("name")).toString();
         if (!fv.isObject() || name.isEmpty())
-            throw Error(QStringLiteral("%1 inválido: todo campo precisa de um nome.").arg(QLatin1String(what)));
+            throw Error(QStringLiteral("%1 inválido: todo campo precisa de um nome.").arg(QString::fromUtf8(what)));
         PacketField f;
         f.name = name;
         f.type = fieldTypeFromName(o.value(QLatin1String("type")).toString());
@@ -131,25 +237,8 @@ QJsonArray rowToJson(const QVector<PacketField> &fields, const QVector<QVariant>
 {
     QJsonArray out;
     for (int i = 0; i < fields.size(); ++i)
-        out.append(packetValueToJson(fields[i].type, i < row.size() ? row[i] : QVariant()));
+        out.append(valueToJson(fields[i].type, i < row.size() ? row[i] : QVariant()));
     return out;
-}
-
-QVector<QVariant> rowFromJson(const QVector<PacketField> &fields, const QJsonValue &v, const char *what,
-                              std::vector<ColumnPool> *pools = nullptr)
-{
-    const QJsonArray arr = v.toArray();
-    if (!v.isArray() || arr.size() != fields.size())
-        throw Error(QStringLiteral("%1 inválido: toda linha precisa de %2 valores.")
-                        .arg(QLatin1String(what))
-                        .arg(fields.size()));
-    QVector<QVariant> row;
-    row.reserve(fields.size());
-    for (int i = 0; i < fields.size(); ++i) {
-        const QJsonValue cell = arr.at(i);
-        row.append(pools ? (*pools)[size_t(i)].take(fields[i], cell) : packetValueFromJson(fields[i], cell));
-    }
-    return row;
 }
 
 int indexOfName(const QVector<PacketField> &fields, const QString &name)
@@ -169,6 +258,7 @@ QString fieldTypeName(FieldType type)
     case FieldType::Int16: return QStringLiteral("int16");
     case FieldType::Integer: return QStringLiteral("integer");
     case FieldType::Boolean: return QStringLiteral("boolean");
+    case FieldType::Date: return QStringLiteral("date");
     case FieldType::DateTime: return QStringLiteral("datetime");
     }
     return QString();
@@ -176,8 +266,8 @@ QString fieldTypeName(FieldType type)
 
 FieldType fieldTypeFromName(const QString &name)
 {
-    static const FieldType all[] = {FieldType::String,  FieldType::Float,   FieldType::Int16,
-                                    FieldType::Integer, FieldType::Boolean, FieldType::DateTime};
+    static const FieldType all[] = {FieldType::String,  FieldType::Float, FieldType::Int16,   FieldType::Integer,
+                                    FieldType::Boolean, FieldType::Date,  FieldType::DateTime};
     for (FieldType t : all)
         if (fieldTypeName(t) == name)
             return t;
@@ -192,64 +282,12 @@ bool fieldTypesCompatible(FieldType fieldType, FieldType packetType)
     return fieldType == packetType || (numeric(fieldType) && numeric(packetType));
 }
 
-QJsonValue packetValueToJson(FieldType type, const QVariant &value)
+void readPacketRows(const QVector<PacketField> &fields, const QJsonArray &rows, PacketRowSink &sink)
 {
-    if (value.isNull())
-        return QJsonValue(QJsonValue::Null);
-    switch (type) {
-    case FieldType::String: return value.toString();
-    case FieldType::Float: return value.toDouble();
-    case FieldType::Int16:
-    case FieldType::Integer: return value.toInt();
-    case FieldType::Boolean: return value.toBool();
-    case FieldType::DateTime: {
-        const QDateTime dt = value.toDateTime();
-        return dt.isValid() ? QJsonValue(isoText(dt)) : QJsonValue(QJsonValue::Null);
-    }
-    }
-    return QJsonValue(QJsonValue::Null);
-}
-
-QVariant packetValueFromJson(const PacketField &field, const QJsonValue &v)
-{
-    if (v.isNull() || v.isUndefined())
-        return QVariant();
-    auto bad = [&] {
-        return Error(QStringLiteral("Valor inválido para o campo %1 (%2) no pacote de dados.")
-                         .arg(quoted(field.name), fieldTypeName(field.type)));
-    };
-    switch (field.type) {
-    case FieldType::String:
-        if (!v.isString())
-            throw bad();
-        return v.toString();
-    case FieldType::Float:
-        if (!v.isDouble())
-            throw bad();
-        return v.toDouble();
-    case FieldType::Int16:
-    case FieldType::Integer: {
-        if (!v.isDouble())
-            throw bad();
-        const double d = v.toDouble();
-        const double lo = field.type == FieldType::Int16 ? -32768.0 : -2147483648.0;
-        const double hi = field.type == FieldType::Int16 ? 32767.0 : 2147483647.0;
-        if (d != std::floor(d) || d < lo || d > hi)
-            throw bad();
-        return int(d);
-    }
-    case FieldType::Boolean:
-        if (!v.isBool())
-            throw bad();
-        return v.toBool();
-    case FieldType::DateTime: {
-        const QDateTime dt = isoDateTime(v.toString());
-        if (!v.isString() || !dt.isValid())
-            throw bad();
-        return dt;
-    }
-    }
-    throw bad();
+    RowReader reader(fields, kDataPacket, sink);
+    int r = 0;
+    for (const QJsonValue row : rows)
+        reader.read(r++, row);
 }
 
 int DataPacket::fieldIndex(const QString &name) const { return indexOfName(fields, name); }
@@ -259,24 +297,36 @@ QJsonObject DataPacket::toJson() const
     QJsonArray jrows;
     for (const QVector<QVariant> &row : rows)
         jrows.append(rowToJson(fields, row));
+    if (jrows.isEmpty())
+        jrows = wireRows;
+    else
+        for (const QJsonValue row : wireRows)
+            jrows.append(row);
     return QJsonObject{{QStringLiteral("fields"), fieldsToJson(fields)}, {QStringLiteral("rows"), jrows}};
 }
 
-DataPacket DataPacket::fromJson(const QJsonValue &value)
+DataPacket DataPacket::fromWire(const QJsonValue &value)
 {
     if (!value.isObject())
         throw Error(QStringLiteral("Pacote de dados inválido: não é um objeto."));
     const QJsonObject o = value.toObject();
     DataPacket p;
-    p.fields = fieldsFromJson(o.value(QLatin1String("fields")), "Pacote de dados");
+    p.fields = fieldsFromJson(o.value(QLatin1String("fields")), kDataPacket);
     const QJsonValue rows = o.value(QLatin1String("rows"));
     if (!rows.isArray() && !rows.isUndefined())
         throw Error(QStringLiteral("Pacote de dados inválido: \"rows\" deve ser uma lista."));
-    const QJsonArray arr = rows.toArray();
-    p.rows.reserve(arr.size());
-    std::vector<ColumnPool> pools(size_t(p.fields.size()));
-    for (const QJsonValue r : arr)
-        p.rows.append(rowFromJson(p.fields, r, "data packet", &pools));
+    p.wireRows = rows.toArray();
+    return p;
+}
+
+DataPacket DataPacket::fromJson(const QJsonValue &value)
+{
+    DataPacket p = fromWire(value);
+    VariantRows sink(int(p.fields.size()), true);
+    sink.rows.reserve(p.wireRows.size());
+    readPacketRows(p.fields, p.wireRows, sink);
+    p.rows = std::move(sink.rows);
+    p.wireRows = QJsonArray();
     return p;
 }
 
@@ -313,7 +363,7 @@ DeltaPacket DeltaPacket::fromJson(const QJsonValue &value)
         throw Error(QStringLiteral("Pacote de alterações inválido: não é um objeto."));
     const QJsonObject o = value.toObject();
     DeltaPacket d;
-    d.fields = fieldsFromJson(o.value(QLatin1String("fields")), "Pacote de alterações");
+    d.fields = fieldsFromJson(o.value(QLatin1String("fields")), kDeltaPacket);
     const QJsonValue changes = o.value(QLatin1String("changes"));
     if (!changes.isArray() && !changes.isUndefined())
         throw Error(QStringLiteral("Pacote de alterações inválido: \"changes\" deve ser uma lista."));
@@ -333,9 +383,9 @@ DeltaPacket DeltaPacket::fromJson(const QJsonValue &value)
             throw Error(
                 QStringLiteral("Pacote de alterações inválido: tipo de alteração %1 desconhecido.").arg(quoted(kind)));
         if (c.kind != DeltaChange::Insert)
-            c.original = rowFromJson(d.fields, co.value(QLatin1String("original")), "Pacote de alterações");
+            c.original = rowFromJson(d.fields, co.value(QLatin1String("original")), kDeltaPacket);
         if (c.kind != DeltaChange::Delete)
-            c.current = rowFromJson(d.fields, co.value(QLatin1String("current")), "Pacote de alterações");
+            c.current = rowFromJson(d.fields, co.value(QLatin1String("current")), kDeltaPacket);
         d.changes.append(c);
     }
     return d;

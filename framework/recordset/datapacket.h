@@ -1,8 +1,12 @@
 #pragma once
 // Data packets: the whole content of a record set, or its pending changes, as they travel
-// between the application server and its clients. Values are held in their field type:
-// QString, double, int, bool or QDateTime (local, no time zone); a null QVariant is a
-// missing value. Calculated fields never travel.
+// between the application server and its clients. Values are held in their field type (see
+// FieldType); a null QVariant is a missing value. Calculated fields never travel.
+#include "framework/recordset/fielddef.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -11,9 +15,7 @@
 
 namespace kiv {
 
-enum class FieldType { String, Float, Int16, Integer, Boolean, DateTime };
-
-// Wire names: "string", "float", "int16", "integer", "boolean", "datetime".
+// Wire names: "string", "float", "int16", "integer", "boolean", "date", "datetime".
 QString fieldTypeName(FieldType type);
 // Throws kiv::Error for an unknown name.
 FieldType fieldTypeFromName(const QString &name);
@@ -28,10 +30,19 @@ struct PacketField {
 
 struct DataPacket {
     QVector<PacketField> fields;
-    QVector<QVector<QVariant>> rows;           // null QVariant = missing value
+    QVector<QVector<QVariant>> rows; // null QVariant = missing value
+    // The rows of a packet read by fromWire, still as JSON: a record set decodes them straight
+    // into its own storage when it loads the packet, and rows stays empty.
+    QJsonArray wireRows;
+
+    int rowCount() const { return int(rows.size() + wireRows.size()); }
     int fieldIndex(const QString &name) const; // case-insensitive, -1 if absent
     QJsonObject toJson() const;
-    static DataPacket fromJson(const QJsonValue &); // throws kiv::Error on a bad shape
+    // Every row decoded into rows; throws kiv::Error on a bad shape or value.
+    static DataPacket fromJson(const QJsonValue &);
+    // The fields decoded and the rows kept as JSON; throws kiv::Error on a bad shape of the
+    // packet itself (a bad row or value is refused when the rows are loaded).
+    static DataPacket fromWire(const QJsonValue &);
 };
 
 struct DeltaChange {
@@ -49,9 +60,22 @@ struct DeltaPacket {
     static DeltaPacket fromJson(const QJsonValue &); // throws kiv::Error
 };
 
-// One value as it goes on the wire, and back (throws kiv::Error naming the column on a value
-// that does not fit the type).
-QJsonValue packetValueToJson(FieldType type, const QVariant &value);
-QVariant packetValueFromJson(const PacketField &field, const QJsonValue &value);
+// Takes the values of JSON rows as the decoder reads them, each in its column's type; a null
+// leaves nothing, so a row starts with every value missing.
+class PacketRowSink {
+public:
+    virtual ~PacketRowSink() = default;
+    virtual void beginRow(int row) = 0;
+    virtual void text(int column, const QString &value) = 0;
+    virtual void number(int column, double value) = 0;
+    virtual void integer(int column, int value) = 0; // Int16 and Integer columns
+    virtual void boolean(int column, bool value) = 0;
+    virtual void date(int column, const QDate &value) = 0;
+    virtual void dateTime(int column, const QDateTime &value) = 0;
+};
+
+// The one reader of a packet's JSON rows: checks every row and value against the fields and
+// hands the values to the sink. Throws kiv::Error naming what does not fit.
+void readPacketRows(const QVector<PacketField> &fields, const QJsonArray &rows, PacketRowSink &sink);
 
 } // namespace kiv

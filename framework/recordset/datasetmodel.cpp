@@ -1,5 +1,5 @@
 #include "framework/recordset/datasetmodel.h"
-#include "framework/core/kiverror.h"
+#include "framework/core/messagetext.h"
 
 namespace kiv {
 
@@ -206,15 +206,7 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
         return true;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        try {
-            throw;
-        } catch (const Error &e) {
-            m_lastError = e.text();
-        } catch (const std::exception &e) {
-            m_lastError = QString::fromUtf8(e.what());
-        } catch (...) {
-            m_lastError = QStringLiteral("Falha inesperada.");
-        }
+        m_lastError = failureText(failure);
         if (OnError)
             OnError(failure);
         return false;

@@ -1,5 +1,6 @@
 #include "framework/recordset/field.h"
 #include "framework/core/kiverror.h"
+#include "framework/core/messagetext.h"
 #include "framework/recordset/clientdataset.h"
 
 #include <QLocale>
@@ -9,8 +10,6 @@
 namespace kiv {
 
 namespace {
-QString quoted(const QString &s) { return QLatin1Char('\'') + s + QLatin1Char('\''); }
-
 // Half to even, as the workstation rounds whole-number quantities.
 int roundToInt(double v)
 {
@@ -28,6 +27,9 @@ QLocale workstationLocale()
 }
 
 bool isNumericType(FieldType t) { return t == FieldType::Float || t == FieldType::Int16 || t == FieldType::Integer; }
+bool isCalendarType(FieldType t) { return t == FieldType::Date || t == FieldType::DateTime; }
+
+QString dateText(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 } // namespace
 
 QString dateTimeText(const QDateTime &dt)
@@ -35,7 +37,7 @@ QString dateTimeText(const QDateTime &dt)
     if (!dt.isValid())
         return QString();
     if (dt.time() == QTime(0, 0))
-        return dt.toString(QStringLiteral("dd/MM/yyyy"));
+        return dateText(dt.date());
     return dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }
 
@@ -83,6 +85,7 @@ int TField::DisplayWidth() const
         return m_def.displayWidth;
     switch (m_def.type) {
     case FieldType::String: return m_def.size > 0 ? m_def.size : 20;
+    case FieldType::Date: return 10;
     case FieldType::DateTime: return 18;
     case FieldType::Boolean: return 5;
     default: return 10;
@@ -147,6 +150,12 @@ QVariant TField::fromText(const QString &text) const
             return false;
         throw invalid("um valor lógico válido");
     }
+    case FieldType::Date: {
+        const QDateTime dt = dateTimeFromText(text);
+        if (!dt.isValid())
+            throw invalid("uma data válida");
+        return dt.date();
+    }
     case FieldType::DateTime: {
         const QDateTime dt = dateTimeFromText(text);
         if (!dt.isValid())
@@ -173,6 +182,8 @@ QVariant TField::Coerce(const QVariant &value) const
         QString s;
         if (typeId == QMetaType::QDateTime)
             s = dateTimeText(value.toDateTime());
+        else if (typeId == QMetaType::QDate)
+            s = dateText(value.toDate());
         else if (typeId == QMetaType::Double || typeId == QMetaType::Float)
             s = floatText(value.toDouble());
         else if (typeId == QMetaType::Bool)
@@ -203,6 +214,12 @@ QVariant TField::Coerce(const QVariant &value) const
         if (typeId == QMetaType::QDateTime || typeId == QMetaType::QDate)
             throw ConversionError(QStringLiteral("O campo %1 requer um valor lógico.").arg(quoted(m_def.name)));
         return value.toBool();
+    case FieldType::Date:
+        if (typeId == QMetaType::QDate)
+            return value.toDate();
+        if (typeId == QMetaType::QDateTime)
+            return value.toDateTime().date();
+        throw ConversionError(QStringLiteral("O campo %1 requer uma data.").arg(quoted(m_def.name)));
     case FieldType::DateTime:
         if (typeId == QMetaType::QDateTime)
             return value.toDateTime();
@@ -223,6 +240,7 @@ QString TField::TextOf(const QVariant &value) const
     case FieldType::Int16:
     case FieldType::Integer: return QString::number(value.toInt());
     case FieldType::Boolean: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Date: return dateText(value.toDate());
     case FieldType::DateTime: return dateTimeText(value.toDateTime());
     }
     return value.toString();
@@ -241,7 +259,7 @@ double TField::AsFloat() const
             throw ConversionError(QStringLiteral("'%1' não é um valor de ponto flutuante válido.").arg(v.toString()));
         return d;
     }
-    if (m_def.type == FieldType::DateTime)
+    if (isCalendarType(m_def.type))
         throw ConversionError(QStringLiteral("O campo %1 não é numérico.").arg(quoted(m_def.name)));
     return v.toDouble();
 }
@@ -261,7 +279,7 @@ int TField::AsInteger() const
             throw ConversionError(QStringLiteral("'%1' não é um valor inteiro válido.").arg(v.toString()));
         return i;
     }
-    if (m_def.type == FieldType::DateTime)
+    if (isCalendarType(m_def.type))
         throw ConversionError(QStringLiteral("O campo %1 não é numérico.").arg(quoted(m_def.name)));
     if (m_def.type == FieldType::Float)
         return roundToInt(v.toDouble());
@@ -275,6 +293,8 @@ QDateTime TField::AsDateTime() const
         return QDateTime();
     if (m_def.type == FieldType::DateTime)
         return v.toDateTime();
+    if (m_def.type == FieldType::Date)
+        return QDateTime(v.toDate(), QTime(0, 0));
     if (m_def.type == FieldType::String) {
         if (v.toString().trimmed().isEmpty())
             return QDateTime();

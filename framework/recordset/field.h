@@ -3,6 +3,7 @@
 // its set is on (the edit buffer while editing or inserting, the record being calculated in
 // OnCalcFields).
 #include "framework/recordset/datapacket.h"
+#include "framework/recordset/fielddef.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,18 +13,6 @@
 namespace kiv {
 
 class TClientDataSet;
-
-struct FieldDef {
-    QString name;
-    FieldType type = FieldType::String;
-    int size = 0;         // characters of a string field; longer values are cut on assignment
-    QString label;        // column title; the name when empty
-    int displayWidth = 0; // in characters; 0 = from the size
-    bool hidden = false;
-    bool calculated = false;
-    bool required = false; // Post refuses a null value
-    bool readOnly = false;
-};
 
 class TField {
 public:

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -326,10 +327,11 @@ void TDBGrid::flushEditor()
 {
     if (!m_editor || m_flushing)
         return;
-    m_flushing = true;
-    m_flushFailure = nullptr;
-    commitData(m_editor);
-    m_flushing = false;
+    {
+        const QScopedValueRollback<bool> flushing(m_flushing, true);
+        m_flushFailure = nullptr;
+        commitData(m_editor);
+    }
     if (m_flushFailure) {
         std::exception_ptr failure = m_flushFailure;
         m_flushFailure = nullptr;

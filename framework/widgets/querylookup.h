@@ -14,7 +14,7 @@ public:
     QStringList lookupHeaders() const override
     {
         QStringList headers;
-        for (const QueryFieldDef &f : m_query.FieldDefs())
+        for (const FieldDef &f : m_query.FieldDefs())
             if (!f.hidden)
                 headers << f.label;
         return headers;
@@ -24,7 +24,7 @@ public:
     {
         m_query.SetRecNo(row + 1);
         QStringList texts;
-        for (const QueryFieldDef &f : m_query.FieldDefs())
+        for (const FieldDef &f : m_query.FieldDefs())
             if (!f.hidden)
                 texts << m_query.FieldByName(f.name).AsString();
         return texts;

@@ -1,6 +1,6 @@
 #include "kiv21100/data/querytexts.h"
 
-using kiv::QueryFieldType;
+using kiv::FieldDef;
 
 namespace kiv21100 {
 
@@ -19,8 +19,8 @@ void setupQryFilial(kiv::TADOIBQuery &q)
         QStringLiteral("WHERE CDFILIAL = NVL(:P_CDFILIAL, CDFILIAL)"),
         QStringLiteral("ORDER BY CDFILIAL "),
     };
-    q.AddField(QStringLiteral("CDFILIAL"), QueryFieldType::String, 4, QStringLiteral("Código"), false, 0, true);
-    q.AddField(QStringLiteral("NMFILIAL"), QueryFieldType::String, 30, QStringLiteral("Nome"));
+    q.AddField(FieldDef::string(QStringLiteral("CDFILIAL"), 4).withLabel(QStringLiteral("Código")).asRequired());
+    q.AddField(FieldDef::string(QStringLiteral("NMFILIAL"), 30).withLabel(QStringLiteral("Nome")));
 }
 
 void setupQryEquipCia(kiv::TADOIBQuery &q)
@@ -33,10 +33,10 @@ void setupQryEquipCia(kiv::TADOIBQuery &q)
         QStringLiteral("      (EQUIPAMENTO.CDEQUIP = EQUIPCIA.CDEQUIP)"),
         QStringLiteral(" "),
     };
-    q.AddField(QStringLiteral("SGEQUIP"), QueryFieldType::String, 10, QStringLiteral("Sigla"));
-    q.AddField(QStringLiteral("DSEQUIP"), QueryFieldType::String, 30, QStringLiteral("Equipamento"));
-    q.AddField(QStringLiteral("CDCIA"), QueryFieldType::String, 4, QString(), true, 0, true);
-    q.AddField(QStringLiteral("CDEQUIP"), QueryFieldType::String, 4, QString(), true, 0, true);
+    q.AddField(FieldDef::string(QStringLiteral("SGEQUIP"), 10).withLabel(QStringLiteral("Sigla")));
+    q.AddField(FieldDef::string(QStringLiteral("DSEQUIP"), 30).withLabel(QStringLiteral("Equipamento")));
+    q.AddField(FieldDef::string(QStringLiteral("CDCIA"), 4).asHidden().asRequired());
+    q.AddField(FieldDef::string(QStringLiteral("CDEQUIP"), 4).asHidden().asRequired());
 }
 
 void setupQryPrefixo(kiv::TADOIBQuery &q)
@@ -48,7 +48,7 @@ void setupQryPrefixo(kiv::TADOIBQuery &q)
         QStringLiteral("      (PREFIXOCIA.CDFILIAL = :P_CDFILIAL) AND"),
         QStringLiteral("      (PREFIXOCIA.CDCIA    = :P_CDCIA)"),
     };
-    q.AddField(QStringLiteral("SGPREFIXO"), QueryFieldType::String, 10, QStringLiteral("Sigla"), false, 0, true);
+    q.AddField(FieldDef::string(QStringLiteral("SGPREFIXO"), 10).withLabel(QStringLiteral("Sigla")).asRequired());
 }
 
 void setupQryCiafili(kiv::TADOIBQuery &q)
@@ -61,7 +61,7 @@ void setupQryCiafili(kiv::TADOIBQuery &q)
     };
     q.SQL_IB = q.SQL;
     q.SQL_ORACLE = q.SQL;
-    q.AddField(QStringLiteral("IDBREAKCIA"), QueryFieldType::String, 1);
+    q.AddField(FieldDef::string(QStringLiteral("IDBREAKCIA"), 1));
 }
 
 void setupQryConfigVoo(kiv::TADOIBQuery &q)
@@ -81,7 +81,7 @@ void setupQryConfigVoo(kiv::TADOIBQuery &q)
     };
     q.SQL_ORACLE = QStringList{QStringLiteral("SELECT (QTPAXVOO + QTPAXSBYVOO) AS VRQTTOTAL")} + q.SQL.mid(1, 6)
                    + QStringList{QStringLiteral(" ")};
-    q.AddField(QStringLiteral("VRQTTOTAL"), QueryFieldType::Float);
+    q.AddField(FieldDef::floating(QStringLiteral("VRQTTOTAL")));
 }
 
 void setupQryVerifVoo(kiv::TADOIBQuery &q)
@@ -91,8 +91,8 @@ void setupQryVerifVoo(kiv::TADOIBQuery &q)
         QStringLiteral("WHERE (CDFILIAL = :P_CDFILIAL) AND"), QStringLiteral("      (CDCIA    = :P_CDCIA)    AND"),
         QStringLiteral("      (NRVOO    = :P_NRVOO)"),
     };
-    q.AddField(QStringLiteral("CDEQUIP"), QueryFieldType::String, 4);
-    q.AddField(QStringLiteral("SGPREFIXO"), QueryFieldType::String, 10);
+    q.AddField(FieldDef::string(QStringLiteral("CDEQUIP"), 4));
+    q.AddField(FieldDef::string(QStringLiteral("SGPREFIXO"), 10));
 }
 
 void setupQryConfigPref(kiv::TADOIBQuery &q)
@@ -109,7 +109,7 @@ void setupQryConfigPref(kiv::TADOIBQuery &q)
         QStringLiteral(" "),
         QStringLiteral(" "),
     };
-    q.AddField(QStringLiteral("VRQTTOTAL"), QueryFieldType::Float);
+    q.AddField(FieldDef::floating(QStringLiteral("VRQTTOTAL")));
 }
 
 void setupQryConfigEqui(kiv::TADOIBQuery &q)
@@ -125,7 +125,7 @@ void setupQryConfigEqui(kiv::TADOIBQuery &q)
         QStringLiteral(" "),
         QStringLiteral(" "),
     };
-    q.AddField(QStringLiteral("VRQTTOTAL"), QueryFieldType::Float);
+    q.AddField(FieldDef::floating(QStringLiteral("VRQTTOTAL")));
 }
 
 void setupQryOperador(kiv::TADOIBQuery &q)
@@ -141,9 +141,10 @@ void setupQryOperador(kiv::TADOIBQuery &q)
         QStringLiteral("((:P_TCDOPERADOR = 'T')OR(:P_CDOPERADOR = O.CDOPERADOR))"),
         QStringLiteral("ORDER BY CDOPERADOR"),
     };
-    q.AddField(QStringLiteral("CDOPERADOR"), QueryFieldType::String, 12, QStringLiteral("Código"), false, 16);
-    q.AddField(QStringLiteral("NMOPERADOR"), QueryFieldType::String, 40, QStringLiteral("Nome"));
-    q.AddField(QStringLiteral("CDSENHOPER"), QueryFieldType::String, 0, QString(), true);
+    q.AddField(
+        FieldDef::string(QStringLiteral("CDOPERADOR"), 12).withLabel(QStringLiteral("Código")).withDisplayWidth(16));
+    q.AddField(FieldDef::string(QStringLiteral("NMOPERADOR"), 40).withLabel(QStringLiteral("Nome")));
+    q.AddField(FieldDef::string(QStringLiteral("CDSENHOPER"), 0).asHidden());
 }
 
 } // namespace kiv21100

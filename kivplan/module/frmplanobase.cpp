@@ -92,21 +92,13 @@ TfrmPlanoBase::TfrmPlanoBase(const Setup &setup, QWidget *parent)
     dtsPlanos = new kiv::TDataSource(QStringLiteral("dtsPlanos"), cdsPlanos, this);
     cdsPlano = new kiv::TClientDataSet(QStringLiteral("cdsPlano"), this);
     cdsClasses = new kiv::TClientDataSet(QStringLiteral("cdsClasses"), this);
-    const auto add = [this](const char *name, kiv::FieldType type, int size, const QString &title, bool readOnly) {
-        kiv::FieldDef f;
-        f.name = QString::fromLatin1(name);
-        f.type = type;
-        f.size = size;
-        f.label = title;
-        f.readOnly = readOnly;
-        cdsClasses->AddField(f);
-    };
-    add("CDCLASSE", kiv::FieldType::String, 4, QStringLiteral("Classe"), true);
-    add("SGCLASSE", kiv::FieldType::String, 5, QStringLiteral("Sigla"), true);
-    add("ORDEM", kiv::FieldType::String, 1, QStringLiteral("Ordem"), true);
-    add("QTTOTPAX", kiv::FieldType::Integer, 0, QStringLiteral("Pax"), false);
-    add("QTPAXSBY", kiv::FieldType::Integer, 0, QStringLiteral("Stand-by"), false);
-    add("VRQTTOTAL", kiv::FieldType::Integer, 0, QStringLiteral("Capacidade"), true);
+    using kiv::FieldDef;
+    cdsClasses->AddField(FieldDef::string("CDCLASSE", 4).withLabel(QStringLiteral("Classe")).asReadOnly());
+    cdsClasses->AddField(FieldDef::string("SGCLASSE", 5).withLabel(QStringLiteral("Sigla")).asReadOnly());
+    cdsClasses->AddField(FieldDef::string("ORDEM", 1).withLabel(QStringLiteral("Ordem")).asReadOnly());
+    cdsClasses->AddField(FieldDef::integer("QTTOTPAX").withLabel(QStringLiteral("Pax")));
+    cdsClasses->AddField(FieldDef::integer("QTPAXSBY").withLabel(QStringLiteral("Stand-by")));
+    cdsClasses->AddField(FieldDef::integer("VRQTTOTAL").withLabel(QStringLiteral("Capacidade")).asReadOnly());
     dtsClasses = new kiv::TDataSource(QStringLiteral("dtsClasses"), cdsClasses, this);
 
     auto *frame = new QVBoxLayout(grbDadosRel);

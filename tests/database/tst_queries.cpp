@@ -90,7 +90,7 @@ QStringList rowsOf(TADOIBQuery &q)
     QStringList out;
     for (q.First(); !q.Eof(); q.Next()) {
         QStringList fields;
-        for (const QueryFieldDef &def : q.FieldDefs())
+        for (const FieldDef &def : q.FieldDefs())
             fields << q.FieldByName(def.name).AsString();
         out << fields.join(QLatin1Char('|'));
     }
@@ -285,9 +285,9 @@ private slots:
 
         // declared floats are floats whatever the engine answers; a null stays null
         for (q.First(); !q.Eof(); q.Next()) {
-            for (const QueryFieldDef &def : q.FieldDefs()) {
+            for (const FieldDef &def : q.FieldDefs()) {
                 const QueryField f = q.FieldByName(def.name);
-                if (def.type == QueryFieldType::Float && !f.IsNull())
+                if (def.type == FieldType::Float && !f.IsNull())
                     QCOMPARE(f.Value().typeId(), int(QMetaType::Double));
             }
         }
@@ -402,7 +402,7 @@ private slots:
         QCOMPARE(beforeOpenRuns, 1);
         QCOMPARE(rowsOf(q), QStringList{QStringLiteral("0002|Guarulhos")});
         QStringList names;
-        for (const QueryFieldDef &def : q.FieldDefs())
+        for (const FieldDef &def : q.FieldDefs())
             names << def.name;
         QCOMPARE(names, (QStringList{QStringLiteral("CDFILIAL"), QStringLiteral("NOME")}));
         QCOMPARE(q.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Guarulhos"));
@@ -424,7 +424,7 @@ private slots:
         TADOIBQuery bad(QStringLiteral("qryBad"));
         bad.SetConnection(db);
         bad.SQL = QStringList{QStringLiteral("SELECT CDFILIAL FROM FILIAL")};
-        bad.AddField(QStringLiteral("NMFILIAL"), QueryFieldType::String, 30);
+        bad.AddField(FieldDef::string(QStringLiteral("NMFILIAL"), 30));
         QVERIFY_THROWS_EXCEPTION(kiv::Error, bad.Open());
         QVERIFY(!bad.Active());
     }
@@ -452,7 +452,7 @@ private slots:
         q.First();
         QVERIFY(!q.Eof());
         QCOMPARE(q.FieldByName(QStringLiteral("CDFILIAL")).AsString(), QStringLiteral("0001"));
-        const QList<QueryFieldDef> defs = q.Query().FieldDefs();
+        const QList<FieldDef> defs = q.Query().FieldDefs();
         QCOMPARE(defs.size(), 2);
         QCOMPARE(defs.at(0).label, QStringLiteral("Código"));
         QVERIFY(defs.at(0).required);

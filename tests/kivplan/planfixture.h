@@ -61,17 +61,9 @@ public:
         depProxData = new kiv::TDateEditPlus(QStringLiteral("depProxData"), this);
         for (const char *name : {"cdsVooProd", "cdsVooAtendidos"}) {
             auto *set = new kiv::TClientDataSet(QString::fromLatin1(name), this);
-            kiv::FieldDef f;
-            f.type = kiv::FieldType::String;
-            f.size = 5;
-            for (const char *field : {"CDCIA", "NRVOO", "CDTRECHO"}) {
-                f.name = QString::fromLatin1(field);
-                set->AddField(f);
-            }
-            f.name = QStringLiteral("DTHRPLAVOOPV");
-            f.type = kiv::FieldType::DateTime;
-            f.size = 0;
-            set->AddField(f);
+            for (const char *field : {"CDCIA", "NRVOO", "CDTRECHO"})
+                set->AddField(kiv::FieldDef::string(QString::fromLatin1(field), 5));
+            set->AddField(kiv::FieldDef::dateTime(QStringLiteral("DTHRPLAVOOPV")));
         }
     }
     // The caller's day and its two panels, standing on the plan.

@@ -9,13 +9,7 @@ namespace fixture {
 
 inline kiv::FieldDef field(const char *name, kiv::FieldType type, int size = 0, const char *label = nullptr)
 {
-    kiv::FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.size = size;
-    if (label)
-        f.label = QString::fromUtf8(label);
-    return f;
+    return kiv::FieldDef::of(QString::fromLatin1(name), type, size).withLabel(QString::fromUtf8(label));
 }
 
 // ORDEM text 1, CDCLASSE text 4, SGCLASSE text 5 "Classe", QTPAX float "Qtde.Pax.", QTSBY float,
@@ -28,12 +22,8 @@ inline void declare(kiv::TClientDataSet &ds, kiv::FieldType sbyType = kiv::Field
     ds.AddField(field("SGCLASSE", FieldType::String, 5, "Classe"));
     ds.AddField(field("QTPAX", FieldType::Float, 0, "Qtde.Pax."));
     ds.AddField(field("QTSBY", sbyType));
-    kiv::FieldDef hidden = field("DTHRPLA", FieldType::DateTime);
-    hidden.hidden = true;
-    ds.AddField(hidden);
-    kiv::FieldDef total = field("TOTAL", FieldType::Float);
-    total.calculated = true;
-    ds.AddField(total);
+    ds.AddField(field("DTHRPLA", FieldType::DateTime).asHidden());
+    ds.AddField(field("TOTAL", FieldType::Float).asCalculated());
     ds.OnCalcFields = [](kiv::TClientDataSet &set) {
         set.FieldByName(QStringLiteral("TOTAL"))
             ->SetValue(set.FieldByName(QStringLiteral("QTPAX"))->AsFloat()

@@ -241,12 +241,8 @@ private slots:
     void fieldRules()
     {
         TClientDataSet ds(QStringLiteral("cdsRules"));
-        FieldDef code = fixture::field("CODE", FieldType::String, 4);
-        code.required = true;
-        ds.AddField(code);
-        FieldDef fixed = fixture::field("FIXED", FieldType::String, 4);
-        fixed.readOnly = true;
-        ds.AddField(fixed);
+        ds.AddField(FieldDef::string("CODE", 4).asRequired());
+        ds.AddField(FieldDef::string("FIXED", 4).asReadOnly());
         ds.AddField(fixture::field("SMALL", FieldType::Int16));
         QVERIFY_THROWS_EXCEPTION(Error, ds.FieldByName(QStringLiteral("NOPE")));
         ds.CreateDataSet();

@@ -1,5 +1,9 @@
-// Data and delta packets on the wire: JSON shapes, value types, refusal of bad shapes.
+// Data and delta packets on the wire: JSON shapes, value types, moments, refusal of bad shapes,
+// and the same packets loaded straight into a record set.
+#include "fixture.h"
 #include "framework/core/kiverror.h"
+#include "framework/protocol/jsonrpc.h"
+#include "framework/protocol/wiredatetime.h"
 #include "framework/recordset/recordset.h"
 
 #include <QJsonArray>
@@ -26,6 +30,29 @@ class TstDataPacket : public QObject {
     static QJsonValue reparsed(const QJsonObject &o)
     {
         return QJsonDocument::fromJson(QJsonDocument(o).toJson(QJsonDocument::Compact)).object();
+    }
+
+    // Data packets every reader refuses (rows of the "json" and "delta" columns).
+    static void addBadDataPackets()
+    {
+        QTest::newRow("not an object") << QByteArray("[1,2]") << false;
+        QTest::newRow("fields missing") << QByteArray(R"({"rows":[]})") << false;
+        QTest::newRow("unknown type") << QByteArray(R"({"fields":[{"name":"A","type":"money"}],"rows":[]})") << false;
+        QTest::newRow("field without name") << QByteArray(R"({"fields":[{"type":"string"}],"rows":[]})") << false;
+        QTest::newRow("row too short") << QByteArray(
+            R"({"fields":[{"name":"A","type":"string"},{"name":"B","type":"float"}],"rows":[["x"]]})")
+                                       << false;
+        QTest::newRow("text in a float") << QByteArray(R"({"fields":[{"name":"A","type":"float"}],"rows":[["12"]]})")
+                                         << false;
+        QTest::newRow("fraction in an integer")
+            << QByteArray(R"({"fields":[{"name":"A","type":"integer"}],"rows":[[1.5]]})") << false;
+        QTest::newRow("int16 out of range")
+            << QByteArray(R"({"fields":[{"name":"A","type":"int16"}],"rows":[[40000]]})") << false;
+        QTest::newRow("number in a text")
+            << QByteArray(R"({"fields":[{"name":"A","type":"string"}],"rows":[[5]]})") << false;
+        QTest::newRow("bad date") << QByteArray(
+            R"({"fields":[{"name":"A","type":"datetime"}],"rows":[["05/03/2004"]]})")
+                                  << false;
     }
 
 private slots:
@@ -84,24 +111,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("delta");
-        QTest::newRow("not an object") << QByteArray("[1,2]") << false;
-        QTest::newRow("fields missing") << QByteArray(R"({"rows":[]})") << false;
-        QTest::newRow("unknown type") << QByteArray(R"({"fields":[{"name":"A","type":"money"}],"rows":[]})") << false;
-        QTest::newRow("field without name") << QByteArray(R"({"fields":[{"type":"string"}],"rows":[]})") << false;
-        QTest::newRow("row too short") << QByteArray(
-            R"({"fields":[{"name":"A","type":"string"},{"name":"B","type":"float"}],"rows":[["x"]]})")
-                                       << false;
-        QTest::newRow("text in a float") << QByteArray(R"({"fields":[{"name":"A","type":"float"}],"rows":[["12"]]})")
-                                         << false;
-        QTest::newRow("fraction in an integer")
-            << QByteArray(R"({"fields":[{"name":"A","type":"integer"}],"rows":[[1.5]]})") << false;
-        QTest::newRow("int16 out of range")
-            << QByteArray(R"({"fields":[{"name":"A","type":"int16"}],"rows":[[40000]]})") << false;
-        QTest::newRow("number in a text")
-            << QByteArray(R"({"fields":[{"name":"A","type":"string"}],"rows":[[5]]})") << false;
-        QTest::newRow("bad date") << QByteArray(
-            R"({"fields":[{"name":"A","type":"datetime"}],"rows":[["05/03/2004"]]})")
-                                  << false;
+        addBadDataPackets();
         QTest::newRow("unknown change") << QByteArray(
             R"({"fields":[{"name":"A","type":"string"}],"changes":[{"kind":"update","current":["x"]}]})")
                                         << true;
@@ -121,6 +131,126 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(Error, DataPacket::fromJson(v));
     }
 
+    // Loaded straight from the wire, a set holds what the two steps (decode, then load) give,
+    // and refuses what they refuse, keeping its content.
+    void straightLoadMatchesDecoded()
+    {
+        DataPacket p = allTypes();
+        p.rows.append(
+            {QStringLiteral("Econ"), 3.0, -32768, -7, false, QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))});
+        const QJsonValue wire = reparsed(p.toJson());
+        TClientDataSet decoded(QStringLiteral("cdsDecoded"));
+        decoded.SetData(DataPacket::fromJson(wire));
+        TClientDataSet straight(QStringLiteral("cdsStraight"));
+        straight.SetData(DataPacket::fromWire(wire));
+        QCOMPARE(straight.RecordCount(), 3);
+        QCOMPARE(straight.Data().rows, decoded.Data().rows);
+        QCOMPARE(straight.Data().rows, p.rows);
+        QCOMPARE(DataPacket::fromWire(wire).toJson(), p.toJson());
+
+        // Declared fields in another order and case, an extra column, whole numbers into float
+        // and small-integer fields.
+        for (FieldType sbyType : {FieldType::Float, FieldType::Int16}) {
+            const QJsonValue classes = reparsed(fixture::packet(5).toJson());
+            TClientDataSet twoSteps(QStringLiteral("cdsTwoSteps"));
+            fixture::declare(twoSteps, sbyType);
+            twoSteps.SetData(DataPacket::fromJson(classes));
+            TClientDataSet direct(QStringLiteral("cdsDirect"));
+            fixture::declare(direct, sbyType);
+            direct.SetData(DataPacket::fromWire(classes));
+            QCOMPARE(direct.Data().rows, twoSteps.Data().rows);
+            QCOMPARE(fixture::column(direct, "TOTAL"), fixture::column(twoSteps, "TOTAL"));
+            QCOMPARE(fixture::column(direct, "CDCLASSE"), (QStringList{"F", "C", "Y", "F", "C"}));
+        }
+    }
+
+    void straightLoadRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("delta");
+        addBadDataPackets();
+    }
+    void straightLoadRefuses()
+    {
+        QFETCH(QByteArray, json);
+        TClientDataSet ds(QStringLiteral("cdsKept"));
+        ds.SetData(allTypes());
+        const QJsonDocument doc = QJsonDocument::fromJson(json);
+        const QJsonValue v = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+        QVERIFY_THROWS_EXCEPTION(Error, ds.SetData(DataPacket::fromWire(v)));
+        QCOMPARE(ds.Data().rows, allTypes().rows);
+    }
+
+    void wireMoments_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("moment");
+        const QDateTime plan(QDate(2004, 3, 5), QTime(6, 45));
+        QTest::newRow("to the second") << "2004-03-05T06:45:00" << plan;
+        QTest::newRow("fraction dropped") << "2004-03-05T06:45:00.250" << plan;
+        QTest::newRow("last second of a year")
+            << "2026-12-31T23:59:59" << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59));
+        QTest::newRow("date alone") << "2004-03-05" << QDateTime();
+        QTest::newRow("space for T") << "2004-03-05 06:45:00" << QDateTime();
+        QTest::newRow("no seconds") << "2004-03-05T06:45" << QDateTime();
+        QTest::newRow("day 30 of February") << "2004-02-30T00:00:00" << QDateTime();
+        QTest::newRow("hour 24") << "2004-03-05T24:00:00" << QDateTime();
+        QTest::newRow("letter in the year") << "2O04-03-05T06:45:00" << QDateTime();
+        QTest::newRow("zone") << "2004-03-05T06:45:00Z" << QDateTime();
+        QTest::newRow("workstation form") << "05/03/2004 06:45:00" << QDateTime();
+    }
+    void wireMoments()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, moment);
+        QCOMPARE(wire::dateTimeFromText(text), moment);
+        if (moment.isValid())
+            QCOMPARE(wire::dateTimeFromText(wire::dateTimeText(moment)), moment);
+        // Packets and call arguments read moments alike (an argument may also be a date alone).
+        const QByteArray packet =
+            QByteArray("{\"fields\":[{\"name\":\"A\",\"type\":\"datetime\"}],\"rows\":[[\"") + text.toUtf8() + "\"]]}";
+        const QJsonObject o = QJsonDocument::fromJson(packet).object();
+        if (moment.isValid()) {
+            QCOMPARE(DataPacket::fromJson(o).rows[0][0].toDateTime(), moment);
+            QCOMPARE(rpc::dateTimeFromWire(text), moment);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(Error, DataPacket::fromJson(o));
+        }
+    }
+
+    // Date columns: "yyyy-MM-dd" on the wire, a QDate in the set, shown as "dd/MM/yyyy".
+    void dateColumns()
+    {
+        const QByteArray wire = R"({"fields":[{"name":"DTINIVIG","type":"date"}],"rows":[["2004-01-31"],[null]]})";
+        const DataPacket p = DataPacket::fromJson(QJsonDocument::fromJson(wire).object());
+        QCOMPARE(p.fields[0].type, FieldType::Date);
+        QCOMPARE(p.rows[0][0], QVariant(QDate(2004, 1, 31)));
+        QCOMPARE(QJsonDocument(p.toJson()).toJson(QJsonDocument::Compact), wire);
+        QVERIFY_THROWS_EXCEPTION(
+            Error,
+            DataPacket::fromJson(
+                QJsonDocument::fromJson(R"({"fields":[{"name":"D","type":"date"}],"rows":[["2004-01-31T00:00:00"]]})")
+                    .object()));
+
+        TClientDataSet ds(QStringLiteral("cdsVigencia"));
+        ds.AddField(FieldDef::date("DTINIVIG"));
+        ds.SetData(DataPacket::fromWire(QJsonDocument::fromJson(wire).object()));
+        TField *f = ds.FieldByName(QStringLiteral("DTINIVIG"));
+        QCOMPARE(f->Value(), QVariant(QDate(2004, 1, 31)));
+        QCOMPARE(f->Text(), QStringLiteral("31/01/2004"));
+        QCOMPARE(f->AsDateTime(), QDateTime(QDate(2004, 1, 31), QTime(0, 0)));
+        QVERIFY_THROWS_EXCEPTION(ConversionError, f->AsFloat());
+        ds.Edit();
+        f->SetText(QStringLiteral("05/03/2004"));
+        QCOMPARE(f->Value(), QVariant(QDate(2004, 3, 5)));
+        f->SetValue(QDateTime(QDate(2004, 3, 6), QTime(6, 45)));
+        QCOMPARE(f->Value(), QVariant(QDate(2004, 3, 6))); // the time of day dropped
+        QVERIFY_THROWS_EXCEPTION(ConversionError, f->SetText(QStringLiteral("31/02/2004")));
+        QVERIFY_THROWS_EXCEPTION(ConversionError, f->SetValue(12.0));
+        ds.Post();
+        QCOMPARE(ds.Delta().changes.at(0).current.at(0), QVariant(QDate(2004, 3, 6)));
+    }
+
     void setLoadsFromTheWire()
     {
         // What the server writes is what a declared set takes: whole numbers into a float field.
@@ -128,14 +258,8 @@ private slots:
             R"({"fields":[{"name":"SGCLASSE","type":"string","size":5},{"name":"QTTOTPAXATPPT","type":"integer"}],
                                     "rows":[["Econ",120],["Exec",null]]})";
         TClientDataSet ds(QStringLiteral("cdsWire"));
-        FieldDef sg;
-        sg.name = QStringLiteral("SGCLASSE");
-        sg.size = 5;
-        ds.AddField(sg);
-        FieldDef qt;
-        qt.name = QStringLiteral("QTTOTPAXATPPT");
-        qt.type = FieldType::Float;
-        ds.AddField(qt);
+        ds.AddField(FieldDef::string("SGCLASSE", 5));
+        ds.AddField(FieldDef::floating("QTTOTPAXATPPT"));
         ds.SetData(DataPacket::fromJson(QJsonDocument::fromJson(wire).object()));
         QCOMPARE(ds.FieldByName(QStringLiteral("QTTOTPAXATPPT"))->Text(), QStringLiteral("120"));
         ds.Next();

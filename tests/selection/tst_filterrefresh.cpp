@@ -309,10 +309,7 @@ private slots:
         date->SetDate(QDate(2026, 12, 20));
         kiv::TClientDataSet pending(QStringLiteral("cdsVoo_Pendentes"), &caller);
         for (const char *f : {"CDCIA", "NRVOO", "CDTRECHO"}) {
-            kiv::FieldDef d;
-            d.name = QString::fromLatin1(f);
-            d.size = 5;
-            pending.AddField(d);
+            pending.AddField(kiv::FieldDef::string(QString::fromLatin1(f), 5));
         }
         pending.CreateDataSet();
         pending.Append();

@@ -22,10 +22,7 @@ struct Caller {
         auto *date = new kiv::TDateEditPlus(QStringLiteral("depProxData"), &window);
         date->SetDate(QDate(2026, 12, 20));
         for (const char *f : {"CDCIA", "NRVOO", "CDTRECHO"}) {
-            kiv::FieldDef d;
-            d.name = QString::fromLatin1(f);
-            d.size = 5;
-            pending.AddField(d);
+            pending.AddField(kiv::FieldDef::string(QString::fromLatin1(f), 5));
         }
         pending.CreateDataSet();
         pending.Append();

@@ -20,14 +20,6 @@
 
 namespace {
 
-kiv::FieldDef field(const char *name, kiv::FieldType type)
-{
-    kiv::FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    return f;
-}
-
 // The text of the failure the action raises.
 QString failureOf(const std::function<void()> &action)
 {
@@ -54,7 +46,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("typed quantity that is not a number") << Producer([] {
             kiv::TClientDataSet set(QStringLiteral("cdsPrevPaxTemp"));
-            set.AddField(field("QTTOTPAXATPPT", kiv::FieldType::Float));
+            set.AddField(kiv::FieldDef::floating("QTTOTPAXATPPT"));
             set.CreateDataSet();
             set.Append();
             return failureOf(
@@ -62,7 +54,7 @@ private slots:
         }) << "'0abc' não é um valor de ponto flutuante válido.";
         QTest::newRow("field the data packet lacks") << Producer([] {
             kiv::TClientDataSet set(QStringLiteral("cdsParamComis"));
-            set.AddField(field("DTHRULTGERA", kiv::FieldType::DateTime));
+            set.AddField(kiv::FieldDef::dateTime("DTHRULTGERA"));
             return failureOf([&] { set.SetData(kiv::DataPacket{}); });
         }) << "O campo 'DTHRULTGERA' não consta do pacote de dados de cdsParamComis.";
         QTest::newRow("time that is not one") << Producer([] {

@@ -1,0 +1,21 @@
+#pragma once
+// How dates and moments travel, in packets and in call arguments: ISO 8601 local time to the
+// second with no zone ("2004-03-05T06:45:00"), and dates alone as "2004-03-05". Written and
+// read by hand: Qt's general date formatter and parser dominate the cost of large packets.
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+namespace kiv::wire {
+
+// The empty text for an invalid value.
+QString dateTimeText(const QDateTime &dt);
+QString dateText(const QDate &d);
+
+// Each answers an invalid value for a text of another shape or a moment that does not exist.
+// A fraction of a second after the seconds is accepted and dropped.
+QDateTime dateTimeFromText(QStringView text);
+QDate dateFromText(QStringView text); // exactly "yyyy-MM-dd"
+QTime timeFromText(QStringView text); // exactly "HH:mm:ss"
+
+} // namespace kiv::wire
