@@ -202,31 +202,14 @@ void PacketWriter::integer(int value)
 
 void PacketWriter::dateTime(const kiv::WallTime &value)
 {
-    const int year = value.date.year();
-    if (!value.isValid() || year < 1 || year > 9999) {
+    char text[19];
+    if (!kiv::wire::writeDateTime(text, value.date, value.secondsOfDay)) {
         dateTime(value.toDateTime());
         return;
     }
     begin(kiv::FieldType::DateTime);
-    // "yyyy-MM-ddTHH:mm:ss"
-    char text[21];
-    auto put = [&text](int at, int number, int digits) {
-        for (int i = digits - 1; i >= 0; --i, number /= 10)
-            text[at + i] = char('0' + number % 10);
-    };
-    text[0] = '"';
-    put(1, year, 4);
-    text[5] = '-';
-    put(6, value.date.month(), 2);
-    text[8] = '-';
-    put(9, value.date.day(), 2);
-    text[11] = 'T';
-    put(12, value.secondsOfDay / 3600, 2);
-    text[14] = ':';
-    put(15, value.secondsOfDay / 60 % 60, 2);
-    text[17] = ':';
-    put(18, value.secondsOfDay % 60, 2);
-    m_out.append(text, 20);
+    m_out += '"';
+    m_out.append(text, 19);
     m_out += '"';
     end();
 }

@@ -57,22 +57,27 @@ QString dateText(const QDate &d)
     return QString::fromLatin1(buf, 10);
 }
 
+bool writeDateTime(char *out, const QDate &day, int secondsOfDay)
+{
+    if (!day.isValid() || !fourDigitYear(day))
+        return false;
+    putDate(out, day);
+    out[10] = 'T';
+    putDigits(out + 11, secondsOfDay / 3600, 2);
+    out[13] = ':';
+    putDigits(out + 14, secondsOfDay / 60 % 60, 2);
+    out[16] = ':';
+    putDigits(out + 17, secondsOfDay % 60, 2);
+    return true;
+}
+
 QString dateTimeText(const QDateTime &dt)
 {
     if (!dt.isValid())
         return QString();
-    const QDate d = dt.date();
-    if (!fourDigitYear(d))
-        return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    const QTime t = dt.time();
     char buf[19];
-    putDate(buf, d);
-    buf[10] = 'T';
-    putDigits(buf + 11, t.hour(), 2);
-    buf[13] = ':';
-    putDigits(buf + 14, t.minute(), 2);
-    buf[16] = ':';
-    putDigits(buf + 17, t.second(), 2);
+    if (!writeDateTime(buf, dt.date(), dt.time().msecsSinceStartOfDay() / 1000))
+        return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     return QString::fromLatin1(buf, 19);
 }
 

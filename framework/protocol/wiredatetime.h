@@ -11,6 +11,10 @@ namespace kiv::wire {
 // The empty text for an invalid value.
 QString dateTimeText(const QDateTime &dt);
 QString dateText(const QDate &d);
+// The 19 characters of a moment's text, for writers that hold a day and a time of day rather
+// than a QDateTime; false, with nothing written, for an invalid day or one outside the years
+// 1 to 9999.
+bool writeDateTime(char *out, const QDate &day, int secondsOfDay);
 
 // Each answers an invalid value for a text of another shape or a moment that does not exist.
 // A fraction of a second after the seconds is accepted and dropped.
