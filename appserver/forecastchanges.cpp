@@ -91,31 +91,21 @@ const QStringList kComparedOnly = {QStringLiteral("ORDEM"), QStringLiteral("IDTP
 const QHash<QString, int> kWidths = {
     {QStringLiteral("IDTPPREVPPT"), 1}, {QStringLiteral("CDEQUIPPPT"), 4}, {QStringLiteral("SGPREFIXOPPT"), 10}};
 
-// "col = ?" for a value read, "col IS NULL" (or empty) for a missing one.
-void compareOriginal(QStringList &where, QVariantList &params, const QString &column, const QVariant &original,
-                     bool isQuantity, const QString &row)
+// The value of a stored column as the operator read it: quantities as whole numbers (null
+// stays null), texts as texts.
+ForecastValue readValue(const QString &column, const QVariant &original, bool isQuantity, const QString &row)
 {
-    if (isQuantity) {
-        if (original.isNull()) {
-            where << column + QStringLiteral(" IS NULL");
-            return;
-        }
-        bool ok = false;
-        const double d = original.toDouble(&ok);
-        if (!ok || std::floor(d) != d) {
-            // Never a stored value: the row cannot match.
-            throw MethodFailure(conflictText(row));
-        }
-        where << column + QStringLiteral(" = ?");
-        params << static_cast<int>(d);
-        return;
+    if (!isQuantity)
+        return {column, emptyValue(original) ? QVariant() : QVariant(original.toString())};
+    if (original.isNull())
+        return {column, QVariant()};
+    bool ok = false;
+    const double d = original.toDouble(&ok);
+    if (!ok || std::floor(d) != d) {
+        // Never a stored value: the row cannot match.
+        throw MethodFailure(conflictText(row));
     }
-    if (emptyValue(original)) {
-        where << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column);
-        return;
-    }
-    where << column + QStringLiteral(" = ?");
-    params << original.toString();
+    return {column, static_cast<int>(d)};
 }
 
 QString forecastRowText(const Delta &delta, const QVector<QVariant> &row)
@@ -154,26 +144,23 @@ void applyForecastChange(CallContext &ctx, const Delta &delta, const kiv::DeltaC
     const QString row = forecastRowText(delta, insert ? change.current : change.original);
     refuseKind(change, row);
 
-    QStringList where;
-    QVariantList whereParams;
-    for (const QString &k : kForecastKey) {
-        const QVariant v = delta.value(change.original, k);
-        if (v.isNull())
+    for (const QString &k : kForecastKey)
+        if (delta.value(change.original, k).isNull())
             throw MethodFailure(QStringLiteral("%1: o campo %2 da chave está vazio.").arg(row, k));
-        where << k + QStringLiteral(" = ?");
-        whereParams << (k == QLatin1String("DTHRPLAPPT") ? QVariant(dateTimeOf(v)) : QVariant(v.toString()));
-    }
+    const auto original = [&](const char *field) { return textOf(delta.value(change.original, QLatin1String(field))); };
+    const LegKey key{original("CDFILIAL"), original("CDCIAPPT"), original("NRVOOPPT"), original("CDTRECHOPPT")};
+    const QDateTime takeOff = dateTimeOf(delta.value(change.original, QStringLiteral("DTHRPLAPPT")));
+    const QString cdClasse = original("CDCLASSEPPT");
+    QVector<ForecastValue> read;
     for (const QString &c : kQuantities)
         if (delta.has(c))
-            compareOriginal(where, whereParams, c, delta.value(change.original, c), true, row);
+            read.append(readValue(c, delta.value(change.original, c), true, row));
     for (const QString &c : kOptionalTexts + kComparedOnly)
         if (delta.has(c))
-            compareOriginal(where, whereParams, c, delta.value(change.original, c), false, row);
+            read.append(readValue(c, delta.value(change.original, c), false, row));
 
     if (change.kind == kiv::DeltaChange::Delete) {
-        if (ctx.sql().exec(QStringLiteral("DELETE FROM PREVPAXTEMP WHERE ") + where.join(QStringLiteral(" AND ")),
-                           whereParams)
-            == 0)
+        if (ctx.store().deleteForecastRow(key, takeOff, cdClasse, read) == 0)
             throw MethodFailure(conflictText(row));
         return;
     }
@@ -187,17 +174,11 @@ void applyForecastChange(CallContext &ctx, const Delta &delta, const kiv::DeltaC
                 QStringLiteral("%1: o campo %2 faz parte da chave e não pode ser alterado.").arg(row, k));
     }
     // An aircraft must be one the airline has at the branch.
-    const QString cdFilial = textOf(delta.value(change.original, QStringLiteral("CDFILIAL")));
-    const QString cdCia = textOf(delta.value(change.original, QStringLiteral("CDCIAPPT")));
     QString cdEquip, prefixEquipment;
-    QStringList set;
-    QVariantList setParams;
-    for (const QString &c : kQuantities) {
-        if (!delta.has(c))
-            continue;
-        set << c + QStringLiteral(" = ?");
-        setParams << quantity(delta.value(change.current, c), c, row);
-    }
+    QVector<ForecastValue> set;
+    for (const QString &c : kQuantities)
+        if (delta.has(c))
+            set.append({c, quantity(delta.value(change.current, c), c, row)});
     for (const QString &c : kOptionalTexts) {
         if (!delta.has(c))
             continue;
@@ -208,22 +189,19 @@ void applyForecastChange(CallContext &ctx, const Delta &delta, const kiv::DeltaC
         if (c == QLatin1String("IDTPPREVPPT") && v.isEmpty())
             throw MethodFailure(QStringLiteral("%1: o tipo de previsão não pode ficar vazio.").arg(row));
         if (c == QLatin1String("CDEQUIPPPT") && !v.isEmpty())
-            requireFleetEquipment(ctx.store(), cdFilial, cdCia, v, row);
+            requireFleetEquipment(ctx.store(), key.cdFilial, key.cdCia, v, row);
         if (c == QLatin1String("SGPREFIXOPPT") && !v.isEmpty())
-            prefixEquipment = requireFleetPrefix(ctx.store(), cdFilial, cdCia, v, row);
+            prefixEquipment = requireFleetPrefix(ctx.store(), key.cdFilial, key.cdCia, v, row);
         if (c == QLatin1String("CDEQUIPPPT"))
             cdEquip = v;
-        set << c + QStringLiteral(" = ?");
-        setParams << nullIfEmpty(v);
+        set.append({c, nullIfEmpty(v)});
     }
     if (!prefixEquipment.isEmpty() && !cdEquip.isEmpty() && prefixEquipment != cdEquip)
         throw MethodFailure(QStringLiteral("%1: o prefixo é do equipamento %2, não do %3.")
                                 .arg(row, quoted(prefixEquipment), quoted(cdEquip)));
     if (set.isEmpty())
         return;
-    const QString sql = QStringLiteral("UPDATE PREVPAXTEMP SET %1 WHERE %2")
-                            .arg(set.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
-    if (ctx.sql().exec(sql, setParams + whereParams) == 0)
+    if (ctx.store().updateForecastRow(key, takeOff, cdClasse, set, read) == 0)
         throw MethodFailure(conflictText(row));
 }
 } // namespace
@@ -277,17 +255,10 @@ QJsonValue setPrevPaxTempZerada(CallContext &ctx)
             const int pax = quantity(v(change.current, "QTTOTPAXATPPT"), QStringLiteral("QTTOTPAXATPPT"), row);
             const int sby = quantity(v(change.current, "QTPAXSBYPPT"), QStringLiteral("QTPAXSBYPPT"), row);
             // Every take-off of the leg that this row stands for (still zero) gets the quantities.
-            const QString sql =
-                pax != paxBefore
-                    ? QStringLiteral("UPDATE PREVPAXTEMP SET QTTOTPAXATPPT = ?, QTPAXSBYPPT = ?, IDTPPREVPPT = '3' ")
-                    : QStringLiteral("UPDATE PREVPAXTEMP SET QTTOTPAXATPPT = ?, QTPAXSBYPPT = ? ");
-            const int n = ctx.sql().exec(
-                sql
-                    + QStringLiteral("WHERE CDFILIAL = ? AND CDCIAPPT = ? AND NRVOOPPT = ? AND CDTRECHOPPT = ? "
-                                     "AND CDCLASSEPPT = ? AND QTTOTPAXATPPT = ? AND QTPAXSBYPPT = ?"),
-                {pax, sby, cdFilial, textOf(v(change.original, "CDCIAPPT")), textOf(v(change.original, "NRVOOPPT")),
-                 textOf(v(change.original, "CDTRECHOPPT")), textOf(v(change.original, "CDCLASSEPPT")), paxBefore,
-                 sbyBefore});
+            const LegKey key{cdFilial, textOf(v(change.original, "CDCIAPPT")), textOf(v(change.original, "NRVOOPPT")),
+                             textOf(v(change.original, "CDTRECHOPPT"))};
+            const int n = ctx.store().setZeroForecastQuantities(key, textOf(v(change.original, "CDCLASSEPPT")),
+                                                                paxBefore, sbyBefore, pax, sby, pax != paxBefore);
             if (n == 0)
                 throw MethodFailure(conflictText(row));
         }

@@ -5,6 +5,7 @@
 #include "appserver/packets.h"
 #include "appserver/rdmgeraplanvoo.h"
 #include "appserver/workerdatabase.h"
+#include "framework/core/kiverror.h"
 #include "framework/protocol/jsonrpc.h"
 
 #include <QHash>
@@ -14,9 +15,53 @@
 namespace kiv::appserver {
 
 namespace {
-QVariant textOrNull(const QVariant &v) { return v.isNull() ? packets::null() : QVariant(v.toString()); }
+// The rows of a packet taken from a result by field name: each field from the result's column
+// of the same name (found once), in the field's type. A null value stays null, but in the
+// fields named always-set, which carry the empty text or zero instead.
+class PacketRows {
+public:
+    PacketRows(const kiv::DataPacket &layout, const SqlRows &rows, const QStringList &alwaysSet = {}) : m_rows(rows)
+    {
+        for (const kiv::PacketField &f : layout.fields) {
+            const int column = rows.column(f.name);
+            if (column < 0)
+                throw kiv::Error(QStringLiteral("O resultado não tem a coluna %1 do pacote.").arg(f.name));
+            m_fields.append({column, f.type, alwaysSet.contains(f.name)});
+        }
+    }
 
-QVariant numberOrNull(const QVariant &v) { return v.isNull() ? packets::null() : QVariant(v.toDouble()); }
+    QVector<QVariant> row(int index) const
+    {
+        const QVariantList &source = m_rows.rows.at(index);
+        QVector<QVariant> out;
+        out.reserve(m_fields.size());
+        for (const Field &f : m_fields) {
+            const QVariant &v = source.at(f.column);
+            if (v.isNull() && !f.alwaysSet) {
+                out.append(packets::null());
+                continue;
+            }
+            switch (f.type) {
+            case kiv::FieldType::Float: out.append(v.isNull() ? 0.0 : v.toDouble()); break;
+            case kiv::FieldType::Int16:
+            case kiv::FieldType::Integer: out.append(intOf(v)); break;
+            case kiv::FieldType::DateTime: out.append(dateTimeOf(v)); break;
+            case kiv::FieldType::Boolean: out.append(v.toBool()); break;
+            case kiv::FieldType::String: out.append(textOf(v)); break;
+            }
+        }
+        return out;
+    }
+
+private:
+    struct Field {
+        int column;
+        kiv::FieldType type;
+        bool alwaysSet;
+    };
+    const SqlRows &m_rows;
+    QVector<Field> m_fields;
+};
 
 void requireBranches(CallContext &ctx, const QVector<ListedLeg> &legs)
 {
@@ -66,12 +111,13 @@ QJsonValue getPrevPaxTemp(CallContext &ctx)
     ctx.requireBranch(cdFilial);
     kiv::DataPacket packet = packets::prevPaxTemp();
     const SqlRows rows = ctx.store().forecastPacketRows(key, takeOff);
-    for (const QVariantList &r : rows.rows) {
-        packet.rows.append({textOf(r.at(0)), textOf(r.at(1)), textOf(r.at(2)), textOf(r.at(3)), textOf(r.at(4)),
-                            numberOrNull(r.at(5)), numberOrNull(r.at(6)), dateTimeOf(r.at(7)), textOrNull(r.at(8)),
-                            textOrNull(r.at(9)), textOrNull(r.at(10)), textOrNull(r.at(11)), textOrNull(r.at(12)),
-                            textOrNull(r.at(13)), textOrNull(r.at(14)), textOf(r.at(15))});
-    }
+    // The row's key always carries a text; joined and optional fields may be null.
+    const PacketRows values(packet, rows,
+                            {QStringLiteral("ORDEM"), QStringLiteral("CDCIAPPT"), QStringLiteral("NRVOOPPT"),
+                             QStringLiteral("CDTRECHOPPT"), QStringLiteral("CDCLASSEPPT"), QStringLiteral("DTHRPLAPPT"),
+                             QStringLiteral("CDFILIAL")});
+    for (int i = 0; i < rows.size(); ++i)
+        packet.rows.append(values.row(i));
     // The take-off comes back to the second, as the forecast keeps it.
     ctx.setParam(4, rpc::toWire(takeOff));
     return packet.toJson();
@@ -146,19 +192,27 @@ QJsonValue getPrevPaxTempZerada(CallContext &ctx)
     const QString cdFilial = ctx.text(0);
     ctx.requireBranch(cdFilial);
     SqlRows rows = ctx.store().zeroForecastRows(cdFilial);
-    // SGCIA, NRVOOPPT, CDTRECHOPPT, then ORDEM and CDCLASSEPPT
-    std::sort(rows.rows.begin(), rows.rows.end(), [](const QVariantList &a, const QVariantList &b) {
-        for (int col : {1, 2, 3, 10, 4, 9}) {
+    // Airline sign, flight and leg, then the class's order and code, then the stand-by quantity.
+    QVector<int> order;
+    for (const char *field : {"SGCIA", "NRVOOPPT", "CDTRECHOPPT", "ORDEM", "CDCLASSEPPT"})
+        order << rows.column(QLatin1String(field));
+    const int standBy = rows.column(QStringLiteral("QTPAXSBYPPT"));
+    std::sort(rows.rows.begin(), rows.rows.end(), [&](const QVariantList &a, const QVariantList &b) {
+        for (int col : order) {
             const QString x = textOf(a.at(col)), y = textOf(b.at(col));
             if (x != y)
-                return col == 9 ? intOf(a.at(col)) < intOf(b.at(col)) : x < y;
+                return x < y;
         }
-        return false;
+        return intOf(a.at(standBy)) < intOf(b.at(standBy));
     });
     kiv::DataPacket packet = packets::prevPaxTempZerada();
-    for (const QVariantList &r : rows.rows)
-        packet.rows.append({textOf(r.at(0)), textOf(r.at(1)), textOf(r.at(2)), textOf(r.at(3)), textOf(r.at(4)),
-                            textOf(r.at(5)), textOf(r.at(6)), textOf(r.at(7)), intOf(r.at(8)), intOf(r.at(9))});
+    QStringList everyField;
+    for (const kiv::PacketField &f : packet.fields)
+        everyField << f.name;
+    // Rows of legs gone from the schedule, or of unknown codes, carry empty texts.
+    const PacketRows values(packet, rows, everyField);
+    for (int i = 0; i < rows.size(); ++i)
+        packet.rows.append(values.row(i));
     ctx.sessions().setZeroListingBranch(ctx.session().token, cdFilial);
     return packet.toJson();
 }

@@ -1,4 +1,5 @@
 #include "appserver/planstore.h"
+#include "framework/core/kiverror.h"
 #include "framework/database/sqlvalues.h"
 
 #include <QMap>
@@ -917,6 +918,77 @@ void PlanStore::deleteForecastClass(const LegKey &key, const QDateTime &takeOff,
     m_sql.exec(QStringLiteral("DELETE FROM PREVPAXTEMP WHERE CDFILIAL = ? AND CDCIAPPT = ? AND NRVOOPPT = ? "
                               "AND CDTRECHOPPT = ? AND DTHRPLAPPT = ? AND CDCLASSEPPT = ?"),
                keyParams(key) << takeOff << cdClasse);
+}
+
+namespace {
+// The columns of a forecast row a correction may name.
+const QStringList kForecastQuantities = {QStringLiteral("QTTOTPAXATPPT"), QStringLiteral("QTPAXSBYPPT")};
+const QStringList kForecastTexts = {QStringLiteral("ORDEM"), QStringLiteral("IDTPPREVPPT"),
+                                    QStringLiteral("CDEQUIPPPT"), QStringLiteral("SGPREFIXOPPT"),
+                                    QStringLiteral("IDTPGERPPT")};
+
+// Raises kiv::Error for a column not in the lists: statement texts vary by those names only.
+void requireForecastColumn(const QString &column)
+{
+    if (!kForecastQuantities.contains(column) && !kForecastTexts.contains(column))
+        throw Error(QStringLiteral("PREVPAXTEMP não tem a coluna corrigível %1.").arg(column));
+}
+
+// "key AND col = ? AND ..." of a forecast row that still holds what was read.
+QString forecastRowAsRead(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse,
+                          const QVector<ForecastValue> &read, QVariantList &params)
+{
+    QStringList where{QStringLiteral("CDFILIAL = ? AND CDCIAPPT = ? AND NRVOOPPT = ? AND CDTRECHOPPT = ? "
+                                     "AND DTHRPLAPPT = ? AND CDCLASSEPPT = ?")};
+    params << keyParams(key) << takeOff << cdClasse;
+    for (const ForecastValue &v : read) {
+        requireForecastColumn(v.column);
+        const bool quantity = kForecastQuantities.contains(v.column);
+        if (quantity ? v.value.isNull() : v.value.toString().isEmpty()) {
+            where << (quantity ? v.column + QStringLiteral(" IS NULL")
+                               : QStringLiteral("(%1 IS NULL OR %1 = '')").arg(v.column));
+            continue;
+        }
+        where << v.column + QStringLiteral(" = ?");
+        params << v.value;
+    }
+    return where.join(QStringLiteral(" AND "));
+}
+} // namespace
+
+int PlanStore::updateForecastRow(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse,
+                                 const QVector<ForecastValue> &set, const QVector<ForecastValue> &read)
+{
+    QStringList columns;
+    QVariantList params;
+    for (const ForecastValue &v : set) {
+        requireForecastColumn(v.column);
+        columns << v.column + QStringLiteral(" = ?");
+        params << v.value;
+    }
+    const QString where = forecastRowAsRead(key, takeOff, cdClasse, read, params);
+    return m_sql.exec(
+        QStringLiteral("UPDATE PREVPAXTEMP SET %1 WHERE %2").arg(columns.join(QStringLiteral(", ")), where), params);
+}
+
+int PlanStore::deleteForecastRow(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse,
+                                 const QVector<ForecastValue> &read)
+{
+    QVariantList params;
+    const QString where = forecastRowAsRead(key, takeOff, cdClasse, read, params);
+    return m_sql.exec(QStringLiteral("DELETE FROM PREVPAXTEMP WHERE ") + where, params);
+}
+
+int PlanStore::setZeroForecastQuantities(const LegKey &key, const QString &cdClasse, int paxRead, int sbyRead, int pax,
+                                         int sby, bool markMaximum)
+{
+    const QString set =
+        markMaximum ? QStringLiteral("UPDATE PREVPAXTEMP SET QTTOTPAXATPPT = ?, QTPAXSBYPPT = ?, IDTPPREVPPT = '3' ")
+                    : QStringLiteral("UPDATE PREVPAXTEMP SET QTTOTPAXATPPT = ?, QTPAXSBYPPT = ? ");
+    return m_sql.exec(set
+                          + QStringLiteral("WHERE CDFILIAL = ? AND CDCIAPPT = ? AND NRVOOPPT = ? AND CDTRECHOPPT = ? "
+                                           "AND CDCLASSEPPT = ? AND QTTOTPAXATPPT = ? AND QTPAXSBYPPT = ?"),
+                      QVariantList{pax, sby} << keyParams(key) << cdClasse << paxRead << sbyRead);
 }
 
 SqlRows PlanStore::zeroForecastRows(const QString &cdFilial)

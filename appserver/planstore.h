@@ -96,6 +96,13 @@ enum class ListFacts {
     Aircraft, // also the flights' registered aircraft and every configuration they may use
 };
 
+// A stored column of a forecast row with a value: one to write, or the one an operator read
+// (a text read empty matches the empty text and NULL alike; a quantity read null, NULL).
+struct ForecastValue {
+    QString column;
+    QVariant value;
+};
+
 struct OperatorRow {
     QString cdOperador;
     QString passwordHash;
@@ -186,6 +193,17 @@ public:
     void setForecastAircraft(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse, const QString &ordem,
                              const Aircraft &aircraft);
     void deleteForecastClass(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse);
+    // The operator's corrections of one forecast row (leg, take-off, class), made only while the
+    // row still holds every value read; each answers the rows it changed (0 or 1). Columns
+    // are ORDEM, the quantities and the forecast's kind, aircraft and generation type.
+    int updateForecastRow(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse,
+                          const QVector<ForecastValue> &set, const QVector<ForecastValue> &read);
+    int deleteForecastRow(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse,
+                          const QVector<ForecastValue> &read);
+    // The quantities of a leg's class on every forecast (of any take-off) that still holds
+    // the quantities read, the kind marked maximum ("3") when asked; answers how many rows.
+    int setZeroForecastQuantities(const LegKey &key, const QString &cdClasse, int paxRead, int sbyRead, int pax,
+                                  int sby, bool markMaximum);
     SqlRows zeroForecastRows(const QString &cdFilial);
 
 private:
