@@ -65,36 +65,47 @@ QString codes(const QStringList &parts)
     return key;
 }
 
-// Keys read together: "(A = ? AND B = ?) OR ..." for kKeysPerRead keys, so that one text
-// serves every read (a short last batch repeats its last key). Each key is whole, branch
-// included, so that every engine looks each one up in the primary key.
-constexpr int kKeysPerRead = 32;
+// Keys read together: head + "(term OR term ...)" + tail, the term being one key's condition,
+// "(A = ? AND B = ?)". A batch holds 32 keys, or fewer for what is left: the smallest of 16, 4
+// and 1 that holds it (a short batch repeats its last key), so that a statement has four texts
+// at most and a list of one leg binds one key. Each key is whole, branch included, so that
+// every engine looks each one up in the primary key.
+struct KeyedText {
+    QString head, term, tail;
+};
 
-// The condition of one key, repeated for a batch.
-QString anyOf(const QString &term)
-{
-    QStringList all;
-    for (int i = 0; i < kKeysPerRead; ++i)
-        all << term;
-    return QLatin1Char('(') + all.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-}
-
-QString anyOfKeys(const QStringList &columns)
+QString keyTerm(const QStringList &columns)
 {
     QStringList one;
     for (const QString &c : columns)
         one << c + QStringLiteral(" = ?");
-    return anyOf(QLatin1Char('(') + one.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
+    return QLatin1Char('(') + one.join(QStringLiteral(" AND ")) + QLatin1Char(')');
 }
 
-// Runs `read` once per batch of keys with the batch's key values bound.
-void inBatches(const QVector<QVariantList> &keys, const std::function<void(const QVariantList &params)> &read)
+// Runs `run` once per batch of keys with the batch's text and key values.
+void inBatches(const QVector<QVariantList> &keys, const KeyedText &text,
+               const std::function<void(const QString &batchText, const QVariantList &params)> &run)
 {
-    for (int from = 0; from < keys.size(); from += kKeysPerRead) {
+    constexpr int kSizes[] = {32, 16, 4, 1};
+    QString texts[4];
+    for (int from = 0; from < keys.size();) {
+        const int left = int(keys.size()) - from;
+        int size = 0;
+        while (size < 3 && kSizes[size + 1] >= std::min(left, 32))
+            ++size;
+        const int n = kSizes[size];
+        if (texts[size].isEmpty()) {
+            QStringList all;
+            for (int i = 0; i < n; ++i)
+                all << text.term;
+            texts[size] =
+                text.head + QLatin1Char('(') + all.join(QStringLiteral(" OR ")) + QLatin1Char(')') + text.tail;
+        }
         QVariantList params;
-        for (int i = 0; i < kKeysPerRead; ++i)
+        for (int i = 0; i < n; ++i)
             params << keys.at(std::min(int(keys.size()) - 1, from + i));
-        read(params);
+        run(texts[size], params);
+        from += n;
     }
 }
 
@@ -178,10 +189,9 @@ void readClassesAhead(SqlExec &sql, const QString &select, const QStringList &ke
     QStringList order;
     for (int i = 1; i <= width + 1; ++i)
         order << QString::number(i);
-    const QString text =
-        select + anyOfKeys(keyColumns) + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-    inBatches(keys, [&](const QVariantList &params) {
-        sql.read(text, params, [&](SqlReader &r) {
+    const KeyedText text{select, keyTerm(keyColumns), QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "))};
+    inBatches(keys, text, [&](const QString &batchText, const QVariantList &params) {
+        sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next()) {
                 QStringList parts;
                 for (int i = 0; i < width; ++i)
@@ -371,10 +381,10 @@ void PlanStore::readAhead(const QString &cdFilial, const QVector<LegKey> &legs, 
     }
     if (legKeys.isEmpty())
         return;
-    const QString legsText =
-        kLegColumns + QStringLiteral("WHERE ") + anyOfKeys({"T.CDFILIAL", "T.CDCIA", "T.NRVOO", "T.CDTRECHO"});
-    inBatches(legKeys, [&](const QVariantList &params) {
-        for (const Leg &l : readLegs(m_sql, legsText, params))
+    const KeyedText legsText{kLegColumns + QStringLiteral("WHERE "),
+                             keyTerm({"T.CDFILIAL", "T.CDCIA", "T.NRVOO", "T.CDTRECHO"}), QString()};
+    inBatches(legKeys, legsText, [&](const QString &batchText, const QVariantList &params) {
+        for (const Leg &l : readLegs(m_sql, batchText, params))
             m_legs.insert(codes({l.cdFilial, l.cdCia, l.nrVoo, l.cdTrecho}), l);
     });
     if (facts == ListFacts::Aircraft)
@@ -387,10 +397,10 @@ void PlanStore::readAircraftAhead(const QString &cdFilial, const QVector<QVarian
 {
     for (const QVariantList &f : flightKeys)
         m_registered.insert(codes({cdFilial, f.at(1).toString(), f.at(2).toString()}), {});
-    const QString flightsText = QStringLiteral("SELECT CDCIA, NRVOO, CDEQUIP, SGPREFIXO FROM VOO WHERE ")
-                                + anyOfKeys({"CDFILIAL", "CDCIA", "NRVOO"});
-    inBatches(flightKeys, [&](const QVariantList &params) {
-        m_sql.read(flightsText, params, [&](SqlReader &r) {
+    const KeyedText flightsText{QStringLiteral("SELECT CDCIA, NRVOO, CDEQUIP, SGPREFIXO FROM VOO WHERE "),
+                                keyTerm({"CDFILIAL", "CDCIA", "NRVOO"}), QString()};
+    inBatches(flightKeys, flightsText, [&](const QString &batchText, const QVariantList &params) {
+        m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next())
                 m_registered.insert(codes({cdFilial, r.text(0), r.text(1)}), {r.text(2), r.text(3)});
         });
@@ -409,10 +419,10 @@ void PlanStore::readAircraftAhead(const QString &cdFilial, const QVector<QVarian
             keys.append({cdFilial, cia, given.sgPrefixo});
             m_prefixEquipment.insert(codes({cdFilial, cia, given.sgPrefixo}), std::nullopt);
         }
-        const QString text = QStringLiteral("SELECT CDCIA, CDEQUIP FROM PREFIXOCIA WHERE ")
-                             + anyOfKeys({"CDFILIAL", "CDCIA", "SGPREFIXO"});
-        inBatches(keys, [&](const QVariantList &params) {
-            m_sql.read(text, params, [&](SqlReader &r) {
+        const KeyedText text{QStringLiteral("SELECT CDCIA, CDEQUIP FROM PREFIXOCIA WHERE "),
+                             keyTerm({"CDFILIAL", "CDCIA", "SGPREFIXO"}), QString()};
+        inBatches(keys, text, [&](const QString &batchText, const QVariantList &params) {
+            m_sql.read(batchText, params, [&](SqlReader &r) {
                 while (r.next())
                     m_prefixEquipment.insert(codes({cdFilial, r.text(0), given.sgPrefixo}), r.text(1));
             });
@@ -455,10 +465,10 @@ void PlanStore::readAircraftAhead(const QString &cdFilial, const QVector<QVarian
         needEquipment(f.at(1).toString(), a.cdEquip);
         needPrefix(f.at(1).toString(), a.sgPrefixo);
     }
-    const QString fliesText =
-        QStringLiteral("SELECT CDCIA, CDEQUIP FROM EQUIPCIA WHERE ") + anyOfKeys({"CDFILIAL", "CDCIA", "CDEQUIP"});
-    inBatches(flown, [&](const QVariantList &params) {
-        m_sql.read(fliesText, params, [&](SqlReader &r) {
+    const KeyedText fliesText{QStringLiteral("SELECT CDCIA, CDEQUIP FROM EQUIPCIA WHERE "),
+                              keyTerm({"CDFILIAL", "CDCIA", "CDEQUIP"}), QString()};
+    inBatches(flown, fliesText, [&](const QString &batchText, const QVariantList &params) {
+        m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next())
                 m_flies.insert(codes({cdFilial, r.text(0), r.text(1)}), true);
         });
@@ -481,10 +491,10 @@ void PlanStore::readCyclesAhead(const QString &cdFilial)
     QVector<QVariantList> keys;
     for (const QString &cia : m_airlines)
         keys.append({cdFilial, cia});
-    const QString text =
-        QStringLiteral("SELECT CDCIA, DTINICIO, DTFIM FROM CICLOFREQ WHERE ") + anyOfKeys({"CDFILIAL", "CDCIA"});
-    inBatches(keys, [&](const QVariantList &params) {
-        m_sql.read(text, params, [&](SqlReader &r) {
+    const KeyedText text{QStringLiteral("SELECT CDCIA, DTINICIO, DTFIM FROM CICLOFREQ WHERE "),
+                         keyTerm({"CDFILIAL", "CDCIA"}), QString()};
+    inBatches(keys, text, [&](const QString &batchText, const QVariantList &params) {
+        m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next())
                 (*m_cycleRanges)[r.text(0)].append({r.date(1), r.date(2)});
         });
@@ -695,22 +705,22 @@ QHash<LegMoment, QVector<SourcePlan>> PlanStore::sourcePlans(const QString &cdFi
             keys.append(k);
         }
     }
-    const QString text =
+    const KeyedText text{
         QStringLiteral(
             "SELECT P.CDCIA, P.NRVOO, P.CDTRECHO, P.DTHRPLAVOOPV, C.CDCLASSE, L.ORDEM, C.QTTOTPAX, C.QTPAXSBY "
             "FROM PLANOVOO P LEFT JOIN PLANOVOOCLASSE C ON C.CDFILIAL = P.CDFILIAL AND C.CDCIA = P.CDCIA "
             "AND C.NRVOO = P.NRVOO AND C.CDTRECHO = P.CDTRECHO AND C.DTHRPLAVOOPV = P.DTHRPLAVOOPV "
-            "LEFT JOIN CLASSE L ON L.CDCLASSE = C.CDCLASSE WHERE ")
-        + anyOf(term) + QStringLiteral(" ORDER BY P.CDCIA, P.NRVOO, P.CDTRECHO, P.DTHRPLAVOOPV, C.CDCLASSE");
+            "LEFT JOIN CLASSE L ON L.CDCLASSE = C.CDCLASSE WHERE "),
+        term, QStringLiteral(" ORDER BY P.CDCIA, P.NRVOO, P.CDTRECHO, P.DTHRPLAVOOPV, C.CDCLASSE")};
     // The plans read, by leg and moment (to the second). A plan may be the pick of take-offs
     // in two batches: the rows of the batch that read it first are its classes.
     auto secondOf = [](const QDateTime &moment) {
         return moment.date().toJulianDay() * 86400 + moment.time().msecsSinceStartOfDay() / 1000;
     };
     QHash<QString, QMap<qint64, SourcePlan>> read;
-    inBatches(keys, [&](const QVariantList &params) {
+    inBatches(keys, text, [&](const QString &batchText, const QVariantList &params) {
         QSet<std::pair<QString, qint64>> fresh;
-        m_sql.read(text, params, [&](SqlReader &r) {
+        m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next()) {
                 const QString leg = codes({cdFilial, r.text(0), r.text(1), r.text(2)});
                 const QDateTime moment = r.dateTime(3);
@@ -833,11 +843,11 @@ void readForecasts(SqlReader &r, const QString &cdFilial, QHash<LegMoment, QVect
 QHash<LegMoment, QVector<ForecastRow>> PlanStore::forecastsOf(const QVector<LegTakeOff> &legs)
 {
     QHash<LegMoment, QVector<ForecastRow>> out;
-    const QString text = kForecastColumns + QStringLiteral("WHERE ")
-                         + anyOfKeys({"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"})
-                         + QStringLiteral(" ORDER BY CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, ORDEM, CDCLASSEPPT");
-    inBatches(momentKeys(legs), [&](const QVariantList &params) {
-        m_sql.read(text, params, [&](SqlReader &r) { readForecasts(r, params.at(0).toString(), out); });
+    const KeyedText text{kForecastColumns + QStringLiteral("WHERE "),
+                         keyTerm({"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"}),
+                         QStringLiteral(" ORDER BY CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, ORDEM, CDCLASSEPPT")};
+    inBatches(momentKeys(legs), text, [&](const QString &batchText, const QVariantList &params) {
+        m_sql.read(batchText, params, [&](SqlReader &r) { readForecasts(r, params.at(0).toString(), out); });
     });
     return out;
 }
@@ -845,10 +855,11 @@ QHash<LegMoment, QVector<ForecastRow>> PlanStore::forecastsOf(const QVector<LegT
 QHash<LegMoment, QString> PlanStore::planSituationsOf(const QVector<LegTakeOff> &legs)
 {
     QHash<LegMoment, QString> out;
-    const QString text = QStringLiteral("SELECT CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITABASPV FROM PLANOVOO WHERE ")
-                         + anyOfKeys({"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV"});
-    inBatches(momentKeys(legs), [&](const QVariantList &params) {
-        m_sql.read(text, params, [&](SqlReader &r) {
+    const KeyedText text{
+        QStringLiteral("SELECT CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITABASPV FROM PLANOVOO WHERE "),
+        keyTerm({"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV"}), QString()};
+    inBatches(momentKeys(legs), text, [&](const QString &batchText, const QVariantList &params) {
+        m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next())
                 out.insert(LegMoment(r.text(0), r.text(1), r.text(2), r.dateTime(3)), r.text(4));
         });
@@ -883,9 +894,9 @@ QHash<LegMoment, QString> PlanStore::planSituationsBetween(const QString &cdFili
 void PlanStore::deleteForecasts(const QVector<LegTakeOff> &legs)
 {
     const QVector<QVariantList> keys = momentKeys(legs);
-    const QString text = QStringLiteral("DELETE FROM PREVPAXTEMP WHERE ")
-                         + anyOfKeys({"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"});
-    inBatches(keys, [&](const QVariantList &params) { m_sql.exec(text, params); });
+    const KeyedText text{QStringLiteral("DELETE FROM PREVPAXTEMP WHERE "),
+                         keyTerm({"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"}), QString()};
+    inBatches(keys, text, [&](const QString &batchText, const QVariantList &params) { m_sql.exec(batchText, params); });
 }
 
 void PlanStore::insertForecasts(const QVector<ForecastRow> &rows)

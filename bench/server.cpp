@@ -1,4 +1,5 @@
-// kiv-bench server [--legs N] [--clients C] [--seconds S] [--think MS] [--workers W]: the
+// kiv-bench server [--legs N] [--clients C] [--seconds S] [--think MS] [--workers W]
+// [--write-rounds R]: the
 // application server on loopback over a day of N legs (default 1,000).
 //  - Refused logins of a known and of unknown operator codes, against each other.
 //  - Refresh throughput (the screen's five calls GetParamComis, GetVooProd, GetVooAtendidos,
@@ -7,8 +8,10 @@
 //    with a pause of MS milliseconds (default 100) between a client's refreshes. Each phase
 //    prints refreshes per second, the ratio to one client, the refresh time (median, 99th
 //    percentile, slowest) and the cores the server used.
-//  - The writes GeraPrevPax and GeraPlanoVoo for 100 and 1,000 legs, against inserting the
-//    same rows with one prepared statement in one transaction on the engine.
+//  - The writes GeraPrevPax and GeraPlanoVoo for 100 and 1,000 legs, R rounds (default 15; half
+//    as many of 1,000 legs), against inserting the same rows with one prepared statement in one
+//    transaction on the engine: the call's time, the bare inserts' and their ratio round by
+//    round, each as the median and the 10th and 90th percentiles.
 //  - Generation throughput: one client, then C clients, each selecting and generating one leg
 //    of its own at a time.
 // --workers is passed on to kiv-appserver (its default otherwise); --db serves another
@@ -127,8 +130,9 @@ void fillDatabase(const QString &file, int legs)
 // The five calls of one refresh of the screen.
 bool refresh(Client &c) { return c.refresh(QStringLiteral("0001"), kDay); }
 
-// The free legs from..from+count (neither planned nor selected), as the screen lists them.
-QString listOf(int from, int count, bool withBranch)
+// The free legs from..from+count (neither planned nor selected), as the screen lists them,
+// taking off on kDay + days.
+QString listOf(int from, int count, bool withBranch, int days = 0)
 {
     QString text;
     const QChar sep(0x00F8);
@@ -136,20 +140,10 @@ QString listOf(int from, int count, bool withBranch)
         if (i % 10 == 1 || i % 10 == 2)
             continue;
         text += (withBranch ? QStringLiteral("0001") + sep : QString()) + airline(i) + sep + flightNumber(i) + sep
-                + "01" + sep + QDateTime(kDay, takeOffTime(i)).toString("dd/MM/yyyy HH:mm:ss") + "\r\n";
+                + "01" + sep + QDateTime(kDay.addDays(days), takeOffTime(i)).toString("dd/MM/yyyy HH:mm:ss") + "\r\n";
         ++n;
     }
     return text;
-}
-
-// The index after the last leg listOf(from, count) takes.
-int listEnd(int from, int count)
-{
-    int i = from;
-    for (int n = 0; n < count; ++i)
-        if (i % 10 != 1 && i % 10 != 2)
-            ++n;
-    return i;
 }
 
 // kiv-appserver as a child process on a free port.
@@ -425,40 +419,48 @@ double bareInserts(kiv::TDMDBGeral &db, const QList<AddedRows> &tables)
 }
 
 struct WriteFigures {
-    Sample callMs, bareMs;
+    Sample callMs, bareMs, ratio;
+    void add(double call, double bare)
+    {
+        callMs.add(call);
+        bareMs.add(bare);
+        ratio.add(call / bare);
+    }
 };
 
-// GeraPrevPax then GeraPlanoVoo over `legs` listed legs, `rounds` times on fresh legs.
-void measureWrites(QTextStream &out, int legs, int rounds, int &nextLeg, Client &client, kiv::TDMDBGeral &db)
+// GeraPrevPax then GeraPlanoVoo over `legs` listed legs, `rounds` times, each round on the same
+// legs a day later than the one before (from kDay + firstDay): every round writes as many
+// rows on a day of its own. Each call is set against the bare inserts of the rows it wrote,
+// round by round.
+void measureWrites(QTextStream &out, int legs, int rounds, int firstDay, Client &client, kiv::TDMDBGeral &db)
 {
     kiv::SqlExec sql(&db);
     WriteFigures prevPax, plan;
     const QString now = QDateTime(kDay, QTime(5, 0)).toString("yyyy-MM-ddTHH:mm:ss");
     for (int r = 0; r < rounds; ++r) {
-        const int from = nextLeg;
-        nextLeg = listEnd(from, legs);
+        const int day = firstDay + r;
         QSet<QString> before = rowKeys(sql, "PREVPAXTEMP");
         QElapsedTimer t;
         t.start();
-        if (!client.call("GeraPrevPax", {"0001", listOf(from, legs, false), "3", "", "", now, "", "9", "P", 0}))
+        if (!client.call("GeraPrevPax", {"0001", listOf(0, legs, false, day), "3", "", "", now, "", "9", "P", 0}))
             throw kiv::Error(QStringLiteral("GeraPrevPax failed: %1").arg(QString::fromUtf8(client.lastBody())));
-        prevPax.callMs.add(double(t.nsecsElapsed()) / 1e6);
+        const double prevPaxMs = double(t.nsecsElapsed()) / 1e6;
         db.beginTransaction();
         const AddedRows forecasts = takeAdded(sql, "PREVPAXTEMP", before);
         db.commit();
-        prevPax.bareMs.add(bareInserts(db, {forecasts}));
+        prevPax.add(prevPaxMs, bareInserts(db, {forecasts}));
 
         before = rowKeys(sql, "PLANOVOO");
         const QSet<QString> beforeClasses = rowKeys(sql, "PLANOVOOCLASSE");
         t.restart();
-        if (!client.call("GeraPlanoVoo", {listOf(from, legs, true), "0001", "DEMO", false}))
+        if (!client.call("GeraPlanoVoo", {listOf(0, legs, true, day), "0001", "DEMO", false}))
             throw kiv::Error(QStringLiteral("GeraPlanoVoo failed: %1").arg(QString::fromUtf8(client.lastBody())));
-        plan.callMs.add(double(t.nsecsElapsed()) / 1e6);
+        const double planMs = double(t.nsecsElapsed()) / 1e6;
         db.beginTransaction();
         const AddedRows classes = takeAdded(sql, "PLANOVOOCLASSE", beforeClasses);
         const AddedRows plans = takeAdded(sql, "PLANOVOO", before);
         db.commit();
-        plan.bareMs.add(bareInserts(db, {plans, classes}));
+        plan.add(planMs, bareInserts(db, {plans, classes}));
     }
     for (const auto &[name, f] : {std::pair<QString, WriteFigures &>{"GeraPrevPax", prevPax}, {"GeraPlanoVoo", plan}})
         out << QStringLiteral("  %1 %2 legs: %3 bare inserts %4 %5\n")
@@ -466,7 +468,7 @@ void measureWrites(QTextStream &out, int legs, int rounds, int &nextLeg, Client 
                    .arg(legs, 5)
                    .arg(f.callMs.text() + " ms,", -26)
                    .arg(f.bareMs.text() + " ms:", -22)
-                   .arg(kivbench::ratioText(f.callMs.median(), f.bareMs.median()));
+                   .arg(f.ratio.text(2) + "x");
     out.flush();
 }
 
@@ -516,6 +518,9 @@ KIV_BENCH_OPTIONS(server, "The application server under concurrent clients: refr
            QStringLiteral("TARGET"), QString());
     cl.add(QStringLiteral("workers"), QStringLiteral("Workers of the server; 0 leaves the server's default."),
            QStringLiteral("W"), QStringLiteral("0"));
+    cl.add(QStringLiteral("write-rounds"),
+           QStringLiteral("Rounds of the writes of 100 legs (of 1,000 legs: half as many, at least 3)."),
+           QStringLiteral("R"), QStringLiteral("15"));
 }
 
 KIV_BENCH(server)
@@ -526,6 +531,7 @@ KIV_BENCH(server)
     const double seconds = args.doubleValue(QStringLiteral("seconds"), 0.1);
     const int thinkMs = args.intValue(QStringLiteral("think"), 0, 3600000);
     const int workers = args.intValue(QStringLiteral("workers"), 0, 256);
+    const int writeRounds = args.intValue(QStringLiteral("write-rounds"), 1, 100);
 
     try {
         QTemporaryDir dir;
@@ -555,21 +561,25 @@ KIV_BENCH(server)
             generationPhase(out, server, clients, legs, seconds, 60);
         }
 
-        // The writes on a schedule of their own, large enough for fresh legs in every round.
+        // The writes on a schedule of their own: 1,000 daily legs, each round on a day of its own.
         const QString writes = target.isEmpty() ? dir.filePath("writes.db") : target;
-        fillDatabase(writes, 5200);
+        fillDatabase(writes, 1300);
         ServerProcess server(writes, workers);
         auto db = kiv::TDMDBGeral::open(writes, QStringLiteral("bench-writes"));
         Client client(server.port());
         if (!client.login())
             throw kiv::Error(QStringLiteral("the writer could not log in"));
-        out << "writes (median of the rounds, 10th-90th percentile), against the bare inserts of their rows:\n";
-        int nextLeg = 0;
+        out << QStringLiteral("writes, %1 rounds of 100 legs and %2 of 1,000 (median, 10th-90th percentile), against "
+                              "the bare inserts of their rows; the ratio is the rounds' own:\n")
+                   .arg(writeRounds)
+                   .arg(std::max(3, writeRounds / 2));
         QString warmUp;
         QTextStream unprinted(&warmUp);
-        measureWrites(unprinted, 10, 1, nextLeg, client, *db); // the worker's connection and statements warm
-        measureWrites(out, 100, 5, nextLeg, client, *db);
-        measureWrites(out, 1000, 3, nextLeg, client, *db);
+        // the worker's connection and its statements of every size warm
+        measureWrites(unprinted, 1000, 1, 1, client, *db);
+        measureWrites(unprinted, 100, 1, 2, client, *db);
+        measureWrites(out, 100, writeRounds, 10, client, *db);
+        measureWrites(out, 1000, std::max(3, writeRounds / 2), 10 + writeRounds, client, *db);
     } catch (const kiv::Error &e) {
         out << "server: " << e.text() << '\n';
         return 1;
