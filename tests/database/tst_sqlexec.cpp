@@ -194,6 +194,13 @@ private slots:
                 read << r.text(0);
         });
         QCOMPARE(read, (QStringList{"0001", "0002"}));
+        // one row wanted of a text that finds several, the first time and the next
+        for (int use = 0; use < 2; ++use) {
+            const SqlRows first = reader.select(codes, {}, 1);
+            QCOMPARE(first.size(), 1);
+            QCOMPARE(first.value(0, "CDFILIAL").toString(), QStringLiteral("0001"));
+        }
+        QVERIFY(reader.select(QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = ?"), {"none"}, 1).isEmpty());
     }
 
     void limitedFetch_data() { m_engines.addEngineRows(); }
