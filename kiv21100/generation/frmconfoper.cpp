@@ -1,6 +1,7 @@
 // The operator confirmation dialog and its creating routine.
 #include "kiv21100/generation/frmconfoper.h"
 #include "kiv21100/data/querytexts.h"
+#include "kiv21100/module/controlmakers.h"
 
 #include "framework/core/kiverror.h"
 #include "framework/database/adoibquery.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <algorithm>
 
 extern "C" {
@@ -55,20 +57,6 @@ const QStringList &messageLines()
     };
     return lines;
 }
-
-QLabel *label(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QLineEdit *edit(const QString &name, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
 } // namespace
 
 TfrmConfOper::TfrmConfOper(QWidget *parent) : kiv::TfrmRotiGeral(QStringLiteral("frmConfOper"), parent)
@@ -84,24 +72,22 @@ TfrmConfOper::TfrmConfOper(QWidget *parent) : kiv::TfrmRotiGeral(QStringLiteral(
     auto *grid = new QGridLayout(grbDadosRel);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setHorizontalSpacing(4);
-    lblOperador = label(QStringLiteral("lblOperador"), QStringLiteral("Operador"), grbDadosRel);
-    medCdOperador = edit(QStringLiteral("medCdOperador"), grbDadosRel);
+    lblOperador = makeLabel(QStringLiteral("lblOperador"), QStringLiteral("Operador"), grbDadosRel);
+    medCdOperador = makeEdit(QStringLiteral("medCdOperador"), grbDadosRel, 90);
     medCdOperador->setMaxLength(kTypedCodeLength);
-    medCdOperador->setFixedWidth(90);
     btpPesqOper = new kiv::TBtnPesquisa(QStringLiteral("btpPesqOper"), grbDadosRel);
     btpPesqOper->Title = QStringLiteral("Filial");
     btpPesqOper->SetHint(QStringLiteral("Pesquisar"));
     btpPesqOper->EmptyError = QStringLiteral("Não há operador cadastrado com permissão para realizar esta operação.");
     btpPesqOper->Edit = medCdOperador;
     btpPesqOper->DataSource = dtsOperador.get();
-    edtNmOper = edit(QStringLiteral("edtNmOper"), grbDadosRel);
+    edtNmOper = makeEdit(QStringLiteral("edtNmOper"), grbDadosRel, 0);
     edtNmOper->setEnabled(false);
     edtNmOper->setMinimumWidth(220);
-    lblSenha = label(QStringLiteral("lblSenha"), QStringLiteral("Senha"), grbDadosRel);
-    edtSenha = edit(QStringLiteral("edtSenha"), grbDadosRel);
+    lblSenha = makeLabel(QStringLiteral("lblSenha"), QStringLiteral("Senha"), grbDadosRel);
+    edtSenha = makeEdit(QStringLiteral("edtSenha"), grbDadosRel, 90);
     edtSenha->setEchoMode(QLineEdit::Password);
     edtSenha->setStyle(new PasswordStars(edtSenha)); // owned by the edit
-    edtSenha->setFixedWidth(90);
     grid->addWidget(lblOperador, 0, 0);
     grid->addWidget(medCdOperador, 0, 1);
     grid->addWidget(btpPesqOper, 0, 2);
@@ -240,9 +226,7 @@ void CriaConfOper(const QString &grupo)
     stGrupOper = grupo;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct RestoreCursor {
-            ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-        } restore;
+        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         if (!boIdCriado || !frmConfOper) {
             auto *dialog = new TfrmConfOper(kiv::hasHost() ? kiv::MainForm() : nullptr);
             // Kept after it closes, so that the caller can read its answer; released below.
