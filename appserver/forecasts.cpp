@@ -45,6 +45,7 @@ public:
             case kiv::FieldType::Float: out.append(v.isNull() ? 0.0 : v.toDouble()); break;
             case kiv::FieldType::Int16:
             case kiv::FieldType::Integer: out.append(intOf(v)); break;
+            case kiv::FieldType::Date: out.append(dateOf(v)); break;
             case kiv::FieldType::DateTime: out.append(dateTimeOf(v)); break;
             case kiv::FieldType::Boolean: out.append(v.toBool()); break;
             case kiv::FieldType::String: out.append(textOf(v)); break;
