@@ -2,13 +2,14 @@
 // The one way the suite's programs read their command lines (Qt's parser underneath):
 // --help and --version print to stdout and end the program with status 0; an unknown option,
 // a missing value or a stray argument ends it with status 2 and one line on stderr.
+#include "framework/core/kivcoreexport.h"
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 
 namespace kiv {
 
-class CommandLine {
+class KIVCORE_EXPORT CommandLine {
 public:
     // program: the name shown in messages ("kiv-seed", "kiv-bench refresh").
     CommandLine(const QString &program, const QString &description);
@@ -53,6 +54,6 @@ private:
 };
 
 // "kiv-seed 0.1" for --version.
-QString versionLine(const QString &program);
+KIVCORE_EXPORT QString versionLine(const QString &program);
 
 } // namespace kiv

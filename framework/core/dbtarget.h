@@ -4,15 +4,16 @@
 //   firebird://[user[:password]@]host:port/path   Firebird server (path on the server)
 //   firebird:///path/to/file.fdb                  embedded Firebird (no server)
 //   postgresql://user[:password]@host:port/dbname PostgreSQL (password also from PGPASSWORD)
+#include "framework/core/kivcoreexport.h"
 #include <QString>
 
 namespace kiv {
 
 enum class Dialect { SQLite, Firebird, PostgreSQL };
 
-QString dialectName(Dialect dialect);
+KIVCORE_EXPORT QString dialectName(Dialect dialect);
 
-struct DbTarget {
+struct KIVCORE_EXPORT DbTarget {
     Dialect dialect = Dialect::SQLite;
     QString host;     // empty: embedded Firebird; always empty for SQLite
     int port = -1;    // -1: the engine's default

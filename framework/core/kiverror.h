@@ -1,12 +1,13 @@
 #pragma once
 // Failures travel as exceptions. kiv::Error carries the text the operator sees;
 // kiv::Abort ends an operation silently (its message was already shown, or none is due).
+#include "framework/core/kivcoreexport.h"
 #include <QString>
 #include <exception>
 
 namespace kiv {
 
-class Error : public std::exception {
+class KIVCORE_EXPORT Error : public std::exception {
 public:
     explicit Error(QString text) : m_text(std::move(text)), m_utf8(m_text.toUtf8()) {}
     const QString &text() const noexcept { return m_text; }
@@ -18,25 +19,25 @@ private:
 };
 
 // Ends the running operation without any message.
-class Abort : public Error {
+class KIVCORE_EXPORT Abort : public Error {
 public:
     Abort() : Error(QStringLiteral("Operation aborted")) {}
 };
 
 // A database engine failed; the text is the engine's own and is never translated.
-class DatabaseError : public Error {
+class KIVCORE_EXPORT DatabaseError : public Error {
 public:
     using Error::Error;
 };
 
 // The application server reported a failure, or could not be reached.
-class ServerError : public Error {
+class KIVCORE_EXPORT ServerError : public Error {
 public:
     using Error::Error;
 };
 
 // A text could not be converted to the number or date asked for.
-class ConversionError : public Error {
+class KIVCORE_EXPORT ConversionError : public Error {
 public:
     using Error::Error;
 };

@@ -9,6 +9,7 @@
 // the whole result into a buffer with a cursor. Failures of the engine raise
 // kiv::DatabaseError with the engine's own text.
 #include "framework/core/dbtarget.h"
+#include "framework/core/kivcoreexport.h"
 #include "framework/database/sqlparams.h"
 #include "framework/recordset/fielddef.h"
 
@@ -28,7 +29,7 @@ namespace kiv {
 
 class TDMDBGeral;
 
-class QueryParam {
+class KIVCORE_EXPORT QueryParam {
 public:
     explicit QueryParam(const QString &name = QString()) : m_name(name) {}
     void SetAsString(const QString &value)
@@ -52,7 +53,7 @@ private:
 };
 
 // A field of the current row (a copy; it does not follow the cursor).
-class QueryField {
+class KIVCORE_EXPORT QueryField {
 public:
     QueryField() = default;
     QueryField(const QString &name, FieldType type, const QVariant &value) : m_name(name), m_type(type), m_value(value)
@@ -73,7 +74,7 @@ private:
     QVariant m_value;
 };
 
-class TADOIBQuery : public QObject {
+class KIVCORE_EXPORT TADOIBQuery : public QObject {
     Q_OBJECT
 public:
     explicit TADOIBQuery(const QString &name, QObject *parent = nullptr);

@@ -4,6 +4,7 @@
 // per thread (open() with a name of its own). The process-wide default, used by queries that
 // were given no connection, is set by the host.
 #include "framework/core/dbtarget.h"
+#include "framework/core/kivcoreexport.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -17,7 +18,7 @@ namespace kiv {
 
 class FirebirdReads;
 
-class TDMDBGeral {
+class KIVCORE_EXPORT TDMDBGeral {
 public:
     // Opens the target; raises kiv::DatabaseError with the engine's text when it cannot.
     // An empty name gets a unique one.

@@ -7,6 +7,7 @@
 // was committed before it runs, and the engine counts such a transaction as committed, so it
 // holds back no clean-up of old row versions. Rows are read from the engine's buffers, with
 // no variant made per value.
+#include "framework/core/kivcoreexport.h"
 #include "framework/database/walltime.h"
 
 #include <QByteArray>
@@ -21,7 +22,7 @@ namespace kiv {
 
 class FirebirdStatement;
 
-class FirebirdReads {
+class KIVCORE_EXPORT FirebirdReads {
 public:
     // Null when the driver gives no attachment handle.
     static std::unique_ptr<FirebirdReads> on(const QSqlDatabase &db);
@@ -47,7 +48,7 @@ private:
 };
 
 // One prepared text: its parameters' and columns' buffers, and its cursor.
-class FirebirdStatement {
+class KIVCORE_EXPORT FirebirdStatement {
 public:
     FirebirdStatement(unsigned int attachment, unsigned int &transaction, const QString &sql);
     ~FirebirdStatement();

@@ -4,10 +4,11 @@
 // column even when another table of the join has a CDOPERADOR too); SQLite does so only for
 // aliases and calls the name ambiguous. The same texts run on SQLite once each such name is
 // replaced by the position of the output column it names.
+#include "framework/core/kivcoreexport.h"
 #include <QString>
 
 namespace kiv {
 
-QString resolveOrderByNames(const QString &sql);
+KIVCORE_EXPORT QString resolveOrderByNames(const QString &sql);
 
 } // namespace kiv

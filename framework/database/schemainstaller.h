@@ -2,6 +2,7 @@
 // Creates the flight-plan schema on an empty database of any engine, from the DDL script of
 // its dialect (schema/<engine>.sql, built into the library as a resource).
 #include "framework/core/dbtarget.h"
+#include "framework/core/kivcoreexport.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,7 @@ namespace kiv {
 
 class TDMDBGeral;
 
-class SchemaInstaller {
+class KIVCORE_EXPORT SchemaInstaller {
 public:
     // The DDL script of a dialect.
     static QString script(Dialect dialect);

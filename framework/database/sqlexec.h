@@ -4,6 +4,7 @@
 // connection. Column names come back in upper case on every engine; date-times as QDateTime
 // and dates as QDate (on SQLite, for columns named DTHR... and DT...). Engine failures
 // raise kiv::DatabaseError with the engine's text.
+#include "framework/core/kivcoreexport.h"
 #include "framework/database/dmdbgeral.h"
 #include "framework/database/walltime.h"
 
@@ -15,7 +16,7 @@
 
 namespace kiv {
 
-struct SqlRows {
+struct KIVCORE_EXPORT SqlRows {
     QStringList columns;
     QList<QVariantList> rows;
 
@@ -31,7 +32,7 @@ struct SqlRows {
 // date and date-time texts are read by hand.
 class FirebirdStatement;
 
-class SqlReader {
+class KIVCORE_EXPORT SqlReader {
 public:
     bool next();
     int columnCount() const { return m_columns; }
@@ -56,7 +57,7 @@ private:
     int m_columns = 0;
 };
 
-class SqlExec {
+class KIVCORE_EXPORT SqlExec {
 public:
     // The connection must outlive the helper; the default is TDMDBGeral::instance().
     explicit SqlExec(TDMDBGeral *db = nullptr);
@@ -88,7 +89,7 @@ private:
 };
 
 // Begins a transaction and rolls it back on leaving the scope unless committed.
-class SqlTransaction {
+class KIVCORE_EXPORT SqlTransaction {
 public:
     explicit SqlTransaction(SqlExec &exec) : m_exec(exec) { m_exec.transaction(); }
     ~SqlTransaction();

@@ -4,14 +4,15 @@
 //   NVLSTR(a, b)  b when a is null or empty, a otherwise
 // They are registered through SQLite's auto-extension list, so they reach the connections
 // Qt's driver opens only when the driver and this library use the same SQLite.
+#include "framework/core/kivcoreexport.h"
 #include <QString>
 
 namespace kiv {
 
 // Idempotent; to be called before the first SQLite connection is opened.
-void registerSqliteFunctions();
+KIVCORE_EXPORT void registerSqliteFunctions();
 
 // The version of the SQLite library this code is linked with.
-QString sqliteLibraryVersion();
+KIVCORE_EXPORT QString sqliteLibraryVersion();
 
 } // namespace kiv

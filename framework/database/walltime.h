@@ -2,13 +2,14 @@
 // A date and a time of day as the database keeps them, in no time zone. Readers of many rows
 // take these rather than QDateTime: making a local QDateTime consults the process's time-zone
 // rules under a lock every thread shares, which queues the workers behind each other.
+#include "framework/core/kivcoreexport.h"
 #include <QDate>
 #include <QDateTime>
 #include <QStringView>
 
 namespace kiv {
 
-struct WallTime {
+struct KIVCORE_EXPORT WallTime {
     QDate date;           // invalid: no value
     int secondsOfDay = 0; // 0 .. 86399
 
@@ -23,6 +24,6 @@ struct WallTime {
 
 // "YYYY-MM-DD HH:MM:SS" (or with a T), or the date alone at midnight; no value for any other
 // text.
-WallTime wallTimeOfEngineText(QStringView text);
+KIVCORE_EXPORT WallTime wallTimeOfEngineText(QStringView text);
 
 } // namespace kiv

@@ -2,13 +2,14 @@
 // A form's message table: one entry per line, "key|text". Every user message is looked up
 // by key.
 #include "framework/host/host.h"
+#include "framework/host/kivframeworkexport.h"
 
 #include <QObject>
 #include <QStringList>
 
 namespace kiv {
 
-class TMessages : public QObject {
+class KIVFRAMEWORK_EXPORT TMessages : public QObject {
     Q_OBJECT
 public:
     explicit TMessages(const QString &name, QObject *parent = nullptr);

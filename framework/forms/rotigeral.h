@@ -4,6 +4,7 @@
 // override FormCreate/FormShow/FormActivate/FormClose/FormKeyDown and call the base first
 // (create) or last (close). Closing disposes of the form (it deletes itself).
 #include "framework/forms/messages.h"
+#include "framework/host/kivframeworkexport.h"
 
 #include <QDialog>
 
@@ -17,7 +18,7 @@ namespace kiv {
 
 class TButtonFlat;
 
-class TfrmRotiGeral : public QDialog {
+class KIVFRAMEWORK_EXPORT TfrmRotiGeral : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmRotiGeral(const QString &name, QWidget *parent = nullptr);

@@ -1,11 +1,12 @@
 #pragma once
 // Shows the host's busy animation for a stretch of an operation and hides it exactly once:
 // by hide(), or when the scope ends on any path (failures included).
+#include "framework/host/kivframeworkexport.h"
 #include "framework/host/services.h"
 
 namespace kiv {
 
-class BusyScope {
+class KIVFRAMEWORK_EXPORT BusyScope {
 public:
     BusyScope() = default;
     BusyScope(QWidget *over, int kind) { show(over, kind); }

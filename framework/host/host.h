@@ -2,6 +2,7 @@
 // The one interface between the framework and the program that hosts it. The shell installs
 // its implementation at start-up; tests install a scripted one. Modules never talk to the
 // shell directly: they use the services of services.h, which forward here.
+#include "framework/host/kivframeworkexport.h"
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -33,7 +34,7 @@ struct CurrentUser {
     bool controlaAcesso = true;
 };
 
-class IHost {
+class KIVFRAMEWORK_EXPORT IHost {
 public:
     virtual ~IHost() = default;
 
@@ -79,8 +80,8 @@ public:
 };
 
 // Not owned; the installer keeps it alive while the framework runs.
-void installHost(IHost *host);
-IHost &host();
-bool hasHost();
+KIVFRAMEWORK_EXPORT void installHost(IHost *host);
+KIVFRAMEWORK_EXPORT IHost &host();
+KIVFRAMEWORK_EXPORT bool hasHost();
 
 } // namespace kiv

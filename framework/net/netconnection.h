@@ -4,6 +4,7 @@
 // other servers stand in when one cannot be reached. With
 // ThrowException false a failure to connect is reported in the host's error box and the
 // connection stays closed; each call then tries to connect again.
+#include "framework/host/kivframeworkexport.h"
 #include "framework/net/remotetransport.h"
 
 #include <QJsonArray>
@@ -12,7 +13,7 @@
 
 namespace kiv {
 
-class TNetConnection : public QObject {
+class KIVFRAMEWORK_EXPORT TNetConnection : public QObject {
     Q_OBJECT
 public:
     using TransportFactory = std::function<std::unique_ptr<IRemoteTransport>()>;

@@ -1,6 +1,7 @@
 #pragma once
 // How a connection reaches the application server. The real transport speaks HTTP; tests put
 // a scripted remote object in its place (TNetConnection::setTransportFactory).
+#include "framework/host/kivframeworkexport.h"
 #include "framework/protocol/remoteresult.h"
 
 #include <QString>
@@ -8,7 +9,7 @@
 
 namespace kiv {
 
-class IRemoteTransport {
+class KIVFRAMEWORK_EXPORT IRemoteTransport {
 public:
     virtual ~IRemoteTransport() = default;
     // Reaches the server; false with a reason when it cannot.
@@ -21,6 +22,6 @@ public:
 };
 
 // HTTP transport: JSON-RPC 2.0, POST /<object>, bearer token of the operator's session.
-std::unique_ptr<IRemoteTransport> makeHttpTransport(const QString &sessionToken);
+KIVFRAMEWORK_EXPORT std::unique_ptr<IRemoteTransport> makeHttpTransport(const QString &sessionToken);
 
 } // namespace kiv

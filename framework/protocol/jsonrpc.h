@@ -1,6 +1,7 @@
 #pragma once
 // Shapes of the wire protocol (JSON-RPC 2.0 over HTTP/1.1), shared by the connection and the
 // application server. docs/protocol.md describes them with examples.
+#include "framework/core/kivcoreexport.h"
 #include "framework/protocol/remoteresult.h"
 
 #include <QByteArray>
@@ -21,17 +22,17 @@ enum ErrorCode {
 
 // Date-time arguments in the wire's form (wiredatetime.h): "2004-03-05T06:45:00"; a date alone
 // ("2004-03-05") reads as midnight.
-QString toWire(const QDateTime &dt);
-QDateTime dateTimeFromWire(const QString &text); // invalid on a bad text
+KIVCORE_EXPORT QString toWire(const QDateTime &dt);
+KIVCORE_EXPORT QDateTime dateTimeFromWire(const QString &text); // invalid on a bad text
 
-QByteArray request(qint64 id, const QString &method, const QJsonArray &params);
-QByteArray success(const QJsonValue &id, const QJsonValue &data, const QJsonArray &params);
+KIVCORE_EXPORT QByteArray request(qint64 id, const QString &method, const QJsonArray &params);
+KIVCORE_EXPORT QByteArray success(const QJsonValue &id, const QJsonValue &data, const QJsonArray &params);
 // The same, with the data already written as JSON text (placed in the answer as it is).
-QByteArray successWritten(const QJsonValue &id, const QByteArray &dataJson, const QJsonArray &params);
-QByteArray failure(const QJsonValue &id, int code, const QString &message, const QJsonObject &data = {});
+KIVCORE_EXPORT QByteArray successWritten(const QJsonValue &id, const QByteArray &dataJson, const QJsonArray &params);
+KIVCORE_EXPORT QByteArray failure(const QJsonValue &id, int code, const QString &message, const QJsonObject &data = {});
 
 // Reads an answer body into a result; a body that is not a JSON-RPC answer gives a failure
 // that says so.
-RemoteResult parseAnswer(const QByteArray &body);
+KIVCORE_EXPORT RemoteResult parseAnswer(const QByteArray &body);
 
 } // namespace kiv::rpc

@@ -20,6 +20,7 @@
 //   leaves it; a row inserted and deleted again never shows). Delta() lists the changed rows
 //   in the order they were first changed.
 // - While controls are disabled the signals are held back; EnableControls sends one round.
+#include "framework/core/kivcoreexport.h"
 #include "framework/recordset/columnstore.h"
 #include "framework/recordset/datapacket.h"
 #include "framework/recordset/field.h"
@@ -32,7 +33,7 @@
 
 namespace kiv {
 
-class TClientDataSet : public QObject {
+class KIVCORE_EXPORT TClientDataSet : public QObject {
     Q_OBJECT
 public:
     enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };

@@ -2,6 +2,7 @@
 // Data packets: the whole content of a record set, or its pending changes, as they travel
 // between the application server and its clients. Values are held in their field type (see
 // FieldType); a null QVariant is a missing value. Calculated fields never travel.
+#include "framework/core/kivcoreexport.h"
 #include "framework/recordset/fielddef.h"
 
 #include <QDate>
@@ -16,11 +17,11 @@
 namespace kiv {
 
 // Wire names: "string", "float", "int16", "integer", "boolean", "date", "datetime".
-QString fieldTypeName(FieldType type);
+KIVCORE_EXPORT QString fieldTypeName(FieldType type);
 // Throws kiv::Error for an unknown name.
-FieldType fieldTypeFromName(const QString &name);
+KIVCORE_EXPORT FieldType fieldTypeFromName(const QString &name);
 // Integer and float columns load into each other; everything else only into its own type.
-bool fieldTypesCompatible(FieldType fieldType, FieldType packetType);
+KIVCORE_EXPORT bool fieldTypesCompatible(FieldType fieldType, FieldType packetType);
 
 struct PacketField {
     QString name;
@@ -28,7 +29,7 @@ struct PacketField {
     int size = 0;
 };
 
-struct DataPacket {
+struct KIVCORE_EXPORT DataPacket {
     QVector<PacketField> fields;
     QVector<QVector<QVariant>> rows; // null QVariant = missing value
     // The rows of a packet read by fromWire, still as JSON: a record set decodes them straight
@@ -52,7 +53,7 @@ struct DeltaChange {
     QVector<QVariant> current;  // Modify and Insert: the values now
 };
 
-struct DeltaPacket {
+struct KIVCORE_EXPORT DeltaPacket {
     QVector<PacketField> fields;
     QVector<DeltaChange> changes;
     int fieldIndex(const QString &name) const; // case-insensitive, -1 if absent
@@ -62,7 +63,7 @@ struct DeltaPacket {
 
 // Takes the values of JSON rows as the decoder reads them, each in its column's type; a null
 // leaves nothing, so a row starts with every value missing.
-class PacketRowSink {
+class KIVCORE_EXPORT PacketRowSink {
 public:
     virtual ~PacketRowSink() = default;
     virtual void beginRow(int row) = 0;
@@ -76,6 +77,6 @@ public:
 
 // The one reader of a packet's JSON rows: checks every row and value against the fields and
 // hands the values to the sink. Throws kiv::Error naming what does not fit.
-void readPacketRows(const QVector<PacketField> &fields, const QJsonArray &rows, PacketRowSink &sink);
+KIVCORE_EXPORT void readPacketRows(const QVector<PacketField> &fields, const QJsonArray &rows, PacketRowSink &sink);
 
 } // namespace kiv

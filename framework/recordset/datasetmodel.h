@@ -7,6 +7,7 @@
 // setData() is text entry: it moves the set to the row, puts it into edit and writes through
 // the field's SetText (so OnSetText runs). It never posts: posting follows the grid (leaving
 // the row, or a post of the set).
+#include "framework/core/kivcoreexport.h"
 #include "framework/recordset/datasource.h"
 
 #include <QAbstractTableModel>
@@ -16,7 +17,7 @@
 
 namespace kiv {
 
-struct GridColumn {
+struct KIVCORE_EXPORT GridColumn {
     // Lets a column list be written {{"SGCIA"}, {"QTPAX", "Qtde.", 52}} without naming every member.
     GridColumn(const QString &field = QString(), const QString &columnTitle = QString(), int columnWidth = 0,
                bool isReadOnly = false)
@@ -29,7 +30,7 @@ struct GridColumn {
     bool readOnly = false;
 };
 
-class TDataSetModel : public QAbstractTableModel {
+class KIVCORE_EXPORT TDataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit TDataSetModel(QObject *parent = nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // The data link between one record set and the controls bound to it. Switching it off makes
 // every bound control show and edit nothing, without touching the set.
+#include "framework/core/kivcoreexport.h"
 #include "framework/recordset/clientdataset.h"
 
 #include <QObject>
@@ -9,7 +10,7 @@
 
 namespace kiv {
 
-class TDataSource : public QObject {
+class KIVCORE_EXPORT TDataSource : public QObject {
     Q_OBJECT
 public:
     explicit TDataSource(const QString &name, TClientDataSet *ds = nullptr, QObject *parent = nullptr);

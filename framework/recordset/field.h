@@ -2,6 +2,7 @@
 // A field of a record set. A field holds no value of its own: it reads and writes the record
 // its set is on (the edit buffer while editing or inserting, the record being calculated in
 // OnCalcFields).
+#include "framework/core/kivcoreexport.h"
 #include "framework/recordset/datapacket.h"
 #include "framework/recordset/fielddef.h"
 
@@ -14,7 +15,7 @@ namespace kiv {
 
 class TClientDataSet;
 
-class TField {
+class KIVCORE_EXPORT TField {
 public:
     QString FieldName() const { return m_def.name; }
     FieldType DataType() const { return m_def.type; }
@@ -80,9 +81,9 @@ private:
 };
 
 // Text conversions shared by fields and packets' users.
-QString dateTimeText(const QDateTime &dt);            // "dd/MM/yyyy hh:mm:ss", date alone at midnight
-QDateTime dateTimeFromText(const QString &text);      // invalid when it does not parse
-QString floatText(double v);                          // whole numbers without decimals
-bool floatFromText(const QString &text, double *out); // workstation format, then "C"
+KIVCORE_EXPORT QString dateTimeText(const QDateTime &dt);            // "dd/MM/yyyy hh:mm:ss", date alone at midnight
+KIVCORE_EXPORT QDateTime dateTimeFromText(const QString &text);      // invalid when it does not parse
+KIVCORE_EXPORT QString floatText(double v);                          // whole numbers without decimals
+KIVCORE_EXPORT bool floatFromText(const QString &text, double *out); // workstation format, then "C"
 
 } // namespace kiv

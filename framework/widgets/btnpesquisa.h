@@ -2,6 +2,7 @@
 // Lookup button: lists the rows of its source in the host's pick list and leaves the source
 // standing on the picked row. BeforePesq runs first and refuses the lookup by raising; an
 // empty source shows EmptyError instead of the list and AfterPesq does not run.
+#include "framework/host/kivframeworkexport.h"
 #include "framework/widgets/buttonflat.h"
 
 #include <QPointer>
@@ -12,7 +13,7 @@ class QLineEdit;
 namespace kiv {
 
 // What the button reads from its data source (a query's rows).
-class ILookupSource {
+class KIVFRAMEWORK_EXPORT ILookupSource {
 public:
     virtual ~ILookupSource() = default;
     virtual int lookupRowCount() const = 0;
@@ -21,7 +22,7 @@ public:
     virtual void lookupMoveTo(int row) = 0;           // stand on the picked row
 };
 
-class TBtnPesquisa : public TButtonFlat {
+class KIVFRAMEWORK_EXPORT TBtnPesquisa : public TButtonFlat {
     Q_OBJECT
 public:
     explicit TBtnPesquisa(const QString &name, QWidget *parent = nullptr);

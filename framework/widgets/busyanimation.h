@@ -3,6 +3,7 @@
 // animation stays until every show has been matched by a hide. It turns while the call waits
 // (the UI thread runs its timers, see framework/net/uiwait.h) and, after two seconds, tells the
 // seconds elapsed.
+#include "framework/host/kivframeworkexport.h"
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
@@ -11,7 +12,7 @@ class QTimer;
 
 namespace kiv {
 
-class BusyAnimation : public QWidget {
+class KIVFRAMEWORK_EXPORT BusyAnimation : public QWidget {
     Q_OBJECT
 public:
     explicit BusyAnimation(QWidget *parent = nullptr);

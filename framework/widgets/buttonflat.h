@@ -1,11 +1,12 @@
 #pragma once
 // Flat button of the suite: picture and/or caption, hint as tool tip. Disabled, its picture is
 // drawn plainly faded, so a monochrome one does not look the same as when it can be pressed.
+#include "framework/host/kivframeworkexport.h"
 #include <QToolButton>
 
 namespace kiv {
 
-class TButtonFlat : public QToolButton {
+class KIVFRAMEWORK_EXPORT TButtonFlat : public QToolButton {
     Q_OBJECT
 public:
     explicit TButtonFlat(const QString &name, QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // Date edit of the suite: "dd/mm/yyyy" typed over a mask, may be empty; shows a valid date in
 // ValidDateColor.
+#include "framework/host/kivframeworkexport.h"
 #include <QColor>
 #include <QDate>
 #include <QLineEdit>
@@ -8,7 +9,7 @@
 
 namespace kiv {
 
-class TDateEditPlus : public QLineEdit {
+class KIVFRAMEWORK_EXPORT TDateEditPlus : public QLineEdit {
     Q_OBJECT
 public:
     explicit TDateEditPlus(const QString &name, QWidget *parent = nullptr);

@@ -2,6 +2,7 @@
 // A line edit bound to one field of a data source: it shows the current record's text of the
 // field, and empty while the link is off. Typing puts the set into edit; the text is written
 // through the field's SetText when the edit is left, or when the set posts.
+#include "framework/host/kivframeworkexport.h"
 #include "framework/recordset/recordset.h"
 
 #include <QLineEdit>
@@ -9,7 +10,7 @@
 
 namespace kiv {
 
-class TDBEdit : public QLineEdit {
+class KIVFRAMEWORK_EXPORT TDBEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TDBEdit(const QString &name, TDataSource *source = nullptr, const QString &fieldName = QString(),

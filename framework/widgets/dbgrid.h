@@ -5,6 +5,7 @@
 // leaving the row posts it, and so does any post of the set
 // (the text still in a cell editor is written first). With the data link off the grid shows
 // and edits nothing. Failures of the operator's actions go to the host's error box.
+#include "framework/host/kivframeworkexport.h"
 #include "framework/recordset/recordset.h"
 
 #include <QAbstractItemDelegate>
@@ -17,7 +18,7 @@ class QPainter;
 
 namespace kiv {
 
-class TDBGrid : public QTableView {
+class KIVFRAMEWORK_EXPORT TDBGrid : public QTableView {
     Q_OBJECT
 public:
     explicit TDBGrid(const QString &name, QWidget *parent = nullptr);

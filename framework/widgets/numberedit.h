@@ -1,10 +1,11 @@
 #pragma once
 // Whole-number edit.
+#include "framework/host/kivframeworkexport.h"
 #include <QLineEdit>
 
 namespace kiv {
 
-class TNumberEdit : public QLineEdit {
+class KIVFRAMEWORK_EXPORT TNumberEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TNumberEdit(const QString &name, QWidget *parent = nullptr);

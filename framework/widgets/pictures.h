@@ -1,6 +1,7 @@
 #pragma once
 // The suite's pictures, drawn here so that each tells what its button does, whatever the style
 // and without image files. Each comes with a disabled form that is plainly faded.
+#include "framework/host/kivframeworkexport.h"
 #include <QIcon>
 
 namespace kiv {
@@ -18,10 +19,10 @@ enum class Picture {
     Suite,               // the window icon of the shell and its screens
 };
 
-QIcon picture(Picture which);
+KIVFRAMEWORK_EXPORT QIcon picture(Picture which);
 
 // The icon with its disabled form made plainly faded (the style's greying leaves a black
 // picture black).
-QIcon withFadedDisabled(const QIcon &icon, const QSize &size);
+KIVFRAMEWORK_EXPORT QIcon withFadedDisabled(const QIcon &icon, const QSize &size);
 
 } // namespace kiv

@@ -1,11 +1,12 @@
 #pragma once
 // The rows of a query as a lookup button's source: visible fields under their labels.
 #include "framework/database/adoibquery.h"
+#include "framework/host/kivframeworkexport.h"
 #include "framework/widgets/btnpesquisa.h"
 
 namespace kiv {
 
-class QueryLookup final : public ILookupSource {
+class KIVFRAMEWORK_EXPORT QueryLookup final : public ILookupSource {
 public:
     explicit QueryLookup(TADOIBQuery &query) : m_query(query) {}
 
