@@ -225,15 +225,15 @@ void TClientDataSet::EnableControls()
     m_heldData = m_heldCurrent = m_heldRows = false;
 }
 
-void TClientDataSet::AddPendingTextFlush(QObject *owner, std::function<void()> flush)
+void TClientDataSet::addPendingTextFlush(QObject *owner, std::function<void()> flush)
 {
-    RemovePendingTextFlush(owner);
+    removePendingTextFlush(owner);
     Flush f{owner, std::move(flush), {}};
-    f.gone = connect(owner, &QObject::destroyed, this, [this, owner] { RemovePendingTextFlush(owner); });
+    f.gone = connect(owner, &QObject::destroyed, this, [this, owner] { removePendingTextFlush(owner); });
     m_flushes.append(std::move(f));
 }
 
-void TClientDataSet::RemovePendingTextFlush(QObject *owner)
+void TClientDataSet::removePendingTextFlush(QObject *owner)
 {
     for (int i = int(m_flushes.size()) - 1; i >= 0; --i)
         if (m_flushes[i].owner == owner) {
@@ -479,7 +479,7 @@ bool TClientDataSet::Locate(const QString &fieldNames, const QVariantList &value
             w = values[k].toString(); // not cut to the field size: a longer text matches nothing
         } else {
             try {
-                w = f->Coerce(values[k]);
+                w = f->coerce(values[k]);
             } catch (const ConversionError &) {
                 return false; // a value the field cannot hold matches no record
             }

@@ -98,7 +98,7 @@ public:
 
     // Rows as a grid shows them: the row being inserted counts at its place.
     int DisplayRowCount() const { return RecordCount() + (m_state == dsInsert ? 1 : 0); }
-    int CurrentDisplayRow() const { return m_cursor; } // -1 when none
+    int currentDisplayRow() const { return m_cursor; } // -1 when none
     QVariant DisplayValue(int displayRow, int fieldIndex) const;
     // Makes the fields read one display row for the scope's life (used while painting).
     class DisplayRowScope {
@@ -112,8 +112,8 @@ public:
     // Something that holds typed text not yet written to its field (a cell editor, a bound
     // edit) writes it when the set posts. A throwing flush stops the post. Removed when the
     // owner is destroyed.
-    void AddPendingTextFlush(QObject *owner, std::function<void()> flush);
-    void RemovePendingTextFlush(QObject *owner);
+    void addPendingTextFlush(QObject *owner, std::function<void()> flush);
+    void removePendingTextFlush(QObject *owner);
 
     Event BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost,
         AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll, OnNewRecord,

@@ -165,7 +165,7 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
     }
     // Record indicator: where the cursor is, and whether the row is being edited or inserted.
     TClientDataSet *ds = DataSet();
-    if (!LinkActive() || section != ds->CurrentDisplayRow())
+    if (!LinkActive() || section != ds->currentDisplayRow())
         return QString();
     switch (ds->State()) {
     case TClientDataSet::dsEdit: return QStringLiteral("I");
@@ -177,10 +177,10 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
 void TDataSetModel::MoveToRow(int displayRow)
 {
     TClientDataSet *ds = DataSet();
-    if (!LinkActive() || displayRow == ds->CurrentDisplayRow())
+    if (!LinkActive() || displayRow == ds->currentDisplayRow())
         return;
     if (ds->State() == TClientDataSet::dsInsert && !ds->Modified()) {
-        const int inserted = ds->CurrentDisplayRow();
+        const int inserted = ds->currentDisplayRow();
         ds->Cancel();
         if (displayRow > inserted)
             --displayRow;

@@ -107,7 +107,7 @@ void TField::SetValue(const QVariant &value)
         if (m_def.readOnly)
             throw Error(QStringLiteral("O campo %1 não pode ser modificado.").arg(quoted(DisplayLabel())));
     }
-    (*values)[m_index] = Coerce(value);
+    (*values)[m_index] = coerce(value);
     if (!m_set->m_calcTarget)
         m_set->fieldValueSet(this);
 }
@@ -166,7 +166,7 @@ QVariant TField::fromText(const QString &text) const
     return QVariant();
 }
 
-QVariant TField::Coerce(const QVariant &value) const
+QVariant TField::coerce(const QVariant &value) const
 {
     if (value.isNull() || !value.isValid())
         return QVariant();

@@ -21,7 +21,6 @@ public:
     FieldType DataType() const { return m_def.type; }
     int Size() const { return m_def.size; }
     int Index() const { return m_index; }
-    const FieldDef &Def() const { return m_def; }
     QString DisplayLabel() const { return m_def.label.isEmpty() ? m_def.name : m_def.label; }
     void SetDisplayLabel(const QString &label) { m_def.label = label; }
     int DisplayWidth() const;
@@ -50,8 +49,8 @@ public:
     void SetAsDateTime(const QDateTime &v) { SetValue(v); }
     void SetAsBoolean(bool v) { SetValue(v); }
 
-    // Display/edit text: whole floats as "12", dates "dd/MM/yyyy hh:mm:ss" (the date alone at
-    // 00:00:00), booleans "True"/"False", null as "".
+    // Display/edit text: whole floats as "12", moments "dd/MM/yyyy hh:mm:ss" (the date alone at
+    // 00:00:00), dates "dd/MM/yyyy", booleans "True"/"False", null as "".
     QString Text() const { return TextOf(Value()); }
     QString TextOf(const QVariant &value) const;
     // Text entry: runs OnSetText when set, else converts by type (kiv::ConversionError on a
@@ -66,9 +65,9 @@ public:
     std::function<void(TField &, const QString &)> OnSetText;
     std::function<void(TField &)> OnChange;
 
-    // Converts a value to this field's type: QString, double, int, bool or QDateTime; an empty
-    // text gives null for every type but string. Throws kiv::ConversionError.
-    QVariant Coerce(const QVariant &value) const;
+    // Converts a value to this field's type (see FieldType); an empty text gives null for every
+    // type but string, a moment into a date field keeps its day. Throws kiv::ConversionError.
+    QVariant coerce(const QVariant &value) const;
 
 private:
     friend class TClientDataSet;

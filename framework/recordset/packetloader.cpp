@@ -91,7 +91,7 @@ void PacketLoader::checkWidth(const DataPacket &packet, int row, int width) cons
 QVariant PacketLoader::converted(const Target &target, const QVariant &value, int row) const
 {
     try {
-        return target.converting->Coerce(value);
+        return target.converting->coerce(value);
     } catch (const ConversionError &e) {
         throw Error(QStringLiteral("Campo %1 de %2, linha %3: %4")
                         .arg(quoted(target.converting->FieldName()), m_setName)

@@ -17,7 +17,7 @@ void TDBEdit::SetDataSource(TDataSource *source)
     if (m_source)
         disconnect(m_source, nullptr, this, nullptr);
     if (m_flushSet)
-        m_flushSet->RemovePendingTextFlush(this);
+        m_flushSet->removePendingTextFlush(this);
     m_source = source;
     m_dirty = false;
     if (source) {
@@ -25,7 +25,7 @@ void TDBEdit::SetDataSource(TDataSource *source)
         connect(source, &TDataSource::stateChanged, this, &TDBEdit::showField);
         if (TClientDataSet *ds = source->DataSet()) {
             m_flushSet = ds;
-            ds->AddPendingTextFlush(this, [this] { write(); });
+            ds->addPendingTextFlush(this, [this] { write(); });
         }
     }
     showField();

@@ -100,7 +100,7 @@ void TDBGrid::SetDataSource(TDataSource *source)
     if (TDataSource *old = m_model->DataSource())
         disconnect(old, nullptr, this, nullptr);
     if (m_flushSet)
-        m_flushSet->RemovePendingTextFlush(this);
+        m_flushSet->removePendingTextFlush(this);
     disconnect(m_focusConnection);
     m_model->SetDataSource(source);
     if (source) {
@@ -110,7 +110,7 @@ void TDBGrid::SetDataSource(TDataSource *source)
         connect(source, &TDataSource::stateChanged, this, &TDBGrid::followSet);
         if (TClientDataSet *ds = source->DataSet()) {
             m_flushSet = ds;
-            ds->AddPendingTextFlush(this, [this] { flushEditor(); });
+            ds->addPendingTextFlush(this, [this] { flushEditor(); });
             m_focusConnection = connect(ds, &TClientDataSet::focusRequested, this, &TDBGrid::focusRequested);
         }
     }
@@ -228,7 +228,7 @@ void TDBGrid::SetSelectedIndex(int column)
     TClientDataSet *ds = linkedSet();
     if (!ds || column < 0 || column >= m_model->columnCount())
         return;
-    const int row = std::max(ds->CurrentDisplayRow(), 0);
+    const int row = std::max(ds->currentDisplayRow(), 0);
     if (row < m_model->rowCount())
         selectionModel()->setCurrentIndex(m_model->index(row, column), m_multiSelect
                                                                            ? QItemSelectionModel::NoUpdate
@@ -267,7 +267,7 @@ void TDBGrid::followSet()
         closeEditor(m_editor, QAbstractItemDelegate::NoHint);
     if (m_following || !ds || m_model->Updating())
         return;
-    const int row = ds->CurrentDisplayRow();
+    const int row = ds->currentDisplayRow();
     if (row < 0 || row >= m_model->rowCount() || currentIndex().row() == row)
         return;
     m_following = true;
@@ -285,7 +285,7 @@ void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
 {
     QTableView::currentChanged(current, previous); // writes what the previous cell's editor holds
     TClientDataSet *ds = linkedSet();
-    if (m_following || m_model->Updating() || !ds || !current.isValid() || current.row() == ds->CurrentDisplayRow())
+    if (m_following || m_model->Updating() || !ds || !current.isValid() || current.row() == ds->currentDisplayRow())
         return;
     run([&] { m_model->MoveToRow(current.row()); });
     followSet(); // a refused post keeps the set, and so the grid, on its row
