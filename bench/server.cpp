@@ -3,7 +3,8 @@
 // application server on loopback over a day of N legs (default 1,000).
 //  - Refused logins of a known and of unknown operator codes, against each other.
 //  - Refresh throughput (the screen's five calls GetParamComis, GetVooProd, GetVooAtendidos,
-//    GetVooDisp, GetVooSelec): one client, then C concurrent clients (default 16), each
+//    GetVooDisp, GetVooSelec), after an unprinted phase that gives every worker of the server
+//    its connection and statements: one client, then C concurrent clients (default 16), each
 //    phase on connections of its own that are closed before the next one starts; the same
 //    with a pause of MS milliseconds (default 100) between a client's refreshes. Each phase
 //    prints refreshes per second, the ratio to one client, the refresh time (median, 99th
@@ -66,6 +67,34 @@ QString flightNumber(int i) { return QString::number(1000 + i); }
 QString airline(int i) { return QStringLiteral("%1").arg(i % 10 + 1, 4, 10, QLatin1Char('0')); }
 QTime takeOffTime(int i) { return QTime(0, 0).addSecs((i * 7919 % 1440) * 60); }
 
+// The engine's statistics of the filled tables, as an operator brings them up to date after a
+// load: the planner of a database server otherwise plans the reads for the empty tables the
+// schema made (PostgreSQL until its background analysis comes by, Firebird until the indexes'
+// selectivity is computed again).
+void refreshStatistics(kiv::TDMDBGeral &db)
+{
+    QStringList statements;
+    if (db.dialect() == kiv::Dialect::Firebird) {
+        for (const QVariantList &index :
+             kiv::SqlExec(&db)
+                 .select(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) AS NAME FROM RDB$INDICES "
+                                        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
+                 .rows)
+            statements << QStringLiteral("SET STATISTICS INDEX %1").arg(index.at(0).toString());
+    } else if (db.dialect() == kiv::Dialect::PostgreSQL) {
+        statements << QStringLiteral(
+            "ANALYZE FILIAL, PARAMCOMIS, OPERADOR, ACESSOMODULO, EQUIPAMENTO, CLASSE, CIA, "
+            "EQUIPCIA, CONFIGEQUI, CICLOFREQ, TRECHOVOO, VOO, PLANOVOO, DELIVERY, PREVPAXTEMP");
+    } else {
+        statements << QStringLiteral("ANALYZE");
+    }
+    for (const QString &statement : statements) {
+        QSqlQuery q(db.database());
+        if (!q.exec(statement)) // not prepared: PostgreSQL does not prepare ANALYZE
+            throw kiv::DatabaseError(q.lastError().text());
+    }
+}
+
 // A branch flying `legs` daily legs of ten airlines; a tenth of the day planned (half of those
 // served) and a tenth selected.
 void fillDatabase(const QString &file, int legs)
@@ -125,6 +154,7 @@ void fillDatabase(const QString &file, int legs)
         }
     }
     db->commit();
+    refreshStatistics(*db);
 }
 
 // The five calls of one refresh of the screen.
@@ -371,9 +401,12 @@ AddedRows takeAdded(kiv::SqlExec &sql, const QString &table, const QSet<QString>
 {
     const kiv::SqlRows all = sql.select(QStringLiteral("SELECT * FROM %1").arg(table));
     AddedRows added{table, all.columns, {}};
+    // A null matches a null: IS on SQLite, IS NOT DISTINCT FROM on the others.
+    const QString same =
+        sql.dialect() == kiv::Dialect::SQLite ? QStringLiteral(" IS ?") : QStringLiteral(" IS NOT DISTINCT FROM ?");
     QStringList where;
     for (const QString &c : all.columns)
-        where << c + QStringLiteral(" IS ?");
+        where << c + same;
     for (const QVariantList &r : all.rows)
         if (!before.contains(rowKey(r))) {
             added.rows << r;
@@ -545,6 +578,10 @@ KIV_BENCH(server)
         {
             ServerProcess server(file, workers);
             measureLogins(out, server.port());
+            // Every worker opens its connection and prepares its statements on its first
+            // calls (on a database server, a login and a dozen compilations): a short unprinted
+            // phase at least as wide as the pool, so that the phases measure the steady state.
+            runPhase(server, std::max(clients, workers > 0 ? workers : QThread::idealThreadCount()) + 1, 1.0, 0);
             out << QStringLiteral("refresh phases of %1 s:\n").arg(seconds);
             const PhaseResult one = runPhase(server, 1, seconds, 0);
             printPhase(out, QStringLiteral("1 client"), one, one);
