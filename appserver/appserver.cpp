@@ -242,6 +242,8 @@ void AppServer::stop()
         d->thread.join();
 }
 
+HttpResponse AppServer::answer(HttpRequest &req, const std::string &client) { return d->serve(req, client); }
+
 quint64 AppServer::passwordChecks() const { return d->passwordChecks.load(); }
 
 HttpResponse AppServer::Private::serve(HttpRequest &req, const std::string &client)

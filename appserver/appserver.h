@@ -10,8 +10,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kiv::appserver {
+
+struct HttpRequest;
+struct HttpResponse;
 
 class AppServer {
 public:
@@ -35,6 +39,10 @@ public:
     void requestStop() noexcept;
     // Asks for the stop and waits for the thread of start().
     void stop();
+
+    // Answers one request as read from a connection of the client's address, on the calling
+    // thread, as a worker answers it (bind() first): for a caller that reads requests itself.
+    HttpResponse answer(HttpRequest &req, const std::string &client);
 
     // Passwords checked against a hash since the start, stored or not (the operator was
     // unknown): every login attempt costs the same.
