@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <limits>
 
 namespace kiv::appserver {
 
@@ -101,7 +102,7 @@ ForecastValue readValue(const QString &column, const QVariant &original, bool is
         return {column, QVariant()};
     bool ok = false;
     const double d = original.toDouble(&ok);
-    if (!ok || std::floor(d) != d) {
+    if (!ok || std::floor(d) != d || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) {
         // Never a stored value: the row cannot match.
         throw MethodFailure(conflictText(row));
     }

@@ -665,6 +665,16 @@ private slots:
             << row
                    + " foi alterada ou excluída por outro operador depois de lida; nada foi gravado. "
                      "Recarregue a previsão e repita a alteração.";
+        QTest::newRow("an original quantity no row can hold")
+            << "original QTTOTPAXATPPT 7.3e125"
+            << row
+                   + " foi alterada ou excluída por outro operador depois de lida; nada foi gravado. "
+                     "Recarregue a previsão e repita a alteração.";
+        QTest::newRow("an original stand-by below any integer")
+            << "original QTPAXSBYPPT -3e10"
+            << row
+                   + " foi alterada ou excluída por outro operador depois de lida; nada foi gravado. "
+                     "Recarregue a previsão e repita a alteração.";
         QTest::newRow("a row deleted since it was read")
             << "gone"
             << row
@@ -722,11 +732,16 @@ private slots:
             yNew[fieldIndex(packet, "CDCLASSEPPT")] = "F";
         } else if (change == "equip") {
             yNew[fieldIndex(packet, "CDEQUIPPPT")] = "E9";
-        } else if (change.startsWith("set ")) {
-            // "set FIELD json-value"
+        } else if (change.startsWith("set ") || change.startsWith("original ")) {
+            // "set FIELD json-value" changes the row; "original FIELD json-value", what it was read as
             const QStringList parts = change.split(' ');
-            yNew[fieldIndex(packet, parts.at(1))] =
-                QJsonDocument::fromJson("[" + parts.mid(2).join(' ').toUtf8() + "]").array().at(0);
+            const QJsonValue value = QJsonDocument::fromJson("[" + parts.mid(2).join(' ').toUtf8() + "]").array().at(0);
+            if (parts.at(0) == QLatin1String("set")) {
+                yNew[fieldIndex(packet, parts.at(1))] = value;
+            } else {
+                yOriginal[fieldIndex(packet, parts.at(1))] = value;
+                yNew[pax] = 160;
+            }
         }
         QJsonObject second{{"kind", kind}, {"current", yNew}};
         if (kind == QLatin1String("modify"))
