@@ -461,6 +461,17 @@ struct WriteFigures {
     }
 };
 
+// The calls of measureWrites() alone, unmeasured.
+void warmWrites(Client &client, int legs, int rounds, int firstDay)
+{
+    const QString now = QDateTime(kDay, QTime(5, 0)).toString("yyyy-MM-ddTHH:mm:ss");
+    for (int r = 0; r < rounds; ++r)
+        if (!client.call("GeraPrevPax",
+                         {"0001", listOf(0, legs, false, firstDay + r), "3", "", "", now, "", "9", "P", 0})
+            || !client.call("GeraPlanoVoo", {listOf(0, legs, true, firstDay + r), "0001", "DEMO", false}))
+            throw kiv::Error(QStringLiteral("a write failed: %1").arg(QString::fromUtf8(client.lastBody())));
+}
+
 // GeraPrevPax then GeraPlanoVoo over `legs` listed legs, `rounds` times, each round on the same
 // legs a day later than the one before (from kDay + firstDay): every round writes as many
 // rows on a day of its own. Each call is set against the bare inserts of the rows it wrote,
@@ -564,7 +575,7 @@ KIV_BENCH(server)
     const double seconds = args.doubleValue(QStringLiteral("seconds"), 0.1);
     const int thinkMs = args.intValue(QStringLiteral("think"), 0, 3600000);
     const int workers = args.intValue(QStringLiteral("workers"), 0, 256);
-    const int writeRounds = args.intValue(QStringLiteral("write-rounds"), 1, 100);
+    const int writeRounds = args.intValue(QStringLiteral("write-rounds"), 1, 60);
 
     try {
         QTemporaryDir dir;
@@ -598,7 +609,8 @@ KIV_BENCH(server)
             generationPhase(out, server, clients, legs, seconds, 60);
         }
 
-        // The writes on a schedule of their own: 1,000 daily legs, each round on a day of its own.
+        // The writes on a schedule of their own: 1,000 daily legs, each round on a day of its own
+        // (the year's cycle frequencies hold some 200 days from kDay).
         const QString writes = target.isEmpty() ? dir.filePath("writes.db") : target;
         fillDatabase(writes, 1300);
         ServerProcess server(writes, workers);
@@ -610,13 +622,14 @@ KIV_BENCH(server)
                               "the bare inserts of their rows; the ratio is the rounds' own:\n")
                    .arg(writeRounds)
                    .arg(std::max(3, writeRounds / 2));
-        QString warmUp;
-        QTextStream unprinted(&warmUp);
-        // the worker's connection and its statements of every size warm
-        measureWrites(unprinted, 1000, 1, 1, client, *db);
-        measureWrites(unprinted, 100, 1, 2, client, *db);
-        measureWrites(out, 100, writeRounds, 10, client, *db);
-        measureWrites(out, 1000, std::max(3, writeRounds / 2), 10 + writeRounds, client, *db);
+        // Steady state: a call goes to any free worker, so every worker's connection and its
+        // statements of every size are warmed first, twice as many rounds as workers.
+        const int warmRounds = 2 * (workers > 0 ? workers : QThread::idealThreadCount());
+        warmWrites(client, 1000, warmRounds, 1);
+        warmWrites(client, 100, warmRounds, 1 + warmRounds);
+        const int firstDay = 1 + 2 * warmRounds;
+        measureWrites(out, 100, writeRounds, firstDay, client, *db);
+        measureWrites(out, 1000, std::max(3, writeRounds / 2), firstDay + writeRounds, client, *db);
     } catch (const kiv::Error &e) {
         out << "server: " << e.text() << '\n';
         return 1;
