@@ -5,6 +5,7 @@
 
 #include <QAtomicInteger>
 #include <QFile>
+#include <QSet>
 #include <QSqlDriver>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -112,7 +114,7 @@ thread_local ThreadConnection t_connection;
 QAtomicInteger<quint64> g_connectionNumber;
 
 // Writers of the same data take turns inside the server: one lock per branch (shared by the
-// writers of its legs) and one per leg, made on first use and kept.
+// writers of its legs) and one table of held legs per database, made on first use and kept.
 template <typename Lock>
 Lock &namedLock(const QString &key)
 {
@@ -132,7 +134,60 @@ QString legLockKey(const LegKey &k)
 
 bool legBefore(const LegKey &a, const LegKey &b) { return legLockKey(a) < legLockKey(b); }
 
-// What one transaction holds inside the server, taken in the fixed order.
+// The legs held by the writers of one database. A writer takes all of its legs at once: it
+// waits until none of them is held by another writer, then holds them all. Writers of lists
+// that overlap never hold some legs while waiting for others, and a list of a thousand legs
+// costs one entry each, not a lock each.
+class LegLocks {
+public:
+    void acquire(const QStringList &keys)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_released.wait(lock, [&] {
+            return std::none_of(keys.begin(), keys.end(), [&](const QString &k) { return m_held.contains(k); });
+        });
+        for (const QString &k : keys)
+            m_held.insert(k);
+    }
+    void release(const QStringList &keys)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (const QString &k : keys)
+                m_held.remove(k);
+        }
+        m_released.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    QSet<QString> m_held;
+};
+
+class HeldLegs {
+public:
+    HeldLegs(LegLocks &locks, QStringList keys) : m_locks(locks), m_keys(std::move(keys)) { m_locks.acquire(m_keys); }
+    ~HeldLegs() { m_locks.release(m_keys); }
+    HeldLegs(const HeldLegs &) = delete;
+    HeldLegs &operator=(const HeldLegs &) = delete;
+
+private:
+    LegLocks &m_locks;
+    QStringList m_keys;
+};
+
+QStringList legLockKeys(const QVector<LegKey> &legs)
+{
+    QStringList keys;
+    keys.reserve(legs.size());
+    for (const LegKey &l : legs)
+        keys << legLockKey(l);
+    return keys;
+}
+
+// What one transaction holds inside the server: its branches' locks in a fixed order, then
+// its legs all at once.
 class HeldLocks {
 public:
     HeldLocks(const QString &database, QStringList branches, const QVector<LegKey> &legs)
@@ -154,14 +209,13 @@ public:
             else
                 m_shared.emplace_back(m);
         }
-        for (const LegKey &l : legs)
-            m_legs.emplace_back(namedLock<std::mutex>(database + QLatin1Char('\x1e') + legLockKey(l)));
+        m_legs.emplace(namedLock<LegLocks>(database), legLockKeys(legs));
     }
 
 private:
     std::vector<std::shared_lock<std::shared_mutex>> m_shared;
     std::vector<std::unique_lock<std::shared_mutex>> m_whole;
-    std::vector<std::unique_lock<std::mutex>> m_legs;
+    std::optional<HeldLegs> m_legs; // released before the branches
 };
 
 // Runs a transaction again, a few times, when it lost a race on the engine's locks; the pause
