@@ -2,11 +2,12 @@
 // The screen "Alteração do Plano de Vôo" (KIV01500): the passengers and stand-by of a
 // generated plan's classes, changed with the forecast grid's capacity check and saved while the
 // plan's delivery is not issued; the plan cancelled (with a confirmation) or reinstated.
+#include "kivplan/kivplanexport.h"
 #include "kivplan/module/frmplanobase.h"
 
 namespace kiv01500 {
 
-class TfrmAltPlanVoo : public kivplan::TfrmPlanoBase {
+class KIV_PLAN_SCREEN TfrmAltPlanVoo : public kivplan::TfrmPlanoBase {
     Q_OBJECT
 public:
     explicit TfrmAltPlanVoo(QWidget *parent = nullptr);

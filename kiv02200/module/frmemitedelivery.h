@@ -4,11 +4,12 @@
 // note is written as a PDF in the operator's documents and may be printed or saved elsewhere.
 // A plan dated inside a closed billing period needs, as on the generation screen, the
 // password of an operator of the authorising group (dialog KIV21102 of the generation module).
+#include "kivplan/kivplanexport.h"
 #include "kivplan/module/frmplanobase.h"
 
 namespace kiv02200 {
 
-class TfrmEmiteDelivery : public kivplan::TfrmPlanoBase {
+class KIV_PLAN_SCREEN TfrmEmiteDelivery : public kivplan::TfrmPlanoBase {
     Q_OBJECT
 public:
     explicit TfrmEmiteDelivery(QWidget *parent = nullptr);

@@ -3,11 +3,12 @@
 // state; closing it (state "4", the closed padlock) or reopening it (state "1"), each with a
 // confirmation. A reopened delivery may be issued again; back on the generation screen its
 // next activation refreshes the panels once.
+#include "kivplan/kivplanexport.h"
 #include "kivplan/module/frmplanobase.h"
 
 namespace kiv25200 {
 
-class TfrmManutDelivery : public kivplan::TfrmPlanoBase {
+class KIV_PLAN_SCREEN TfrmManutDelivery : public kivplan::TfrmPlanoBase {
     Q_OBJECT
 public:
     explicit TfrmManutDelivery(QWidget *parent = nullptr);

@@ -4,6 +4,7 @@
 // server's object Kiv21100.rdmGeraPlanVoo. Every result passes the host's result check, which
 // raises with the server's text on a failure.
 #include "kivplan/data/plankey.h"
+#include "kivplan/kivplanexport.h"
 
 #include "framework/recordset/recordset.h"
 
@@ -13,7 +14,7 @@ class TNetConnection;
 
 namespace kivplan {
 
-class RdmPlanoVoo {
+class KIVPLAN_EXPORT RdmPlanoVoo {
 public:
     static constexpr const char *ServerName = "Kiv21100.rdmGeraPlanVoo";
 

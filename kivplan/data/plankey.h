@@ -4,6 +4,7 @@
 // edit "medFilial", the date edit "depProxData" and the record sets "cdsVooProd" (plans) and
 // "cdsVooAtendidos" (served flights), whose current row carries CDCIA, NRVOO, CDTRECHO and
 // DTHRPLAVOOPV.
+#include "kivplan/kivplanexport.h"
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -29,7 +30,7 @@ struct PlanKey {
 
 // The current row of a record set holding CDCIA, NRVOO, CDTRECHO and DTHRPLAVOOPV, for a
 // branch; nullopt when the set is closed or empty.
-std::optional<PlanKey> planAtCursor(const kiv::TClientDataSet &set, const QString &filial);
+KIVPLAN_EXPORT std::optional<PlanKey> planAtCursor(const kiv::TClientDataSet &set, const QString &filial);
 
 // What a caller shows: its branch, its day and the row of one of its record sets.
 struct CallerRow {
@@ -38,6 +39,6 @@ struct CallerRow {
     std::optional<PlanKey> plan;
 };
 // Reads the caller; nullopt when it is none or does not publish the names above.
-std::optional<CallerRow> readCaller(QWidget *caller, const QString &recordSet);
+KIVPLAN_EXPORT std::optional<CallerRow> readCaller(QWidget *caller, const QString &recordSet);
 
 } // namespace kivplan

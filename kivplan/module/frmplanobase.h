@@ -6,6 +6,7 @@
 // actions to the button column and set their enabled states in planShown().
 #include "kivplan/contracts/rdmplanovoo.h"
 #include "kivplan/data/plankey.h"
+#include "kivplan/kivplanexport.h"
 
 #include "framework/forms/rotigeral.h"
 
@@ -27,7 +28,7 @@ class TNetConnection;
 
 namespace kivplan {
 
-class TfrmPlanoBase : public kiv::TfrmRotiGeral {
+class KIVPLAN_EXPORT TfrmPlanoBase : public kiv::TfrmRotiGeral {
     Q_OBJECT
 public:
     enum class DayList { Plans, ServedFlights };

@@ -3,6 +3,7 @@
 // screen, made once and brought to the front on every further entry.
 #include "framework/forms/rotigeral.h"
 #include "framework/host/host.h"
+#include "kivplan/kivplanexport.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -16,11 +17,11 @@ struct StartParams {
 
 // Param null: the menu. Otherwise [mode, caller's form handle]; anything else raises the
 // conversion error naming the module before any screen is made.
-StartParams readStartParams(const QVariant *param, const QString &moduleCode);
+KIVPLAN_EXPORT StartParams readStartParams(const QVariant *param, const QString &moduleCode);
 
 // Shows the screen in the host's main window, in front and restored (maximized on a
 // 640 x 480 display).
-void bringToFront(kiv::TfrmRotiGeral &form);
+KIVPLAN_EXPORT void bringToFront(kiv::TfrmRotiGeral &form);
 
 // The module's one screen: made (and initialized) when there is none, then brought to front.
 template <class Form>
