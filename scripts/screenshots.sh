@@ -6,8 +6,8 @@
 # status 1 and nothing is overwritten.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="${KIV_BUILD:-$ROOT/build}"
-OUT="${KIV_SHOTS_DIR:-$ROOT/docs/screenshots}"
+BUILD="$(realpath -m "${KIV_BUILD:-$ROOT/build}")"
+OUT="$(realpath -m "${KIV_SHOTS_DIR:-$ROOT/docs/screenshots}")"
 WORK="$(mktemp -d)"
 SERVER=""
 trap '[ -n "$SERVER" ] && kill "$SERVER" 2>/dev/null; rm -rf "$WORK"' EXIT
@@ -15,11 +15,21 @@ export QT_QPA_PLATFORM=offscreen
 
 fail() { echo "screenshots.sh: $*" >&2; exit 1; }
 
-# A port nobody listens on, chosen by the system.
-PORT="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+# The pictures show the server's address and the database in the status bar: the product's
+# own port when it is free (a port chosen by the system otherwise), and the database by its
+# name in the scratch folder, so that the same screen gives the same picture on every machine.
+PORT="$(python3 -c '
+import socket
+s = socket.socket()
+try:
+    s.bind(("127.0.0.1", 8211))
+except OSError:
+    s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])')"
+cd "$WORK"
 
-"$BUILD/bin/kiv-seed" --db "$WORK/kiv.db" >/dev/null || fail "kiv-seed failed"
-"$BUILD/bin/kiv-appserver" --db "$WORK/kiv.db" --listen "127.0.0.1:$PORT" 2>"$WORK/server.log" &
+"$BUILD/bin/kiv-seed" --db kiv.db >/dev/null || fail "kiv-seed failed"
+"$BUILD/bin/kiv-appserver" --db kiv.db --listen "127.0.0.1:$PORT" 2>"$WORK/server.log" &
 SERVER=$!
 up=0
 for _ in $(seq 100); do
@@ -67,7 +77,7 @@ done
 
 mkdir -p "$WORK/shots"
 for shot in filled moves kiv01500 kiv02200 kiv25200; do
-  "$BUILD/bin/kiv-shell" --screenshot "$WORK/shots/$shot.png" --db "$WORK/kiv.db" --server "127.0.0.1:$PORT" \
+  "$BUILD/bin/kiv-shell" --screenshot "$WORK/shots/$shot.png" --db kiv.db --server "127.0.0.1:$PORT" \
     --modules "$BUILD/modules" --operator DEMO --password demo --branch 0001 --setup-script "$WORK/$shot.setup" \
     2>"$WORK/$shot.log" || { cat "$WORK/$shot.log" >&2; fail "the $shot screenshot failed"; }
   # A run that could not reach the server still writes a picture, of an empty screen.
