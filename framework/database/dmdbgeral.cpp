@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
+#include <mutex>
 
 namespace kiv {
 
@@ -15,6 +16,10 @@ namespace {
 QAtomicPointer<TDMDBGeral> g_instance;
 QAtomicInteger<int> g_connectionCounter;
 QAtomicInteger<quint64> g_serials;
+// Firebird's client library looks up the operating system's account with getpwuid(), which is
+// not reentrant, while it attaches: two threads attaching at once overwrite each other's
+// answer. Attachments are opened one at a time.
+std::mutex g_firebirdAttaching;
 
 QString driverName(Dialect dialect)
 {
@@ -73,7 +78,13 @@ std::unique_ptr<TDMDBGeral> TDMDBGeral::open(const DbTarget &target, const QStri
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         else if (target.dialect == Dialect::Firebird)
             db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-        if (!db.open()) {
+        std::unique_lock<std::mutex> attaching(g_firebirdAttaching, std::defer_lock);
+        if (target.dialect == Dialect::Firebird)
+            attaching.lock();
+        const bool opened = db.open();
+        if (attaching.owns_lock())
+            attaching.unlock();
+        if (!opened) {
             const QString text = errorText(db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
