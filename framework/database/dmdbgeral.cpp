@@ -2,6 +2,7 @@
 #include "framework/core/kiverror.h"
 #include "framework/database/firebirdreads.h"
 #include "framework/database/sqlitefunctions.h"
+#include "framework/database/sqlitereads.h"
 
 #include <QAtomicInteger>
 #include <QAtomicPointer>
@@ -126,6 +127,8 @@ void TDMDBGeral::releaseStatements()
     releaseDriverStatements();
     if (m_firebirdReads)
         m_firebirdReads->release();
+    if (m_sqliteReads)
+        m_sqliteReads->release();
 }
 
 FirebirdReads *TDMDBGeral::firebirdReads()
@@ -135,6 +138,15 @@ FirebirdReads *TDMDBGeral::firebirdReads()
         m_firebirdReads = FirebirdReads::on(database());
     }
     return m_firebirdReads.get();
+}
+
+SqliteReads *TDMDBGeral::sqliteReads()
+{
+    if (!m_sqliteReadsTried && dialect() == Dialect::SQLite) {
+        m_sqliteReadsTried = true;
+        m_sqliteReads = SqliteReads::on(database());
+    }
+    return m_sqliteReads.get();
 }
 
 QSqlDatabase TDMDBGeral::database() const { return QSqlDatabase::database(m_name, false); }

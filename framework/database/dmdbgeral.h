@@ -17,6 +17,7 @@ class QSqlError;
 namespace kiv {
 
 class FirebirdReads;
+class SqliteReads;
 
 class KIVCORE_EXPORT TDMDBGeral {
 public:
@@ -56,6 +57,9 @@ public:
     // Firebird: the reads outside a transaction, through the client library (null when the
     // driver gives no handle to read with).
     FirebirdReads *firebirdReads();
+    // SQLite: every read, through the engine's interface on the driver's handle (null when
+    // the driver gives no handle).
+    SqliteReads *sqliteReads();
 
     // The engine's own text of an error (what kiv::DatabaseError carries).
     static QString errorText(const QSqlError &error);
@@ -76,6 +80,8 @@ private:
     QSqlQuery m_once;
     std::unique_ptr<FirebirdReads> m_firebirdReads;
     bool m_firebirdReadsTried = false;
+    std::unique_ptr<SqliteReads> m_sqliteReads;
+    bool m_sqliteReadsTried = false;
 };
 
 } // namespace kiv

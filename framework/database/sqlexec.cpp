@@ -1,6 +1,7 @@
 #include "framework/database/sqlexec.h"
 #include "framework/core/kiverror.h"
 #include "framework/database/firebirdreads.h"
+#include "framework/database/sqlitereads.h"
 #include "framework/database/sqlvalues.h"
 
 #include <QSqlError>
@@ -57,45 +58,69 @@ FirebirdStatement *SqlExec::directRead(const QString &sql, const QVariantList &p
     return reads ? reads->open(sql, params) : nullptr;
 }
 
-SqlRows SqlExec::select(const QString &sql, const QVariantList &params, int maxRows)
+SqliteStatement *SqlExec::sqliteRead(const QString &sql, const QVariantList &params)
+{
+    if (dialect() != Dialect::SQLite)
+        return nullptr;
+    SqliteReads *reads = m_db->sqliteReads();
+    return reads ? reads->open(sql, params) : nullptr;
+}
+
+namespace {
+template <typename Statement>
+void consumeThenClose(Statement &statement, SqlReader &reader, const std::function<void(SqlReader &)> &consume)
+{
+    try {
+        consume(reader);
+    } catch (...) {
+        statement.close();
+        throw;
+    }
+    statement.close();
+}
+} // namespace
+
+void SqlExec::withReader(const QString &sql, const QVariantList &params,
+                         const std::function<void(SqlReader &)> &consume)
 {
     if (FirebirdStatement *direct = directRead(sql, params)) {
-        SqlRows out;
         SqlReader reader(*direct);
-        for (int i = 0; i < reader.columnCount(); ++i)
-            out.columns << reader.columnName(i);
-        try {
-            while ((maxRows < 0 || out.rows.size() < maxRows) && reader.next()) {
-                QVariantList row;
-                row.reserve(out.columns.size());
-                for (int i = 0; i < out.columns.size(); ++i)
-                    row << reader.value(i);
-                out.rows << row;
-            }
-        } catch (...) {
-            direct->close();
-            throw;
-        }
-        direct->close();
-        return out;
+        consumeThenClose(*direct, reader, consume);
+        return;
+    }
+    if (SqliteStatement *direct = sqliteRead(sql, params)) {
+        SqlReader reader(*direct);
+        consumeThenClose(*direct, reader, consume);
+        return;
     }
     QSqlQuery &q = run(sql, params, true);
-    const Dialect d = dialect();
-    SqlRows out;
-    const QSqlRecord rec = q.record();
-    QVector<bool> padded;
-    for (int i = 0; i < rec.count(); ++i) {
-        out.columns << columnName(rec.fieldName(i));
-        padded << isPaddedText(d, rec.field(i));
-    }
-    while ((maxRows < 0 || out.rows.size() < maxRows) && q.next()) {
-        QVariantList row;
-        row.reserve(out.columns.size());
-        for (int i = 0; i < out.columns.size(); ++i)
-            row << fromEngine(d, out.columns.at(i), q.value(i), padded.at(i));
-        out.rows << row;
+    SqlReader reader(q, dialect());
+    try {
+        consume(reader);
+    } catch (...) {
+        q.finish();
+        if (dialect() == Dialect::Firebird)
+            m_db->releaseOnce();
+        throw;
     }
     finishRead(q);
+}
+
+SqlRows SqlExec::select(const QString &sql, const QVariantList &params, int maxRows)
+{
+    const Dialect d = dialect();
+    SqlRows out;
+    withReader(sql, params, [&](SqlReader &reader) {
+        for (int i = 0; i < reader.columnCount(); ++i)
+            out.columns << reader.columnName(i);
+        while ((maxRows < 0 || out.rows.size() < maxRows) && reader.next()) {
+            QVariantList row;
+            row.reserve(out.columns.size());
+            for (int i = 0; i < out.columns.size(); ++i)
+                row << fromEngine(d, out.columns.at(i), reader.value(i), false);
+            out.rows << row;
+        }
+    });
     return out;
 }
 
@@ -112,28 +137,7 @@ void SqlExec::finishRead(QSqlQuery &q)
 
 void SqlExec::read(const QString &sql, const QVariantList &params, const std::function<void(SqlReader &)> &consume)
 {
-    if (FirebirdStatement *direct = directRead(sql, params)) {
-        SqlReader reader(*direct);
-        try {
-            consume(reader);
-        } catch (...) {
-            direct->close();
-            throw;
-        }
-        direct->close();
-        return;
-    }
-    QSqlQuery &q = run(sql, params, true);
-    SqlReader reader(q, dialect());
-    try {
-        consume(reader);
-    } catch (...) {
-        q.finish();
-        if (dialect() == Dialect::Firebird)
-            m_db->releaseOnce();
-        throw;
-    }
-    finishRead(q);
+    withReader(sql, params, consume);
 }
 
 SqlReader::SqlReader(QSqlQuery &query, Dialect dialect) : m_query(&query)
@@ -146,17 +150,33 @@ SqlReader::SqlReader(QSqlQuery &query, Dialect dialect) : m_query(&query)
 
 SqlReader::SqlReader(FirebirdStatement &statement) : m_direct(&statement), m_columns(statement.columnCount()) {}
 
-bool SqlReader::next() { return m_direct ? m_direct->fetch() : m_query->next(); }
+SqlReader::SqlReader(SqliteStatement &statement) : m_sqlite(&statement), m_columns(statement.columnCount()) {}
 
-bool SqlReader::isNull(int column) const { return m_direct ? m_direct->isNull(column) : m_query->isNull(column); }
+bool SqlReader::next()
+{
+    if (m_sqlite)
+        return m_sqlite->fetch();
+    return m_direct ? m_direct->fetch() : m_query->next();
+}
+
+bool SqlReader::isNull(int column) const
+{
+    if (m_sqlite)
+        return m_sqlite->isNull(column);
+    return m_direct ? m_direct->isNull(column) : m_query->isNull(column);
+}
 
 QString SqlReader::columnName(int column) const
 {
+    if (m_sqlite)
+        return m_sqlite->columnName(column);
     return m_direct ? m_direct->columnName(column) : kiv::columnName(m_query->record().fieldName(column));
 }
 
 QVariant SqlReader::value(int column) const
 {
+    if (m_sqlite)
+        return m_sqlite->value(column);
     if (m_direct)
         return m_direct->value(column);
     const QVariant v = m_query->value(column);
@@ -165,6 +185,8 @@ QVariant SqlReader::value(int column) const
 
 QString SqlReader::text(int column) const
 {
+    if (m_sqlite)
+        return m_sqlite->text(column);
     if (m_direct)
         return m_direct->text(column);
     QString s = m_query->value(column).toString();
@@ -179,11 +201,15 @@ QString SqlReader::text(int column) const
 
 double SqlReader::number(int column) const
 {
+    if (m_sqlite)
+        return m_sqlite->number(column);
     return m_direct ? m_direct->number(column) : m_query->value(column).toDouble();
 }
 
 QDate SqlReader::date(int column) const
 {
+    if (m_sqlite)
+        return m_sqlite->date(column);
     const QVariant v = value(column);
     if (v.isNull())
         return QDate();
@@ -196,6 +222,8 @@ QDate SqlReader::date(int column) const
 
 QDateTime SqlReader::dateTime(int column) const
 {
+    if (m_sqlite)
+        return m_sqlite->dateTime(column);
     const QVariant v = value(column);
     if (v.isNull())
         return QDateTime();
@@ -210,6 +238,8 @@ QDateTime SqlReader::dateTime(int column) const
 
 WallTime SqlReader::wallTime(int column) const
 {
+    if (m_sqlite)
+        return m_sqlite->wallTime(column);
     if (m_direct)
         return m_direct->wallTime(column);
     const QVariant v = m_query->value(column);

@@ -31,6 +31,7 @@ struct KIVCORE_EXPORT SqlRows {
 // the values taken. Texts of Firebird's CHAR columns come without their padding; on SQLite,
 // date and date-time texts are read by hand.
 class FirebirdStatement;
+class SqliteStatement;
 
 class KIVCORE_EXPORT SqlReader {
 public:
@@ -51,8 +52,10 @@ private:
     friend class SqlExec;
     SqlReader(QSqlQuery &query, Dialect dialect);
     explicit SqlReader(FirebirdStatement &statement);
+    explicit SqlReader(SqliteStatement &statement);
     QSqlQuery *m_query = nullptr;          // through Qt's driver
     FirebirdStatement *m_direct = nullptr; // or straight from Firebird's client library
+    SqliteStatement *m_sqlite = nullptr;   // or straight from SQLite's
     QVector<bool> m_padded;
     int m_columns = 0;
 };
@@ -85,6 +88,11 @@ private:
     // A read on Firebird outside a transaction, by the client library; null when Qt's driver
     // reads it.
     FirebirdStatement *directRead(const QString &sql, const QVariantList &params);
+    // A read on SQLite, by the engine's interface; null when Qt's driver reads it.
+    SqliteStatement *sqliteRead(const QString &sql, const QVariantList &params);
+    // Hands the rows of a read to consume, through whichever reader runs it; the statement is
+    // finished when it returns (or raises).
+    void withReader(const QString &sql, const QVariantList &params, const std::function<void(SqlReader &)> &consume);
     TDMDBGeral *m_db;
 };
 
