@@ -138,9 +138,8 @@ void SqliteStatement::execute(const QVariantList &params)
 {
     const int markers = sqlite3_bind_parameter_count(m_handle);
     if (params.size() > markers)
-        throw DatabaseError(QStringLiteral("The statement takes %1 values; %2 were given.")
-                                .arg(markers)
-                                .arg(params.size()));
+        throw DatabaseError(
+            QStringLiteral("The statement takes %1 values; %2 were given.").arg(markers).arg(params.size()));
     m_open = true;
     for (int i = 0; i < params.size(); ++i)
         bind(i + 1, toEngine(Dialect::SQLite, params.at(i)));

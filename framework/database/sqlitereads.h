@@ -63,11 +63,11 @@ public:
     int columnCount() const { return m_columns; }
     QString columnName(int column) const; // upper case, without a table qualifier
     bool isNull(int column) const;
-    QString text(int column) const;          // null reads as the empty text
-    QUtf8StringView utf8(int column) const;  // the engine's bytes, valid until the next fetch()
-    QVariant value(int column) const;        // typed as Qt's driver types it
-    double number(int column) const;         // null reads as 0
-    WallTime wallTime(int column) const;     // from "YYYY-MM-DD[ HH:MM:SS]" texts
+    QString text(int column) const;         // null reads as the empty text
+    QUtf8StringView utf8(int column) const; // the engine's bytes, valid until the next fetch()
+    QVariant value(int column) const;       // typed as Qt's driver types it
+    double number(int column) const;        // null reads as 0
+    WallTime wallTime(int column) const;    // from "YYYY-MM-DD[ HH:MM:SS]" texts
     QDate date(int column) const;
     QDateTime dateTime(int column) const;
 
