@@ -80,7 +80,6 @@ SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql) : m_db(db)
     }
     if (!m_handle) // a text without a statement: nothing to read
         throw DatabaseError(QStringLiteral("The text holds no statement: %1").arg(sql));
-    m_columns = sqlite3_column_count(m_handle);
 }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_handle); }
@@ -143,20 +142,30 @@ void SqliteStatement::execute(const QVariantList &params)
     m_open = true;
     for (int i = 0; i < params.size(); ++i)
         bind(i + 1, toEngine(Dialect::SQLite, params.at(i)));
+    // The first step runs the statement: a schema changed since its last use prepares it again
+    // there (maybe with other columns), and a failure shows before any row is asked for.
+    m_state = step();
+    m_columns = sqlite3_column_count(m_handle);
+}
+
+SqliteStatement::State SqliteStatement::step()
+{
+    const int rc = sqlite3_step(m_handle);
+    if (rc == SQLITE_ROW)
+        return State::RowAhead;
+    if (rc == SQLITE_DONE)
+        return State::Done;
+    fail();
 }
 
 bool SqliteStatement::fetch()
 {
-    if (!m_open) // a step after the last row would run the statement again
-        return false;
-    const int rc = sqlite3_step(m_handle);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE) {
-        close();
-        return false;
+    switch (m_state) {
+    case State::RowAhead: m_state = State::OnRow; return true;
+    case State::OnRow: m_state = step(); return fetch();
+    case State::Done: return false; // a step after the last row would run the statement again
     }
-    fail();
+    return false;
 }
 
 void SqliteStatement::close()
@@ -165,6 +174,7 @@ void SqliteStatement::close()
     sqlite3_clear_bindings(m_handle);
     m_bound.clear();
     m_open = false;
+    m_state = State::Done;
 }
 
 QString SqliteStatement::columnName(int column) const

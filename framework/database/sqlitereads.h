@@ -72,7 +72,9 @@ public:
     QDateTime dateTime(int column) const;
 
 private:
+    enum class State { RowAhead, OnRow, Done };
     void bind(int index, const QVariant &value);
+    State step();
     [[noreturn]] void fail();
 
     sqlite3 *m_db;
@@ -80,6 +82,7 @@ private:
     QVector<QByteArray> m_bound; // the texts bound, kept while the statement runs
     int m_columns = 0;
     bool m_open = false;
+    State m_state = State::Done;
 };
 
 } // namespace kiv

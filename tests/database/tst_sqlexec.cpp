@@ -203,6 +203,119 @@ private slots:
         QVERIFY(reader.select(QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = ?"), {"none"}, 1).isEmpty());
     }
 
+    // A writer's reads run in its transaction: they see what it wrote before it commits, and
+    // nothing of it once it rolled back. On SQLite, whose kept statements serve every read, a
+    // read of the same text inside a read gets its own rows.
+    void readsInWriterTransaction_data() { m_engines.addEngineRows(); }
+    void readsInWriterTransaction()
+    {
+        KIV_ENGINE_DB(m_engines, db);
+        fresh(engine);
+        SqlExec sql(db);
+        const QString insert = QStringLiteral("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)");
+        const QString names = QStringLiteral("SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = ?");
+        const auto namesRead = [&](const QString &code) {
+            QStringList out;
+            sql.read(names, {code}, [&](SqlReader &r) {
+                while (r.next())
+                    out << r.text(0);
+            });
+            return out;
+        };
+        sql.exec(insert, {"0001", "Guarulhos"});
+        QCOMPARE(namesRead("0001"), QStringList{"Guarulhos"});
+        {
+            SqlTransaction tx(sql);
+            sql.exec(insert, {"0002", "Confins"});
+            sql.exec(QStringLiteral("UPDATE FILIAL SET NMFILIAL = ? WHERE CDFILIAL = ?"), {"Cumbica", "0001"});
+            QCOMPARE(namesRead("0002"), QStringList{"Confins"});
+            QCOMPARE(sql.scalar(names, {"0001"}).toString(), QStringLiteral("Cumbica"));
+        } // rolled back
+        QVERIFY(namesRead("0002").isEmpty());
+        QCOMPARE(namesRead("0001"), QStringList{"Guarulhos"});
+        if (db->dialect() != Dialect::SQLite)
+            return;
+
+        sql.exec(insert, {"0002", "Confins"});
+        QStringList pairs;
+        const QString codes = QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL >= ? ORDER BY CDFILIAL");
+        sql.read(codes, {"0001"}, [&](SqlReader &outer) {
+            while (outer.next()) {
+                const QString code = outer.text(0);
+                sql.read(codes, {code}, [&](SqlReader &inner) {
+                    while (inner.next())
+                        pairs << code + QLatin1Char('/') + inner.text(0);
+                });
+            }
+        });
+        QCOMPARE(pairs, (QStringList{"0001/0001", "0001/0002", "0002/0002"}));
+    }
+
+    // Statements kept on a connection hold no lock: another connection, and the same one, drop
+    // and create again the table they read, and the next use reads the new table's rows and
+    // columns. A read given up half-way counts too.
+    void keptReadsLetTablesGo()
+    {
+        TDMDBGeral *db = m_engines.db(QStringLiteral("sqlite"));
+        if (!db)
+            QSKIP("no SQLite");
+        SqlExec sql(db);
+        auto other = m_engines.openAnother(QStringLiteral("sqlite"));
+        SqlExec dropper(other.get());
+        const QString all = QStringLiteral("SELECT * FROM KIVKEPT ORDER BY 1");
+        sql.exec(QStringLiteral("DROP TABLE IF EXISTS KIVKEPT"));
+        sql.exec(QStringLiteral("CREATE TABLE KIVKEPT (A VARCHAR(4))"));
+        sql.exec(QStringLiteral("INSERT INTO KIVKEPT (A) VALUES (?), (?)"), {"x", "y"});
+        QCOMPARE(sql.select(all).size(), 2);
+        QVERIFY_THROWS_EXCEPTION(kiv::Error, sql.read(all, {}, [](SqlReader &r) {
+            r.next();
+            throw kiv::Error(QStringLiteral("given up"));
+        }));
+
+        dropper.exec(QStringLiteral("DROP TABLE KIVKEPT"));
+        dropper.exec(QStringLiteral("CREATE TABLE KIVKEPT (A VARCHAR(4), DTB DATE)"));
+        dropper.exec(QStringLiteral("INSERT INTO KIVKEPT (A, DTB) VALUES (?, ?)"), {"z", QDate(2004, 3, 5)});
+        const SqlRows rows = sql.select(all);
+        QCOMPARE(rows.columns, (QStringList{"A", "DTB"}));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.value(0, "DTB").toDate(), QDate(2004, 3, 5));
+
+        sql.exec(QStringLiteral("DROP TABLE KIVKEPT"));
+        QVERIFY_THROWS_EXCEPTION(kiv::DatabaseError, sql.select(all));
+    }
+
+    // Values bound to a read as the writers bind them: a null text is NULL, an empty one is not.
+    void sqliteBoundValues_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("null text") << QVariant(QString()) << QStringLiteral("null");
+        QTest::newRow("typed null") << QVariant(QMetaType(QMetaType::QString)) << QStringLiteral("null");
+        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << QStringLiteral("text:");
+        QTest::newRow("text") << QVariant(QStringLiteral("São")) << QStringLiteral("text:São");
+        QTest::newRow("flag") << QVariant(true) << QStringLiteral("integer:1");
+        QTest::newRow("integer") << QVariant(qlonglong(1) << 40) << QStringLiteral("integer:1099511627776");
+        QTest::newRow("number") << QVariant(2.5) << QStringLiteral("real:2.5");
+        QTest::newRow("date") << QVariant(QDate(2004, 3, 5)) << QStringLiteral("text:2004-03-05");
+        QTest::newRow("moment") << QVariant(QDateTime(QDate(2004, 3, 5), QTime(6, 45)))
+                                << QStringLiteral("text:2004-03-05 06:45:00");
+        QTest::newRow("invalid date") << QVariant(QDate()) << QStringLiteral("null");
+    }
+    void sqliteBoundValues()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, stored);
+        TDMDBGeral *db = m_engines.db(QStringLiteral("sqlite"));
+        if (!db)
+            QSKIP("no SQLite");
+        QString seen;
+        SqlExec(db).read(QStringLiteral("SELECT typeof(?1) AS T, ?1 AS V"), {value}, [&](SqlReader &r) {
+            QVERIFY(r.next());
+            seen = r.isNull(1) ? QStringLiteral("null") : r.text(0) + QLatin1Char(':') + r.text(1);
+        });
+        QCOMPARE(seen, stored);
+    }
+
     void limitedFetch_data() { m_engines.addEngineRows(); }
     void limitedFetch()
     {
