@@ -53,13 +53,16 @@ struct DayLeg {
 QVector<DayLeg> operatingLegs(PlanStore &store, const DayQuery &q, bool forecastOnly)
 {
     const QDate last = q.to().date().addDays(-1);
-    const QVector<Leg> legs = forecastOnly ? store.legsWithForecast(q.cdFilial, q.date, last, q.from(), q.to())
-                                           : store.legsOfBranch(q.cdFilial, q.date, last);
+    QVector<Leg> legs = forecastOnly ? store.legsWithForecast(q.cdFilial, q.date, last, q.from(), q.to())
+                                     : store.legsOfBranch(q.cdFilial, q.date, last);
     QVector<DayLeg> out;
-    for (const Leg &leg : legs) {
+    out.reserve(legs.size());
+    for (Leg &leg : legs) {
         const QDate takeOffDate = q.dateType == ByTakeOff ? q.date : leg.takeOffDateForProduction(q.date);
-        if (leg.operatesOn(takeOffDate))
-            out.append({leg, leg.takeOffAt(takeOffDate)});
+        if (leg.operatesOn(takeOffDate)) {
+            const kiv::WallTime takeOff = leg.takeOffAt(takeOffDate);
+            out.append({std::move(leg), takeOff});
+        }
     }
     return out;
 }
@@ -72,24 +75,39 @@ bool onDay(const Leg &leg, const kiv::WallTime &takeOff, const DayQuery &q)
     return leg.productionDate(takeOff.date) == q.date;
 }
 
+// The rows in the query's order, as pointers into rows: the rows themselves do not move.
 template <typename T, typename LegOf>
-void sortRows(QVector<T> &rows, const DayQuery &q, LegOf legOf)
+QVector<const T *> sortedRows(const QVector<T> &rows, const DayQuery &q, LegOf legOf)
 {
-    std::stable_sort(rows.begin(), rows.end(), [&](const T &a, const T &b) {
-        const Leg &la = legOf(a);
-        const Leg &lb = legOf(b);
+    QVector<const T *> order;
+    order.reserve(rows.size());
+    for (const T &row : rows)
+        order.append(&row);
+    const bool byTakeOff = q.dateType == ByTakeOff;
+    std::stable_sort(order.begin(), order.end(), [&](const T *a, const T *b) {
+        const Leg &la = legOf(*a);
+        const Leg &lb = legOf(*b);
         if (q.ordering == ByTime) {
-            const QString &ta = q.dateType == ByTakeOff ? la.hrDecolVoo : la.hrProdVoo;
-            const QString &tb = q.dateType == ByTakeOff ? lb.hrDecolVoo : lb.hrProdVoo;
-            if (ta != tb)
-                return ta < tb;
+            // "hh:nn" texts order as their minutes; any other text by the text itself
+            const int ma = byTakeOff ? la.decolMinutes : la.prodMinutes;
+            const int mb = byTakeOff ? lb.decolMinutes : lb.prodMinutes;
+            if (ma >= 0 && mb >= 0) {
+                if (ma != mb)
+                    return ma < mb;
+            } else {
+                const QString &ta = byTakeOff ? la.hrDecolVoo : la.hrProdVoo;
+                const QString &tb = byTakeOff ? lb.hrDecolVoo : lb.hrProdVoo;
+                if (const int c = QString::compare(ta, tb); c != 0)
+                    return c < 0;
+            }
         }
-        if (la.sgCia != lb.sgCia)
-            return la.sgCia < lb.sgCia;
-        if (la.nrVoo != lb.nrVoo)
-            return la.nrVoo < lb.nrVoo;
-        return la.cdTrecho < lb.cdTrecho;
+        if (const int c = QString::compare(la.sgCia, lb.sgCia); c != 0)
+            return c < 0;
+        if (const int c = QString::compare(la.nrVoo, lb.nrVoo); c != 0)
+            return c < 0;
+        return QString::compare(la.cdTrecho, lb.cdTrecho) < 0;
     });
+    return order;
 }
 
 QVector<DayLeg> legsWithForecast(PlanStore &store, const DayQuery &q, bool withForecast)
@@ -105,23 +123,35 @@ QVector<DayLeg> legsWithForecast(PlanStore &store, const DayQuery &q, bool withF
             plans.insert(LegMoment(p.leg.cdCia, p.leg.nrVoo, p.leg.cdTrecho, p.dthrPlaVooPv));
 
     QVector<DayLeg> out;
-    for (const DayLeg &d : operatingLegs(store, q, withForecast)) {
+    QVector<DayLeg> legs = operatingLegs(store, q, withForecast);
+    out.reserve(legs.size());
+    for (DayLeg &d : legs) {
         const LegMoment id(d.leg.cdCia, d.leg.nrVoo, d.leg.cdTrecho, d.takeOff);
         if (withForecast ? forecasts.contains(id) : !forecasts.contains(id) && !plans.contains(id))
-            out.append(d);
+            out.append(std::move(d));
     }
-    sortRows(out, q, [](const DayLeg &d) -> const Leg & { return d.leg; });
     return out;
+}
+
+QVector<const DayLeg *> sortedLegs(const QVector<DayLeg> &legs, const DayQuery &q)
+{
+    return sortedRows(legs, q, [](const DayLeg &d) -> const Leg & { return d.leg; });
 }
 
 QVector<PlanRow> plansOfDay(PlanStore &store, const DayQuery &q, bool deliveredOnly)
 {
+    QVector<PlanRow> plans = store.plansBetween(q.cdFilial, q.from(), q.to());
     QVector<PlanRow> out;
-    for (const PlanRow &p : store.plansBetween(q.cdFilial, q.from(), q.to()))
+    out.reserve(plans.size());
+    for (PlanRow &p : plans)
         if (onDay(p.leg, p.dthrPlaVooPv, q) && (!deliveredOnly || p.delivered))
-            out.append(p);
-    sortRows(out, q, [](const PlanRow &p) -> const Leg & { return p.leg; });
+            out.append(std::move(p));
     return out;
+}
+
+QVector<const PlanRow *> sortedPlans(const QVector<PlanRow> &plans, const DayQuery &q)
+{
+    return sortedRows(plans, q, [](const PlanRow &p) -> const Leg & { return p.leg; });
 }
 } // namespace
 
@@ -147,7 +177,9 @@ PacketJson getVooDisp(CallContext &ctx)
 {
     const DayQuery q = readDayQuery(ctx);
     PacketWriter packet(packets::vooDisp());
-    for (const DayLeg &d : legsWithForecast(ctx.store(), q, false)) {
+    const QVector<DayLeg> legs = legsWithForecast(ctx.store(), q, false);
+    for (const DayLeg *row : sortedLegs(legs, q)) {
+        const DayLeg &d = *row;
         const Leg &l = d.leg;
         for (const QString *v : {&l.sgCia, &l.cdCia, &l.nrVoo, &l.cdTrecho, &l.idTipVoo, &l.sgBaseOri, &l.sgBaseDes,
                                  &l.cdFilial, &l.hrProdVoo, &l.hrDecolVoo})
@@ -161,7 +193,9 @@ PacketJson getVooSelec(CallContext &ctx)
 {
     const DayQuery q = readDayQuery(ctx);
     PacketWriter packet(packets::vooSelec());
-    for (const DayLeg &d : legsWithForecast(ctx.store(), q, true)) {
+    const QVector<DayLeg> legs = legsWithForecast(ctx.store(), q, true);
+    for (const DayLeg *row : sortedLegs(legs, q)) {
+        const DayLeg &d = *row;
         const Leg &l = d.leg;
         for (const QString *v : {&l.sgCia, &l.cdCia, &l.nrVoo, &l.cdTrecho, &l.idTipVoo, &l.sgBaseOri, &l.cdFilial,
                                  &l.hrProdVoo, &l.hrDecolVoo})
@@ -176,7 +210,9 @@ PacketJson getVooProd(CallContext &ctx)
 {
     const DayQuery q = readDayQuery(ctx);
     PacketWriter packet(packets::vooProd());
-    for (const PlanRow &p : plansOfDay(ctx.store(), q, false)) {
+    const QVector<PlanRow> plans = plansOfDay(ctx.store(), q, false);
+    for (const PlanRow *row : sortedPlans(plans, q)) {
+        const PlanRow &p = *row;
         const Leg &l = p.leg;
         for (const QString *v : {&l.sgCia, &l.nrVoo, &l.sgBaseOri, &l.sgBaseDes, &l.cdCia, &l.cdTrecho, &l.idTipVoo})
             packet.text(*v);
@@ -191,7 +227,9 @@ PacketJson getVooAtendidos(CallContext &ctx)
 {
     const DayQuery q = readDayQuery(ctx);
     PacketWriter packet(packets::vooAtendidos());
-    for (const PlanRow &p : plansOfDay(ctx.store(), q, true)) {
+    const QVector<PlanRow> plans = plansOfDay(ctx.store(), q, true);
+    for (const PlanRow *row : sortedPlans(plans, q)) {
+        const PlanRow &p = *row;
         const Leg &l = p.leg;
         for (const QString *v :
              {&p.idSitDel, &l.sgCia, &l.nrVoo, &l.sgBaseOri, &l.sgBaseDes, &l.cdCia, &l.cdTrecho, &l.idTipVoo})

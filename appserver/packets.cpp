@@ -3,6 +3,7 @@
 #include "framework/protocol/wiredatetime.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace kiv::appserver::packets {
@@ -130,21 +131,31 @@ void PacketWriter::end()
 void PacketWriter::appendJsonString(const QString &value)
 {
     static const char hex[] = "0123456789abcdef";
-    m_out += '"';
+    // Written in place: a UTF-16 unit takes at most six bytes ("\u00XX", or three of UTF-8).
+    const qsizetype start = m_out.size();
+    const qsizetype most = start + 6 * value.size() + 2;
+    if (most > m_out.capacity())
+        m_out.reserve(std::max(most, 2 * m_out.capacity()));
+    m_out.resize(most);
+    char *o = m_out.data() + start;
+    *o++ = '"';
     const char16_t *p = reinterpret_cast<const char16_t *>(value.constData());
     const char16_t *const e = p + value.size();
     for (; p < e; ++p) {
         const char32_t c = *p;
         if (c < 0x80) {
             if (c == '"' || c == '\\') {
-                m_out += '\\';
-                m_out += char(c);
+                *o++ = '\\';
+                *o++ = char(c);
             } else if (c < 0x20) {
-                m_out += "\\u00";
-                m_out += hex[c >> 4];
-                m_out += hex[c & 15];
+                *o++ = '\\';
+                *o++ = 'u';
+                *o++ = '0';
+                *o++ = '0';
+                *o++ = hex[c >> 4];
+                *o++ = hex[c & 15];
             } else {
-                m_out += char(c);
+                *o++ = char(c);
             }
             continue;
         }
@@ -154,18 +165,19 @@ void PacketWriter::appendJsonString(const QString &value)
         else if (c >= 0xD800 && c < 0xE000)
             code = 0xFFFD; // a lone surrogate is no character
         if (code < 0x800) {
-            m_out += char(0xC0 | (code >> 6));
+            *o++ = char(0xC0 | (code >> 6));
         } else if (code < 0x10000) {
-            m_out += char(0xE0 | (code >> 12));
-            m_out += char(0x80 | ((code >> 6) & 0x3F));
+            *o++ = char(0xE0 | (code >> 12));
+            *o++ = char(0x80 | ((code >> 6) & 0x3F));
         } else {
-            m_out += char(0xF0 | (code >> 18));
-            m_out += char(0x80 | ((code >> 12) & 0x3F));
-            m_out += char(0x80 | ((code >> 6) & 0x3F));
+            *o++ = char(0xF0 | (code >> 18));
+            *o++ = char(0x80 | ((code >> 12) & 0x3F));
+            *o++ = char(0x80 | ((code >> 6) & 0x3F));
         }
-        m_out += char(0x80 | (code & 0x3F));
+        *o++ = char(0x80 | (code & 0x3F));
     }
-    m_out += '"';
+    *o++ = '"';
+    m_out.resize(o - m_out.constData());
 }
 
 void PacketWriter::text(const QString &value)

@@ -244,7 +244,7 @@ QVector<Leg> readLegs(SqlExec &sql, const QString &text, const QVariantList &par
             l.dsDiasSemana = r.text(10);
             l.dtIniVig = r.date(11);
             l.dtFimVig = r.date(12);
-            out.append(l);
+            out.append(std::move(l));
         }
     });
     return out;
@@ -652,7 +652,7 @@ QVector<PlanRow> PlanStore::plansBetween(const QString &cdFilial, const QDateTim
                        p.idSitAbasPv = r.text(10);
                        p.idSitDel = r.text(11);
                        p.delivered = !r.isNull(12);
-                       out.append(p);
+                       out.append(std::move(p));
                    }
                });
     return out;

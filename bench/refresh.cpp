@@ -77,13 +77,17 @@ private:
 };
 
 // The statements a refresh needs from the database, run on the engine's own interface: each
-// prepared once, every value of every row read as text or number.
+// prepared once, every value of every row read as text or number, on a connection set up as
+// the server's are (mapped pages).
 class Floor {
 public:
-    Floor(const QString &file, const QString &branch, const QDate &day)
+    Floor(const QString &file, qint64 mappedBytes, const QString &branch, const QDate &day)
     {
         if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw kiv::DatabaseError(QStringLiteral("the floor cannot open %1").arg(file));
+        const QByteArray mapping = "PRAGMA mmap_size=" + QByteArray::number(mappedBytes);
+        if (sqlite3_exec(m_db, mapping.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw kiv::DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
         const QString from = day.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
         const QString to = day.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
         const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
@@ -227,7 +231,7 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
     kiv::invokeHandler(form, "sbtVerificarClick");
     calls.refresh(branch, day);
 
-    Floor floor(server.databasePath(), branch, day);
+    Floor floor(server.databasePath(), sql.scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong(), branch, day);
     floor.run();
     Sample screen, bare, floorMs;
     qint64 floorRows = 0;

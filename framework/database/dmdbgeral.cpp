@@ -17,6 +17,7 @@ namespace {
 QAtomicPointer<TDMDBGeral> g_instance;
 QAtomicInteger<int> g_connectionCounter;
 QAtomicInteger<quint64> g_serials;
+constexpr qint64 kSqliteMappedBytes = qint64(1) << 30;
 // Firebird's client library looks up the operating system's account with getpwuid(), which is
 // not reentrant, while it attaches: two threads attaching at once overwrite each other's
 // answer. Attachments are opened one at a time.
@@ -182,6 +183,9 @@ void TDMDBGeral::configureSqlite()
     run(QStringLiteral("PRAGMA journal_mode=WAL"));
     run(QStringLiteral("PRAGMA synchronous=NORMAL"));
     run(QStringLiteral("PRAGMA foreign_keys=ON"));
+    // Pages are read from the file mapped in memory, which every connection of the process
+    // shares, instead of copied by a system call into each connection's own small cache.
+    run(QStringLiteral("PRAGMA mmap_size=%1").arg(kSqliteMappedBytes));
 }
 
 void TDMDBGeral::configurePostgres()

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kiv {
 
@@ -146,6 +147,7 @@ void SqliteStatement::execute(const QVariantList &params)
     // there (maybe with other columns), and a failure shows before any row is asked for.
     m_state = step();
     m_columns = sqlite3_column_count(m_handle);
+    m_last.resize(m_columns);
 }
 
 SqliteStatement::State SqliteStatement::step()
@@ -173,6 +175,7 @@ void SqliteStatement::close()
     sqlite3_reset(m_handle);
     sqlite3_clear_bindings(m_handle);
     m_bound.clear();
+    m_last.clear();
     m_open = false;
     m_state = State::Done;
 }
@@ -196,7 +199,18 @@ QUtf8StringView SqliteStatement::utf8(int column) const
 QString SqliteStatement::text(int column) const
 {
     const QUtf8StringView bytes = utf8(column);
-    return bytes.isNull() ? QString() : bytes.toString();
+    if (bytes.isNull())
+        return QString();
+    // Codes repeat down a column (the branch, the airline, the days of a schedule): the text of
+    // the row before is shared rather than made again.
+    LastText &last = m_last[column];
+    if (!last.text.isNull() && last.bytes.size() == bytes.size()
+        && std::memcmp(last.bytes.constData(), bytes.data(), size_t(bytes.size())) == 0)
+        return last.text;
+    last.bytes.resize(bytes.size()); // keeps its room from row to row
+    std::memcpy(last.bytes.data(), bytes.data(), size_t(bytes.size()));
+    last.text = bytes.toString();
+    return last.text;
 }
 
 QVariant SqliteStatement::value(int column) const

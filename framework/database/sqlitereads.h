@@ -79,7 +79,12 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_handle = nullptr;
-    QVector<QByteArray> m_bound; // the texts bound, kept while the statement runs
+    struct LastText {
+        QByteArray bytes;
+        QString text;
+    };
+    QVector<QByteArray> m_bound;      // the texts bound, kept while the statement runs
+    mutable QVector<LastText> m_last; // per column, the text read last
     int m_columns = 0;
     bool m_open = false;
     State m_state = State::Done;
