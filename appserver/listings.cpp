@@ -47,6 +47,13 @@ struct DayLeg {
     Leg leg;
     kiv::WallTime takeOff;
 };
+} // namespace
+} // namespace kiv::appserver
+
+Q_DECLARE_TYPEINFO(kiv::appserver::DayLeg, Q_RELOCATABLE_TYPE);
+
+namespace kiv::appserver {
+namespace {
 
 // The legs of the schedule that operate on the query's day, by take-off or by production;
 // only those with a forecast in the day's window when asked.

@@ -236,3 +236,6 @@ QDate dateOf(const QVariant &v);
 QVariant nullIfEmpty(const QString &text);
 
 } // namespace kiv::appserver
+
+// Texts, dates and flags only: a list of plans grows by moving its bytes.
+Q_DECLARE_TYPEINFO(kiv::appserver::PlanRow, Q_RELOCATABLE_TYPE);

@@ -47,3 +47,6 @@ bool yearInRange(const QDate &date);
 int minutesOfDay(const QString &hhnn);
 
 } // namespace kiv::appserver
+
+// Texts and dates only: a list of legs grows by moving its bytes.
+Q_DECLARE_TYPEINFO(kiv::appserver::Leg, Q_RELOCATABLE_TYPE);
