@@ -17,12 +17,15 @@
 #include "framework/database/dmdbgeral.h"
 #include "framework/database/sqlexec.h"
 #include "framework/host/dispatcher.h"
+#include "framework/net/netconnection.h"
 #include "framework/protocol/jsonrpc.h"
 #include "framework/recordset/clientdataset.h"
 #include "framework/widgets/dateeditplus.h"
 
 #include <httplib.h>
 
+#include <QComboBox>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,13 +52,19 @@ public:
         m_headers = {{"Authorization", "Bearer " + token.toStdString()}};
     }
 
-    QJsonObject call(const char *method, const QJsonArray &params)
+    // The answer's body as it came.
+    QByteArray post(const char *method, const QJsonArray &params)
     {
         const QByteArray body = kiv::rpc::request(++m_id, QString::fromLatin1(method), params);
         auto res = m_http.Post(kObject, m_headers, body.constData(), size_t(body.size()), "application/json");
         if (!res || res->status != 200)
             throw kiv::Error(QStringLiteral("%1 did not answer").arg(QString::fromLatin1(method)));
-        return QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
+        return QByteArray::fromStdString(res->body);
+    }
+
+    QJsonObject call(const char *method, const QJsonArray &params)
+    {
+        return QJsonDocument::fromJson(post(method, params)).object();
     }
 
     // The five calls of a refresh.
@@ -67,6 +76,17 @@ public:
             call(m, dayArgs);
     }
 
+    // The five answers' bodies, by method, for the screen's date type and order.
+    QHash<QString, QByteArray> refreshAnswers(const QString &branch, const QDate &day, int dateType, int order)
+    {
+        const QJsonArray dayArgs{dateType, order, branch, kiv::rpc::toWire(day.startOfDay())};
+        QHash<QString, QByteArray> answers;
+        answers.insert(QStringLiteral("GetParamComis"), post("GetParamComis", {branch}));
+        for (const char *m : {"GetVooProd", "GetVooAtendidos", "GetVooDisp", "GetVooSelec"})
+            answers.insert(QString::fromLatin1(m), post(m, dayArgs));
+        return answers;
+    }
+
     // A round trip that costs the server nothing.
     void ping() { m_http.Get("/health"); }
 
@@ -74,6 +94,34 @@ private:
     httplib::Client m_http;
     httplib::Headers m_headers;
     qint64 m_id = 0;
+};
+
+// The screen's connection: HTTP, or, while answers are held for replay, each call answered
+// with the body its method last got from the server. A replayed refresh is the screen's own
+// share (decoding the answers, loading the record sets, filling the lists) without the server
+// and the wire.
+class ReplayableTransport final : public kiv::IRemoteTransport {
+public:
+    static QHash<QString, QByteArray> &heldAnswers()
+    {
+        static QHash<QString, QByteArray> answers;
+        return answers;
+    }
+
+    explicit ReplayableTransport(std::unique_ptr<kiv::IRemoteTransport> http) : m_http(std::move(http)) {}
+    bool open(const QString &host, int port, QString *reason) override { return m_http->open(host, port, reason); }
+    void close() override { m_http->close(); }
+    void setSessionToken(const QString &token) override { m_http->setSessionToken(token); }
+    kiv::RemoteResult call(const QString &object, const QString &method, const QJsonArray &params) override
+    {
+        const auto held = heldAnswers().constFind(method);
+        if (held != heldAnswers().constEnd())
+            return kiv::rpc::parseAnswer(*held);
+        return m_http->call(object, method, params);
+    }
+
+private:
+    std::unique_ptr<kiv::IRemoteTransport> m_http;
 };
 
 // The statements a refresh needs from the database, run on the engine's own interface: each
@@ -219,6 +267,8 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
     BareCalls calls(server.port(), token);
     selectShare(sql, calls, branch, day);
 
+    kiv::TNetConnection::setTransportFactory(
+        [token] { return std::make_unique<ReplayableTransport>(kiv::makeHttpTransport(token)); });
     kivtest::ScriptedHost host;
     host.currentUser.filial = branch;
     host.currentUser.webPort = server.port();
@@ -231,9 +281,15 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
     kiv::invokeHandler(form, "sbtVerificarClick");
     calls.refresh(branch, day);
 
+    const auto combo = [form](const char *name) {
+        return form->findChild<QComboBox *>(QLatin1String(name))->currentIndex();
+    };
+    const QHash<QString, QByteArray> answers =
+        calls.refreshAnswers(branch, day, combo("cbbTipoData"), combo("cbbOrdena"));
+
     Floor floor(server.databasePath(), sql.scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong(), branch, day);
     floor.run();
-    Sample screen, bare, floorMs;
+    Sample screen, bare, floorMs, replayed;
     qint64 floorRows = 0;
     for (int i = 0; i < rounds; ++i) {
         screen.add(kivbench::timeRounds(1, [&] { kiv::invokeHandler(form, "sbtVerificarClick"); }).median());
@@ -243,6 +299,9 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
                         for (int k = 0; k < 5; ++k)
                             calls.ping();
                     }).median());
+        ReplayableTransport::heldAnswers() = answers;
+        replayed.add(kivbench::timeRounds(1, [&] { kiv::invokeHandler(form, "sbtVerificarClick"); }).median());
+        ReplayableTransport::heldAnswers().clear();
     }
     const auto list = [form](const char *name) {
         return form->findChild<kiv21100::TFlightListBox *>(QLatin1String(name));
@@ -262,6 +321,9 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
                .arg(bare.text() + " ms", -28)
                .arg(kivbench::ratioText(bare.median(), floorMs.median()))
                .arg(screen.median() - bare.median(), 0, 'f', 1);
+    out << QStringLiteral("  screen side  %1 %2 the floor (the five answers replayed: decoded, loaded, listed)\n")
+               .arg(replayed.text() + " ms", -28)
+               .arg(kivbench::ratioText(replayed.median(), floorMs.median()));
     out << QStringLiteral("  floor        %1 (%2 statements, %3 rows, and 5 round trips)\n")
                .arg(floorMs.text() + " ms", -28)
                .arg(floor.count())
@@ -269,6 +331,7 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
     if (!host.errors().isEmpty())
         out << "errors: " << host.errors().join(QStringLiteral("; ")) << '\n';
     delete form;
+    kiv::TNetConnection::setTransportFactory({});
     kiv::TDMDBGeral::setInstance(nullptr);
     return host.errors().isEmpty() ? 0 : 1;
 }

@@ -20,7 +20,7 @@ DataPacket CheckResultServ(const RemoteResult &result, bool raise, int)
     }
     if (result.data.isNull() || result.data.isUndefined())
         return {};
-    return DataPacket::fromWire(result.data);
+    return DataPacket::fromWire(result.data, result.dataRows);
 }
 
 void ActiveShowAvi(QWidget *mainForm, int kind) { host().showBusy(mainForm, kind); }

@@ -1,4 +1,5 @@
 #include "framework/protocol/jsonrpc.h"
+#include "framework/protocol/plainrows.h"
 #include "framework/protocol/wiredatetime.h"
 
 #include <QJsonArray>
@@ -60,8 +61,20 @@ QByteArray failure(const QJsonValue &id, int code, const QString &message, const
 RemoteResult parseAnswer(const QByteArray &body)
 {
     RemoteResult r;
+    // A packet's plain rows stay text for the record set to read; Qt's parser reads the rest
+    // of the answer with an empty array in their place (valid exactly when the whole is).
+    qsizetype rowsBegin = 0, rowsEnd = 0;
+    int rowCount = 0;
+    const bool rowsCut = findAnswerRows(body, &rowsBegin, &rowsEnd, &rowCount);
+    QByteArray envelope;
+    if (rowsCut) {
+        envelope.reserve(body.size() - (rowsEnd - rowsBegin) + 2);
+        envelope.append(body.constData(), rowsBegin);
+        envelope.append("[]");
+        envelope.append(body.constData() + rowsEnd, body.size() - rowsEnd);
+    }
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(rowsCut ? envelope : body, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
         r.errorText = QStringLiteral("O servidor de aplicação enviou uma resposta que não é JSON-RPC.");
         return r;
@@ -74,6 +87,10 @@ RemoteResult parseAnswer(const QByteArray &body)
     const QJsonObject result = o.value(QLatin1String("result")).toObject();
     r.ok = true;
     r.data = result.value(QLatin1String("data"));
+    if (rowsCut) {
+        r.dataRows.json = body.mid(rowsBegin, rowsEnd - rowsBegin);
+        r.dataRows.count = rowCount;
+    }
     r.params = result.value(QLatin1String("params")).toArray();
     return r;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The outcome of one remote call, as the connection hands it to the result check.
+#include "framework/protocol/plainrows.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
@@ -16,6 +18,8 @@ struct RemoteResult {
     Reach reach = Answered;
     QString errorText; // the server's text, exactly as the operator must see it
     QJsonValue data;   // a data packet, or null for "result check only"
+    // A packet's rows left as text (data's "rows" is then empty), when they came plain.
+    rpc::PlainRows dataRows;
     QJsonArray params; // the arguments after the call (by-reference ones may have changed)
 };
 

@@ -4,6 +4,7 @@
 #include "framework/protocol/wiredatetime.h"
 
 #include <QHash>
+#include <QJsonDocument>
 #include <cmath>
 #include <vector>
 
@@ -66,6 +67,19 @@ private:
     bool m_off = false;
 };
 
+// A plain row value seen through the checks that apply to a JSON value.
+struct PlainCell {
+    const rpc::PlainValue &v;
+    bool isNull() const { return v.kind == rpc::PlainValue::Null; }
+    static bool isUndefined() { return false; }
+    bool isString() const { return v.kind == rpc::PlainValue::String; }
+    bool isDouble() const { return v.kind == rpc::PlainValue::Number; }
+    bool isBool() const { return v.kind == rpc::PlainValue::Bool; }
+    const QString &toString() const { return v.text; }
+    double toDouble() const { return v.number; }
+    bool toBool() const { return v.flag; }
+};
+
 class RowReader {
 public:
     RowReader(const QVector<PacketField> &fields, const char *what, PacketRowSink &sink)
@@ -85,6 +99,17 @@ public:
             readCell(c, cells.at(c));
     }
 
+    void read(int row, const std::vector<rpc::PlainValue> &cells)
+    {
+        if (qsizetype(cells.size()) != m_fields.size())
+            throw Error(QStringLiteral("%1 inválido: toda linha precisa de %2 valores.")
+                            .arg(QString::fromUtf8(m_what))
+                            .arg(m_fields.size()));
+        m_sink.beginRow(row);
+        for (int c = 0; c < m_fields.size(); ++c)
+            readCell(c, PlainCell{cells[size_t(c)]});
+    }
+
 private:
     Error invalid(int column) const
     {
@@ -93,7 +118,8 @@ private:
                          .arg(quoted(f.name), fieldTypeName(f.type)));
     }
 
-    void readCell(int c, const QJsonValue &v)
+    template <typename Cell>
+    void readCell(int c, const Cell &v)
     {
         if (v.isNull() || v.isUndefined())
             return;
@@ -290,6 +316,17 @@ void readPacketRows(const QVector<PacketField> &fields, const QJsonArray &rows, 
         reader.read(r++, row);
 }
 
+void readPacketRows(const QVector<PacketField> &fields, const rpc::PlainRows &rows, PacketRowSink &sink)
+{
+    if (rows.isEmpty())
+        return;
+    RowReader reader(fields, kDataPacket, sink);
+    rpc::PlainRowsReader text(rows.json);
+    std::vector<rpc::PlainValue> cells;
+    for (int r = 0; text.nextRow(cells); ++r)
+        reader.read(r, cells);
+}
+
 int DataPacket::fieldIndex(const QString &name) const { return indexOfName(fields, name); }
 
 QJsonObject DataPacket::toJson() const
@@ -301,6 +338,9 @@ QJsonObject DataPacket::toJson() const
         jrows = wireRows;
     else
         for (const QJsonValue row : wireRows)
+            jrows.append(row);
+    if (!plainRows.isEmpty())
+        for (const QJsonValue row : QJsonDocument::fromJson(plainRows.json).array())
             jrows.append(row);
     return QJsonObject{{QStringLiteral("fields"), fieldsToJson(fields)}, {QStringLiteral("rows"), jrows}};
 }
@@ -316,6 +356,13 @@ DataPacket DataPacket::fromWire(const QJsonValue &value)
     if (!rows.isArray() && !rows.isUndefined())
         throw Error(QStringLiteral("Pacote de dados inválido: \"rows\" deve ser uma lista."));
     p.wireRows = rows.toArray();
+    return p;
+}
+
+DataPacket DataPacket::fromWire(const QJsonValue &value, const rpc::PlainRows &plainRows)
+{
+    DataPacket p = fromWire(value);
+    p.plainRows = plainRows;
     return p;
 }
 

@@ -3,6 +3,7 @@
 // between the application server and its clients. Values are held in their field type (see
 // FieldType); a null QVariant is a missing value. Calculated fields never travel.
 #include "framework/core/kivcoreexport.h"
+#include "framework/protocol/plainrows.h"
 #include "framework/recordset/fielddef.h"
 
 #include <QDate>
@@ -35,8 +36,10 @@ struct KIVCORE_EXPORT DataPacket {
     // The rows of a packet read by fromWire, still as JSON: a record set decodes them straight
     // into its own storage when it loads the packet, and rows stays empty.
     QJsonArray wireRows;
+    // The same for rows that came as plain text (see plainrows.h); they follow wireRows.
+    rpc::PlainRows plainRows;
 
-    int rowCount() const { return int(rows.size() + wireRows.size()); }
+    int rowCount() const { return int(rows.size() + wireRows.size()) + plainRows.count; }
     int fieldIndex(const QString &name) const; // case-insensitive, -1 if absent
     QJsonObject toJson() const;
     // Every row decoded into rows; throws kiv::Error on a bad shape or value.
@@ -44,6 +47,8 @@ struct KIVCORE_EXPORT DataPacket {
     // The fields decoded and the rows kept as JSON; throws kiv::Error on a bad shape of the
     // packet itself (a bad row or value is refused when the rows are loaded).
     static DataPacket fromWire(const QJsonValue &);
+    // The same, with the rows that were cut out of the value as plain text.
+    static DataPacket fromWire(const QJsonValue &, const rpc::PlainRows &plainRows);
 };
 
 struct DeltaChange {
@@ -77,6 +82,8 @@ public:
 
 // The one reader of a packet's JSON rows: checks every row and value against the fields and
 // hands the values to the sink. Throws kiv::Error naming what does not fit.
+// The sink's rows are numbered from 0 for each call.
 KIVCORE_EXPORT void readPacketRows(const QVector<PacketField> &fields, const QJsonArray &rows, PacketRowSink &sink);
+KIVCORE_EXPORT void readPacketRows(const QVector<PacketField> &fields, const rpc::PlainRows &rows, PacketRowSink &sink);
 
 } // namespace kiv

@@ -8,8 +8,8 @@ namespace kiv {
 // The store's side of the packet decoder: each packet column lands in the field that takes it.
 class PacketLoader::WireSink final : public PacketRowSink {
 public:
-    WireSink(const PacketLoader &loader, const DataPacket &packet, ColumnStore &store)
-        : m_loader(loader), m_store(store), m_fieldOf(packet.fields.size(), -1), m_firstRow(int(packet.rows.size()))
+    WireSink(const PacketLoader &loader, const DataPacket &packet, ColumnStore &store, int firstRow)
+        : m_loader(loader), m_store(store), m_fieldOf(packet.fields.size(), -1), m_firstRow(firstRow)
     {
         for (int i = 0; i < loader.m_targets.size(); ++i)
             if (loader.m_targets[i].packetColumn >= 0)
@@ -68,7 +68,7 @@ private:
     const PacketLoader &m_loader;
     ColumnStore &m_store;
     QVector<int> m_fieldOf; // field per packet column, -1 for a column no field takes
-    int m_firstRow;         // the JSON rows follow the decoded ones
+    int m_firstRow;         // the packet row of the sink's first
     int m_row = -1;
     int m_packetRow = -1;
 };
@@ -122,9 +122,14 @@ ColumnStore PacketLoader::load(const DataPacket &packet) const
             store.set(row, i, t.converting ? converted(t, v, r) : v);
         }
     }
+    // The JSON rows follow the decoded ones, and the plain rows follow them.
     if (!packet.wireRows.isEmpty()) {
-        WireSink sink(*this, packet, store);
+        WireSink sink(*this, packet, store, int(packet.rows.size()));
         readPacketRows(packet.fields, packet.wireRows, sink);
+    }
+    if (!packet.plainRows.isEmpty()) {
+        WireSink sink(*this, packet, store, int(packet.rows.size() + packet.wireRows.size()));
+        readPacketRows(packet.fields, packet.plainRows, sink);
     }
     store.endLoad();
     return store;

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
+#include <cmath>
 
 using namespace kiv;
 
@@ -249,6 +250,123 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ConversionError, f->SetValue(12.0));
         ds.Post();
         QCOMPARE(ds.Delta().changes.at(0).current.at(0), QVariant(QDate(2004, 3, 6)));
+    }
+
+    // Answers read with their rows left as text give what Qt's parser gives for the whole
+    // answer: the same rows, the same refusals. Rows in the plain form stay text; others, and
+    // answers whose path to the rows is not plain, go through Qt's parser as a whole.
+    void answerRowsReadAsQtReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("plain");
+        const QByteArray fields = "[{\"name\":\"S\",\"type\":\"string\"},{\"name\":\"F\",\"type\":\"float\"},"
+                                  "{\"name\":\"I\",\"type\":\"integer\"},{\"name\":\"B\",\"type\":\"boolean\"},"
+                                  "{\"name\":\"D\",\"type\":\"datetime\"}]";
+        const auto answer = [&](const QByteArray &rows) {
+            return "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{\"data\":{\"fields\":" + fields + ",\"rows\":" + rows
+                   + "},\"params\":[\"x\"]}}";
+        };
+        const auto rows = [&](const char *name, const QByteArray &r, bool plain) {
+            QTest::newRow(name) << answer(r) << plain;
+        };
+        rows("empty", "[]", true);
+        rows("plain values", "[[\"AB\",2.5,3,true,\"2004-03-05T06:45:00\"],[null,null,null,null,null]]", true);
+        rows("spaces between", " [ [ \"AB\" , -0.5 , -7 , false , null ] ,\n\t[\"\",0,0,true,null] ] ", true);
+        rows("escapes", "[[\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\\u00e7\\u4E2D\",1,1,true,null]]", true);
+        rows("accents and wide characters", "[[\"Vôo Geração ø 中\",1,1,true,null]]", true);
+        rows("minus zero", "[[\"\",-0,-0,true,null],[\"\",-0.0,0,true,null]]", true);
+        rows("fifteen digits", "[[\"\",123456789012345.123456789012345,999999999,true,null]]", true);
+        rows("integral fraction in an integer", "[[\"\",1,2.0,true,null]]", true);
+        rows("exponent", "[[\"\",1e3,1,true,null]]", false);
+        rows("sixteen digits", "[[\"\",1234567890123456,1,true,null]]", false);
+        rows("surrogate pair", "[[\"\\ud83d\\ude00\",1,1,true,null]]", false);
+        rows("character beyond the plane", "[[\"\xF0\x9F\x98\x80\",1,1,true,null]]", false);
+        rows("noncharacter", "[[\"\\uffff\",1,1,true,null]]", false);
+        rows("nul escape", "[[\"\\u0000\",1,1,true,null]]", false);
+        rows("raw tab in a text", "[[\"a\tb\",1,1,true,null]]", false);
+        rows("a row that is no array", "[[\"\",1,1,true,null],7]", false);
+        rows("nested value", "[[[\"x\"],1,1,true,null]]", false);
+        // refused by both readers
+        rows("row too short", "[[\"AB\",2.5]]", true);
+        rows("text in a float", "[[\"AB\",\"2.5\",3,true,null]]", true);
+        rows("fraction in an integer", "[[\"AB\",2.5,3.5,true,null]]", true);
+        rows("integer out of range", "[[\"AB\",2.5,2147483648,true,null]]", true);
+        rows("bad moment", "[[\"AB\",2.5,3,true,\"05/03/2004\"]]", true);
+        rows("leading zero", "[[\"\",01,1,true,null]]", false);
+        rows("trailing comma", "[[\"\",1,1,true,null],]", false);
+        rows("bare word", "[[\"\",1,1,yes,null]]", false);
+        rows("unterminated text", "[[\"ab,1,1,true,null]]", false);
+        rows("bad UTF-8", "[[\"\xC3\x28\",1,1,true,null]]", false);
+        rows("overlong UTF-8", "[[\"\xC0\xAF\",1,1,true,null]]", false);
+        rows("bad escape", "[[\"\\x41\",1,1,true,null]]", false);
+        rows("unclosed rows", "[[\"\",1,1,true,null]", false);
+        // the path to the rows
+        QTest::newRow("rows twice") << QByteArray("{\"result\":{\"data\":{\"fields\":" + fields
+                                                  + ",\"rows\":[],\"rows\":[[\"A\",1,1,true,null]]}}}")
+                                    << false;
+        QTest::newRow("data twice") << QByteArray(
+            "{\"result\":{\"data\":{\"fields\":[],\"rows\":[]},\"data\":{\"fields\":" + fields
+            + ",\"rows\":[[\"A\",1,1,true,null]]}}}")
+                                    << false;
+        QTest::newRow("escaped key") << QByteArray("{\"result\":{\"data\":{\"fields\":" + fields
+                                                   + ",\"r\\u006fws\":[[\"A\",1,1,true,null]]}}}")
+                                     << false;
+        QTest::newRow("rows in a text") << QByteArray(
+            "{\"result\":{\"data\":{\"fields\":[],\"x\":\"\\\"rows\\\":[[1]]\"}}}")
+                                        << false;
+        QTest::newRow("broken after the rows")
+            << QByteArray("{\"result\":{\"data\":{\"fields\":" + fields + ",\"rows\":[[\"A\",1,1,true,null]]},}}")
+            << true;
+        QTest::newRow("broken before the rows") << QByteArray("{\"result\":{\"data\":{\"fields\":" + fields
+                                                              + ",\"x\":[},\"rows\":[[\"A\",1,1,true,null]]}}}")
+                                                << true;
+        QTest::newRow("an error") << QByteArray(
+            "{\"error\":{\"code\":-32000,\"message\":\"Falhou.\"},\"result\":{\"data\":"
+            "{\"fields\":[],\"rows\":[]}}}")
+                                  << true;
+    }
+    void answerRowsReadAsQtReadsThem()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, plain);
+        const RemoteResult read = rpc::parseAnswer(answer);
+        QJsonParseError error{};
+        const QJsonDocument whole = QJsonDocument::fromJson(answer, &error);
+        const bool json = error.error == QJsonParseError::NoError;
+        QCOMPARE(read.errorText.isEmpty(), read.ok);
+        QCOMPARE(!read.dataRows.isEmpty(), plain && json && read.ok);
+        const QJsonObject result = whole.object().value(QLatin1String("result")).toObject();
+        QCOMPARE(read.ok, json && !whole.object().contains(QLatin1String("error")));
+        if (!read.ok)
+            return;
+        QCOMPARE(read.params, result.value(QLatin1String("params")).toArray());
+        const QJsonValue data = result.value(QLatin1String("data"));
+        QString qtRefusal, ourRefusal;
+        TClientDataSet reference(QStringLiteral("cdsQt")), loaded(QStringLiteral("cdsText"));
+        try {
+            reference.SetData(DataPacket::fromJson(data));
+        } catch (const Error &e) {
+            qtRefusal = e.text();
+        }
+        try {
+            const DataPacket packet = DataPacket::fromWire(read.data, read.dataRows);
+            if (qtRefusal.isEmpty())
+                QCOMPARE(packet.toJson(), DataPacket::fromJson(data).toJson());
+            loaded.SetData(packet);
+        } catch (const Error &e) {
+            ourRefusal = e.text();
+        }
+        QCOMPARE(ourRefusal, qtRefusal);
+        if (!qtRefusal.isEmpty())
+            return;
+        QCOMPARE(loaded.RecordCount(), reference.RecordCount());
+        const QVector<QVector<QVariant>> ours = loaded.Data().rows, theirs = reference.Data().rows;
+        QCOMPARE(ours, theirs);
+        // the same doubles to the bit, the sign of zero included
+        for (int r = 0; r < ours.size(); ++r)
+            for (int c = 0; c < ours[r].size(); ++c)
+                if (ours[r][c].typeId() == QMetaType::Double)
+                    QCOMPARE(std::signbit(ours[r][c].toDouble()), std::signbit(theirs[r][c].toDouble()));
     }
 
     void setLoadsFromTheWire()
