@@ -1,5 +1,5 @@
 // kiv-bench server [--legs N] [--clients C] [--seconds S] [--think MS] [--workers W]
-// [--write-rounds R]: the
+// [--write-rounds R] [--write-legs LIST] [--phases LIST]: the
 // application server on loopback over a day of N legs (default 1,000).
 //  - Refused logins of a known and of unknown operator codes, against each other.
 //  - Refresh throughput (the screen's five calls GetParamComis, GetVooProd, GetVooAtendidos,
@@ -9,12 +9,14 @@
 //    with a pause of MS milliseconds (default 100) between a client's refreshes. Each phase
 //    prints refreshes per second, the ratio to one client, the refresh time (median, 99th
 //    percentile, slowest) and the cores the server used.
-//  - The writes GeraPrevPax and GeraPlanoVoo for 100 and 1,000 legs, R rounds (default 15; half
-//    as many of 1,000 legs), against inserting the same rows with one prepared statement in one
-//    transaction on the engine: the call's time, the bare inserts' and their ratio round by
-//    round, each as the median and the 10th and 90th percentiles.
+//  - The writes GeraPrevPax and GeraPlanoVoo for each size of LIST (default 100 and 1,000 legs),
+//    R rounds (default 15; half as many of more than 100 legs), against inserting the same rows
+//    with prepared multi-row inserts in one transaction on the engine: the call's time, the
+//    bare inserts' and their ratio round by round, each as the median and the 10th and 90th
+//    percentiles.
 //  - Generation throughput: one client, then C clients, each selecting and generating one leg
 //    of its own at a time.
+// --phases names the parts to run (logins, refresh, generation, writes; all by default).
 // --workers is passed on to kiv-appserver (its default otherwise); --db serves another
 // database (a Firebird or PostgreSQL target, emptied and filled first) instead of SQLite files.
 #include "bench/benchregistry.h"
@@ -26,6 +28,7 @@
 #include "framework/database/dmdbgeral.h"
 #include "framework/database/schemainstaller.h"
 #include "framework/database/sqlexec.h"
+#include "framework/database/sqlvalues.h"
 
 #include <httplib.h>
 
@@ -37,7 +40,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -46,6 +48,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -373,79 +376,77 @@ void printPhase(QTextStream &out, const QString &name, const PhaseResult &r, con
     out.flush();
 }
 
-QString rowKey(const QVariantList &row)
-{
-    QStringList parts;
-    for (const QVariant &v : row)
-        parts << (v.isNull() ? QStringLiteral("\x01") : v.toString());
-    return parts.join(QChar(0x1F));
-}
-
-// Rows of a table, keyed by the whole row: what a call added is the difference.
-QSet<QString> rowKeys(kiv::SqlExec &sql, const QString &table)
-{
-    QSet<QString> keys;
-    for (const QVariantList &r : sql.select(QStringLiteral("SELECT * FROM %1").arg(table)).rows)
-        keys.insert(rowKey(r));
-    return keys;
-}
-
-// The rows a call added to a table, taken out again so that the bare engine can put them back.
-struct AddedRows {
+// The rows a call wrote to a table: every round writes on a day of its own, so they are the
+// branch's rows whose moment column falls on that day. They are taken out again, so that the
+// bare engine can put them back.
+struct DayRows {
     QString table;
     QStringList columns;
     QList<QVariantList> rows;
 };
 
-AddedRows takeAdded(kiv::SqlExec &sql, const QString &table, const QSet<QString> &before)
+DayRows takeDay(kiv::SqlExec &sql, const QString &table, const QString &momentColumn, const QDate &day)
 {
-    const kiv::SqlRows all = sql.select(QStringLiteral("SELECT * FROM %1").arg(table));
-    AddedRows added{table, all.columns, {}};
-    // A null matches a null: IS on SQLite, IS NOT DISTINCT FROM on the others.
-    const QString same =
-        sql.dialect() == kiv::Dialect::SQLite ? QStringLiteral(" IS ?") : QStringLiteral(" IS NOT DISTINCT FROM ?");
-    QStringList where;
-    for (const QString &c : all.columns)
-        where << c + same;
-    for (const QVariantList &r : all.rows)
-        if (!before.contains(rowKey(r))) {
-            added.rows << r;
-            sql.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where.join(QStringLiteral(" AND "))), r);
-        }
-    return added;
+    const QString where = QStringLiteral(" WHERE CDFILIAL = ? AND %1 >= ? AND %1 < ?").arg(momentColumn);
+    const QVariantList range{QStringLiteral("0001"), day.startOfDay(), day.addDays(1).startOfDay()};
+    const kiv::SqlRows rows = sql.select(QStringLiteral("SELECT * FROM ") + table + where, range);
+    if (rows.isEmpty())
+        throw kiv::Error(QStringLiteral("the call wrote no row of %1 on %2").arg(table, day.toString(Qt::ISODate)));
+    sql.exec(QStringLiteral("DELETE FROM ") + table + where, range);
+    return {table, rows.columns, rows.rows};
 }
 
-// Puts rows back with one prepared insert per table in one transaction; the milliseconds it took.
-double bareInserts(kiv::TDMDBGeral &db, const QList<AddedRows> &tables)
+// Puts rows back as a program of its own that knows them would: in one transaction, each
+// table's rows through prepared inserts of up to 64 rows (one row on Firebird, whose INSERT
+// takes one), the last batch of its own size, the values already in the engine's form. The
+// statements are prepared before the clock starts, as a server keeps them; the milliseconds
+// the inserts and the commit took.
+double bareInserts(kiv::TDMDBGeral &db, const QList<DayRows> &tables)
 {
-    std::vector<std::unique_ptr<QSqlQuery>> inserts;
-    for (const AddedRows &t : tables) {
-        inserts.push_back(std::make_unique<QSqlQuery>(db.database()));
+    const kiv::Dialect dialect = db.dialect();
+    const int most = dialect == kiv::Dialect::Firebird ? 1 : 64;
+    struct Batch {
+        QSqlQuery *insert;
+        QVariantList values;
+    };
+    // Firebird's driver gives a statement prepared outside a transaction one of its own, where
+    // the plan another statement inserted is not there for its classes' foreign key: the
+    // inserts are prepared inside the transaction.
+    db.beginTransaction();
+    std::map<std::pair<QString, int>, std::unique_ptr<QSqlQuery>> inserts;
+    std::vector<Batch> batches;
+    for (const DayRows &t : tables) {
         QStringList marks;
         for (int c = 0; c < t.columns.size(); ++c)
             marks << QStringLiteral("?");
-        inserts.back()->prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(t.table, t.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        for (int from = 0; from < t.rows.size(); from += most) {
+            const int n = std::min(most, int(t.rows.size()) - from);
+            std::unique_ptr<QSqlQuery> &insert = inserts[{t.table, n}];
+            if (!insert) {
+                insert = std::make_unique<QSqlQuery>(db.database());
+                QStringList lists;
+                for (int i = 0; i < n; ++i)
+                    lists << one;
+                if (!insert->prepare(
+                        QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                            .arg(t.table, t.columns.join(QStringLiteral(", ")), lists.join(QStringLiteral(", ")))))
+                    throw kiv::DatabaseError(insert->lastError().text());
+            }
+            Batch batch{insert.get(), {}};
+            for (int i = from; i < from + n; ++i)
+                for (const QVariant &v : t.rows.at(i))
+                    batch.values << kiv::toEngine(dialect, v);
+            batches.push_back(std::move(batch));
+        }
     }
-    auto engineValue = [](const QVariant &v) {
-        if (v.typeId() == QMetaType::QDateTime)
-            return QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        if (v.typeId() == QMetaType::QDate)
-            return QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
-        return v;
-    };
     QElapsedTimer timer;
     timer.start();
-    db.beginTransaction();
-    for (size_t i = 0; i < inserts.size(); ++i) {
-        QSqlQuery &insert = *inserts[i];
-        for (const QVariantList &r : tables.at(int(i)).rows) {
-            for (int c = 0; c < r.size(); ++c)
-                insert.bindValue(c, engineValue(r.at(c)));
-            if (!insert.exec())
-                throw kiv::DatabaseError(insert.lastError().text());
-        }
+    for (const Batch &b : batches) {
+        for (int i = 0; i < b.values.size(); ++i)
+            b.insert->bindValue(i, b.values.at(i));
+        if (!b.insert->exec())
+            throw kiv::DatabaseError(b.insert->lastError().text());
     }
     db.commit();
     return double(timer.nsecsElapsed()) / 1e6;
@@ -483,26 +484,24 @@ void measureWrites(QTextStream &out, int legs, int rounds, int firstDay, Client 
     const QString now = QDateTime(kDay, QTime(5, 0)).toString("yyyy-MM-ddTHH:mm:ss");
     for (int r = 0; r < rounds; ++r) {
         const int day = firstDay + r;
-        QSet<QString> before = rowKeys(sql, "PREVPAXTEMP");
+        const QDate date = kDay.addDays(day);
         QElapsedTimer t;
         t.start();
         if (!client.call("GeraPrevPax", {"0001", listOf(0, legs, false, day), "3", "", "", now, "", "9", "P", 0}))
             throw kiv::Error(QStringLiteral("GeraPrevPax failed: %1").arg(QString::fromUtf8(client.lastBody())));
         const double prevPaxMs = double(t.nsecsElapsed()) / 1e6;
         db.beginTransaction();
-        const AddedRows forecasts = takeAdded(sql, "PREVPAXTEMP", before);
+        const DayRows forecasts = takeDay(sql, "PREVPAXTEMP", "DTHRPLAPPT", date);
         db.commit();
         prevPax.add(prevPaxMs, bareInserts(db, {forecasts}));
 
-        before = rowKeys(sql, "PLANOVOO");
-        const QSet<QString> beforeClasses = rowKeys(sql, "PLANOVOOCLASSE");
         t.restart();
         if (!client.call("GeraPlanoVoo", {listOf(0, legs, true, day), "0001", "DEMO", false}))
             throw kiv::Error(QStringLiteral("GeraPlanoVoo failed: %1").arg(QString::fromUtf8(client.lastBody())));
         const double planMs = double(t.nsecsElapsed()) / 1e6;
         db.beginTransaction();
-        const AddedRows classes = takeAdded(sql, "PLANOVOOCLASSE", beforeClasses);
-        const AddedRows plans = takeAdded(sql, "PLANOVOO", before);
+        const DayRows classes = takeDay(sql, "PLANOVOOCLASSE", "DTHRPLAVOOPV", date);
+        const DayRows plans = takeDay(sql, "PLANOVOO", "DTHRPLAVOOPV", date);
         db.commit();
         plan.add(planMs, bareInserts(db, {plans, classes}));
     }
@@ -565,6 +564,12 @@ KIV_BENCH_OPTIONS(server, "The application server under concurrent clients: refr
     cl.add(QStringLiteral("write-rounds"),
            QStringLiteral("Rounds of the writes of 100 legs (of 1,000 legs: half as many, at least 3)."),
            QStringLiteral("R"), QStringLiteral("15"));
+    cl.add(QStringLiteral("write-legs"),
+           QStringLiteral("Listed legs of the writes, separated by commas (at most 1,000)."), QStringLiteral("LIST"),
+           QStringLiteral("100,1000"));
+    cl.add(QStringLiteral("phases"),
+           QStringLiteral("The parts to run, separated by commas: logins, refresh, generation, writes."),
+           QStringLiteral("LIST"), QStringLiteral("logins,refresh,generation,writes"));
 }
 
 KIV_BENCH(server)
@@ -576,38 +581,57 @@ KIV_BENCH(server)
     const int thinkMs = args.intValue(QStringLiteral("think"), 0, 3600000);
     const int workers = args.intValue(QStringLiteral("workers"), 0, 256);
     const int writeRounds = args.intValue(QStringLiteral("write-rounds"), 1, 60);
+    const QList<int> writeLegs = kivbench::sizeList(args.value(QStringLiteral("write-legs")));
+    if (writeLegs.isEmpty() || *std::max_element(writeLegs.begin(), writeLegs.end()) > 1000) {
+        out << "server: --write-legs takes sizes from 1 to 1,000\n";
+        return 2;
+    }
+    const QStringList phases = args.value(QStringLiteral("phases")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &p : phases)
+        if (!QStringList{"logins", "refresh", "generation", "writes"}.contains(p)) {
+            out << "server: unknown phase " << p << '\n';
+            return 2;
+        }
 
     try {
         QTemporaryDir dir;
         const QString target = args.value(QStringLiteral("db"));
         const QString file = target.isEmpty() ? dir.filePath("bench.db") : target;
-        QElapsedTimer t;
-        t.start();
-        fillDatabase(file, legs);
-        out << "server: a day of " << legs << " legs on " << kiv::dialectName(kiv::DbTarget::parse(file).dialect)
-            << " (filled in " << t.elapsed() << " ms), " << QThread::idealThreadCount() << " cores\n";
-        {
+        if (phases.contains("logins") || phases.contains("refresh") || phases.contains("generation")) {
+            QElapsedTimer t;
+            t.start();
+            fillDatabase(file, legs);
+            out << "server: a day of " << legs << " legs on " << kiv::dialectName(kiv::DbTarget::parse(file).dialect)
+                << " (filled in " << t.elapsed() << " ms), " << QThread::idealThreadCount() << " cores\n";
             ServerProcess server(file, workers);
-            measureLogins(out, server.port());
-            // Every worker opens its connection and prepares its statements on its first
-            // calls (on a database server, a login and a dozen compilations): a short unprinted
-            // phase at least as wide as the pool, so that the phases measure the steady state.
-            runPhase(server, std::max(clients, workers > 0 ? workers : QThread::idealThreadCount()) + 1, 1.0, 0);
-            out << QStringLiteral("refresh phases of %1 s:\n").arg(seconds);
-            const PhaseResult one = runPhase(server, 1, seconds, 0);
-            printPhase(out, QStringLiteral("1 client"), one, one);
-            printPhase(out, QStringLiteral("%1 clients").arg(clients), runPhase(server, clients, seconds, 0), one);
-            if (thinkMs > 0) {
-                const PhaseResult oneThinking = runPhase(server, 1, seconds, thinkMs);
-                const QString pause = QStringLiteral(", %1 ms pause").arg(thinkMs);
-                printPhase(out, QStringLiteral("1 client") + pause, oneThinking, oneThinking);
-                printPhase(out, QStringLiteral("%1 clients").arg(clients) + pause,
-                           runPhase(server, clients, seconds, thinkMs), oneThinking);
+            if (phases.contains("logins"))
+                measureLogins(out, server.port());
+            if (phases.contains("refresh")) {
+                // Every worker opens its connection and prepares its statements on its first
+                // calls (on a database server, a login and a dozen compilations): a short
+                // unprinted phase at least as wide as the pool, so that the phases measure the
+                // steady state.
+                runPhase(server, std::max(clients, workers > 0 ? workers : QThread::idealThreadCount()) + 1, 1.0, 0);
+                out << QStringLiteral("refresh phases of %1 s:\n").arg(seconds);
+                const PhaseResult one = runPhase(server, 1, seconds, 0);
+                printPhase(out, QStringLiteral("1 client"), one, one);
+                printPhase(out, QStringLiteral("%1 clients").arg(clients), runPhase(server, clients, seconds, 0), one);
+                if (thinkMs > 0) {
+                    const PhaseResult oneThinking = runPhase(server, 1, seconds, thinkMs);
+                    const QString pause = QStringLiteral(", %1 ms pause").arg(thinkMs);
+                    printPhase(out, QStringLiteral("1 client") + pause, oneThinking, oneThinking);
+                    printPhase(out, QStringLiteral("%1 clients").arg(clients) + pause,
+                               runPhase(server, clients, seconds, thinkMs), oneThinking);
+                }
             }
-            out << "generation phase of " << seconds << " s:\n";
-            generationPhase(out, server, 1, legs, seconds, 1);
-            generationPhase(out, server, clients, legs, seconds, 60);
+            if (phases.contains("generation")) {
+                out << "generation phase of " << seconds << " s:\n";
+                generationPhase(out, server, 1, legs, seconds, 1);
+                generationPhase(out, server, clients, legs, seconds, 60);
+            }
         }
+        if (!phases.contains("writes"))
+            return 0;
 
         // The writes on a schedule of their own: 1,000 daily legs, each round on a day of its own
         // (the year's cycle frequencies hold some 200 days from kDay).
@@ -618,18 +642,23 @@ KIV_BENCH(server)
         Client client(server.port());
         if (!client.login())
             throw kiv::Error(QStringLiteral("the writer could not log in"));
-        out << QStringLiteral("writes, %1 rounds of 100 legs and %2 of 1,000 (median, 10th-90th percentile), against "
-                              "the bare inserts of their rows; the ratio is the rounds' own:\n")
+        out << QStringLiteral("writes, %1 rounds of up to 100 legs and %2 of more (median, 10th-90th percentile), "
+                              "against the bare inserts of their rows; the ratio is the rounds' own:\n")
                    .arg(writeRounds)
                    .arg(std::max(3, writeRounds / 2));
         // Steady state: a call goes to any free worker, so every worker's connection and its
         // statements of every size are warmed first, twice as many rounds as workers.
         const int warmRounds = 2 * (workers > 0 ? workers : QThread::idealThreadCount());
-        warmWrites(client, 1000, warmRounds, 1);
-        warmWrites(client, 100, warmRounds, 1 + warmRounds);
-        const int firstDay = 1 + 2 * warmRounds;
-        measureWrites(out, 100, writeRounds, firstDay, client, *db);
-        measureWrites(out, 1000, std::max(3, writeRounds / 2), firstDay + writeRounds, client, *db);
+        int day = 1;
+        for (int size : writeLegs) {
+            warmWrites(client, size, warmRounds, day);
+            day += warmRounds;
+        }
+        for (int size : writeLegs) {
+            const int rounds = size <= 100 ? writeRounds : std::max(3, writeRounds / 2);
+            measureWrites(out, size, rounds, day, client, *db);
+            day += rounds;
+        }
     } catch (const kiv::Error &e) {
         out << "server: " << e.text() << '\n';
         return 1;
