@@ -40,11 +40,14 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -396,6 +399,103 @@ DayRows takeDay(kiv::SqlExec &sql, const QString &table, const QString &momentCo
     return {table, rows.columns, rows.rows};
 }
 
+// The rows of each table in batches of up to `most` rows, the last batch of its own size.
+struct Batches {
+    const DayRows *table;
+    QList<int> sizes;
+};
+
+std::vector<Batches> batchesOf(const QList<DayRows> &tables, int most)
+{
+    std::vector<Batches> out;
+    for (const DayRows &t : tables) {
+        Batches b{&t, {}};
+        for (int from = 0; from < t.rows.size(); from += most)
+            b.sizes << std::min(most, int(t.rows.size()) - from);
+        out.push_back(b);
+    }
+    return out;
+}
+
+QString insertText(const DayRows &t, int rows)
+{
+    QStringList marks;
+    for (int c = 0; c < t.columns.size(); ++c)
+        marks << QStringLiteral("?");
+    const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList lists;
+    for (int i = 0; i < rows; ++i)
+        lists << one;
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(t.table, t.columns.join(QStringLiteral(", ")), lists.join(QStringLiteral(", ")));
+}
+
+// On SQLite, straight through the engine's interface on the connection's handle: statements
+// prepared before the clock starts, texts bound from UTF-8 made beforehand.
+double sqliteBareInserts(kiv::TDMDBGeral &db, const QList<DayRows> &tables)
+{
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(db.database().driver()->handle().constData());
+    struct Value {
+        int type; // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT or SQLITE_TEXT
+        qint64 integer = 0;
+        double real = 0;
+        QByteArray text;
+    };
+    struct Batch {
+        sqlite3_stmt *insert;
+        std::vector<Value> values;
+    };
+    std::map<std::pair<QString, int>, sqlite3_stmt *> inserts;
+    std::vector<Batch> batches;
+    for (const Batches &b : batchesOf(tables, 64)) {
+        int from = 0;
+        for (int n : b.sizes) {
+            sqlite3_stmt *&insert = inserts[{b.table->table, n}];
+            if (!insert
+                && sqlite3_prepare_v2(handle, insertText(*b.table, n).toUtf8().constData(), -1, &insert, nullptr)
+                       != SQLITE_OK)
+                throw kiv::DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+            Batch batch{insert, {}};
+            for (int i = from; i < from + n; ++i)
+                for (const QVariant &v : b.table->rows.at(i)) {
+                    const QVariant e = kiv::toEngine(kiv::Dialect::SQLite, v);
+                    if (e.isNull())
+                        batch.values.push_back({SQLITE_NULL, 0, 0, {}});
+                    else if (e.typeId() == QMetaType::Int || e.typeId() == QMetaType::LongLong)
+                        batch.values.push_back({SQLITE_INTEGER, e.toLongLong(), 0, {}});
+                    else if (e.typeId() == QMetaType::Double)
+                        batch.values.push_back({SQLITE_FLOAT, 0, e.toDouble(), {}});
+                    else
+                        batch.values.push_back({SQLITE_TEXT, 0, 0, e.toString().toUtf8()});
+                }
+            batches.push_back(std::move(batch));
+            from += n;
+        }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (const Batch &b : batches) {
+        for (int i = 0; i < int(b.values.size()); ++i) {
+            const Value &v = b.values[size_t(i)];
+            switch (v.type) {
+            case SQLITE_NULL: sqlite3_bind_null(b.insert, i + 1); break;
+            case SQLITE_INTEGER: sqlite3_bind_int64(b.insert, i + 1, v.integer); break;
+            case SQLITE_FLOAT: sqlite3_bind_double(b.insert, i + 1, v.real); break;
+            default: sqlite3_bind_text(b.insert, i + 1, v.text.constData(), int(v.text.size()), SQLITE_STATIC);
+            }
+        }
+        const int rc = sqlite3_step(b.insert);
+        sqlite3_reset(b.insert);
+        if (rc != SQLITE_DONE)
+            throw kiv::DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    }
+    db.commit();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    for (const auto &[key, insert] : inserts)
+        sqlite3_finalize(insert);
+    return ms;
+}
+
 // Puts rows back as a program of its own that knows them would: in one transaction, each
 // table's rows through prepared inserts of up to 64 rows (one row on Firebird, whose INSERT
 // takes one), the last batch of its own size, the values already in the engine's form. The
@@ -403,41 +503,34 @@ DayRows takeDay(kiv::SqlExec &sql, const QString &table, const QString &momentCo
 // the inserts and the commit took.
 double bareInserts(kiv::TDMDBGeral &db, const QList<DayRows> &tables)
 {
-    const kiv::Dialect dialect = db.dialect();
-    const int most = dialect == kiv::Dialect::Firebird ? 1 : 64;
-    struct Batch {
-        QSqlQuery *insert;
-        QVariantList values;
-    };
     // Firebird's driver gives a statement prepared outside a transaction one of its own, where
     // the plan another statement inserted is not there for its classes' foreign key: the
     // inserts are prepared inside the transaction.
     db.beginTransaction();
+    const kiv::Dialect dialect = db.dialect();
+    if (dialect == kiv::Dialect::SQLite)
+        return sqliteBareInserts(db, tables);
+    struct Batch {
+        QSqlQuery *insert;
+        QVariantList values;
+    };
     std::map<std::pair<QString, int>, std::unique_ptr<QSqlQuery>> inserts;
     std::vector<Batch> batches;
-    for (const DayRows &t : tables) {
-        QStringList marks;
-        for (int c = 0; c < t.columns.size(); ++c)
-            marks << QStringLiteral("?");
-        const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-        for (int from = 0; from < t.rows.size(); from += most) {
-            const int n = std::min(most, int(t.rows.size()) - from);
-            std::unique_ptr<QSqlQuery> &insert = inserts[{t.table, n}];
+    for (const Batches &b : batchesOf(tables, dialect == kiv::Dialect::Firebird ? 1 : 64)) {
+        int from = 0;
+        for (int n : b.sizes) {
+            std::unique_ptr<QSqlQuery> &insert = inserts[{b.table->table, n}];
             if (!insert) {
                 insert = std::make_unique<QSqlQuery>(db.database());
-                QStringList lists;
-                for (int i = 0; i < n; ++i)
-                    lists << one;
-                if (!insert->prepare(
-                        QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                            .arg(t.table, t.columns.join(QStringLiteral(", ")), lists.join(QStringLiteral(", ")))))
+                if (!insert->prepare(insertText(*b.table, n)))
                     throw kiv::DatabaseError(insert->lastError().text());
             }
             Batch batch{insert.get(), {}};
             for (int i = from; i < from + n; ++i)
-                for (const QVariant &v : t.rows.at(i))
+                for (const QVariant &v : b.table->rows.at(i))
                     batch.values << kiv::toEngine(dialect, v);
             batches.push_back(std::move(batch));
+            from += n;
         }
     }
     QElapsedTimer timer;
