@@ -132,7 +132,28 @@ QString legLockKey(const LegKey &k)
     return QStringList{k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho}.join(QLatin1Char('\x1f'));
 }
 
-bool legBefore(const LegKey &a, const LegKey &b) { return legLockKey(a) < legLockKey(b); }
+// The legs of a scope in lock order (branch, airline, flight, leg), each once, with their
+// keys: each key is made once, not at every comparison of the sort.
+struct OrderedLegs {
+    QVector<LegKey> legs;
+    QStringList keys;
+};
+
+OrderedLegs orderedLegs(const QVector<LegKey> &legs)
+{
+    std::vector<std::pair<QString, int>> keyed;
+    keyed.reserve(size_t(legs.size()));
+    for (int i = 0; i < legs.size(); ++i)
+        keyed.emplace_back(legLockKey(legs.at(i)), i);
+    std::sort(keyed.begin(), keyed.end());
+    OrderedLegs out;
+    for (const auto &[key, index] : keyed)
+        if (out.keys.isEmpty() || out.keys.constLast() != key) {
+            out.keys << key;
+            out.legs << legs.at(index);
+        }
+    return out;
+}
 
 // The legs held by the writers of one database. A writer takes all of its legs at once: it
 // waits until none of them is held by another writer, then holds them all. Writers of lists
@@ -177,23 +198,14 @@ private:
     QStringList m_keys;
 };
 
-QStringList legLockKeys(const QVector<LegKey> &legs)
-{
-    QStringList keys;
-    keys.reserve(legs.size());
-    for (const LegKey &l : legs)
-        keys << legLockKey(l);
-    return keys;
-}
-
 // What one transaction holds inside the server: its branches' locks in a fixed order, then
 // its legs all at once.
 class HeldLocks {
 public:
-    HeldLocks(const QString &database, QStringList branches, const QVector<LegKey> &legs)
+    HeldLocks(const QString &database, QStringList branches, const OrderedLegs &legs)
     {
         QStringList shared;
-        for (const LegKey &l : legs)
+        for (const LegKey &l : legs.legs)
             shared << l.cdFilial;
         std::sort(shared.begin(), shared.end());
         shared.erase(std::unique(shared.begin(), shared.end()), shared.end());
@@ -209,7 +221,7 @@ public:
             else
                 m_shared.emplace_back(m);
         }
-        m_legs.emplace(namedLock<LegLocks>(database), legLockKeys(legs));
+        m_legs.emplace(namedLock<LegLocks>(database), legs.keys);
     }
 
 private:
@@ -330,11 +342,7 @@ void inTransaction(SqlExec &sql, const WriteScope &scope, const std::function<vo
     QStringList branches = scope.branches;
     std::sort(branches.begin(), branches.end());
     branches.erase(std::unique(branches.begin(), branches.end()), branches.end());
-    QVector<LegKey> legs = scope.legs;
-    std::sort(legs.begin(), legs.end(), legBefore);
-    legs.erase(std::unique(legs.begin(), legs.end(),
-                           [](const LegKey &a, const LegKey &b) { return legLockKey(a) == legLockKey(b); }),
-               legs.end());
+    const OrderedLegs legs = orderedLegs(scope.legs);
 
     const HeldLocks held(sql.connection().target().display(), branches, legs);
     // Another server on the same database may still be in the way: its locks decide.
@@ -342,7 +350,7 @@ void inTransaction(SqlExec &sql, const WriteScope &scope, const std::function<vo
         PlanStore store(sql);
         for (const QString &branch : branches)
             store.lockBranch(branch);
-        for (const LegKey &leg : legs)
+        for (const LegKey &leg : legs.legs)
             store.lockLeg(leg);
         work();
     });

@@ -101,13 +101,51 @@ QVariant convertValue(const QVariant &value, FieldType type, bool padded)
     return value;
 }
 
+namespace {
+// "yyyy-MM-dd", then " HH:mm:ss" when a time is given, written by hand: the writers bind
+// moments by the thousand, and Qt's formatting goes through the locale for each. Years Qt
+// writes otherwise (before 1 or after 9999) and invalid dates take Qt's own text.
+QString engineText(const QDate &date, const QTime *time)
+{
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999 || (time && !time->isValid()))
+        return time ? QDateTime(date, *time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                    : date.toString(QStringLiteral("yyyy-MM-dd"));
+    QString text(time ? 19 : 10, Qt::Uninitialized);
+    QChar *out = text.data();
+    auto put = [&out](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[i] = QChar(u'0' + value % 10);
+        out += digits;
+    };
+    auto sep = [&out](char16_t c) { *out++ = QChar(c); };
+    put(date.year(), 4);
+    sep(u'-');
+    put(date.month(), 2);
+    sep(u'-');
+    put(date.day(), 2);
+    if (time) {
+        sep(u' ');
+        put(time->hour(), 2);
+        sep(u':');
+        put(time->minute(), 2);
+        sep(u':');
+        put(time->second(), 2);
+    }
+    return text;
+}
+} // namespace
+
 QVariant toEngine(Dialect dialect, const QVariant &value)
 {
     if (value.isNull() || dialect == Dialect::Firebird)
         return value;
     switch (value.typeId()) {
-    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        const QTime time = moment.time();
+        return engineText(moment.date(), &time);
+    }
+    case QMetaType::QDate: return engineText(value.toDate(), nullptr);
     case QMetaType::Bool: return value.toBool() ? 1 : 0;
     default: return value;
     }

@@ -1,9 +1,11 @@
-// The texts the database layer reads: targets, named parameters, schema scripts.
+// The texts the database layer reads and writes: targets, named parameters, schema scripts, the
+// engine texts of dates and moments.
 #include "framework/core/dbtarget.h"
 #include "framework/core/kiverror.h"
 #include "framework/database/orderbynames.h"
 #include "framework/database/schemainstaller.h"
 #include "framework/database/sqlparams.h"
+#include "framework/database/sqlvalues.h"
 
 #include <QtTest>
 
@@ -14,6 +16,42 @@ Q_DECLARE_METATYPE(kiv::Dialect)
 class TestDbParsing : public QObject {
     Q_OBJECT
 private slots:
+    // Dates and moments go to SQLite and PostgreSQL as texts, to the second; read back, they
+    // are the same date and moment. Years Qt writes with more or fewer digits keep Qt's text.
+    void engineTexts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("moment") << QVariant(QDateTime(QDate(2004, 3, 5), QTime(6, 45, 7))) << "2004-03-05 06:45:07";
+        QTest::newRow("milliseconds dropped")
+            << QVariant(QDateTime(QDate(2030, 12, 31), QTime(23, 59, 59, 999))) << "2030-12-31 23:59:59";
+        QTest::newRow("midnight") << QVariant(QDate(1999, 1, 1).startOfDay()) << "1999-01-01 00:00:00";
+        QTest::newRow("short year moment")
+            << QVariant(QDateTime(QDate(7, 2, 3), QTime(1, 2, 3))) << "0007-02-03 01:02:03";
+        QTest::newRow("date") << QVariant(QDate(2004, 2, 29)) << "2004-02-29";
+        QTest::newRow("short year date") << QVariant(QDate(45, 10, 9)) << "0045-10-09";
+        QTest::newRow("long year date") << QVariant(QDate(12000, 1, 2)) << QDate(12000, 1, 2).toString("yyyy-MM-dd");
+        QTest::newRow("negative year date") << QVariant(QDate(-44, 3, 15)) << QDate(-44, 3, 15).toString("yyyy-MM-dd");
+        QTest::newRow("invalid date") << QVariant(QDate(2004, 2, 30)) << QString();
+    }
+    void engineTexts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        for (Dialect d : {Dialect::SQLite, Dialect::PostgreSQL}) {
+            const QVariant engine = toEngine(d, value);
+            QCOMPARE(engine.typeId(), int(QMetaType::QString));
+            QCOMPARE(engine.toString(), text);
+        }
+        QCOMPARE(toEngine(Dialect::Firebird, value), value); // its driver takes Qt's types
+        if (value.typeId() == QMetaType::QDateTime && value.toDateTime().date().year() >= 1000) {
+            const QDateTime moment = value.toDateTime();
+            QCOMPARE(
+                dateTimeOfEngineText(text),
+                QDateTime(moment.date(), QTime(moment.time().hour(), moment.time().minute(), moment.time().second())));
+        }
+    }
+
     void targets_data()
     {
         QTest::addColumn<QString>("text");
