@@ -57,13 +57,25 @@ LegMoment::LegMoment(const QString &cdCia, const QString &nrVoo, const QString &
 size_t qHash(const LegMoment &m, size_t seed) { return qHashMulti(seed, m.cia, m.voo, m.trecho, m.minute); }
 
 namespace {
-QString codes(const QStringList &parts)
+// The codes joined, each ended by U+001F: the key of what a list's reads keep. Made for every
+// row read and every leg checked, in one allocation.
+template <typename Parts>
+QString joinedCodes(const Parts &parts)
 {
-    QString key;
+    qsizetype size = 0;
     for (const QString &p : parts)
-        key += p + QChar(0x1F);
+        size += p.size() + 1;
+    QString key;
+    key.reserve(size);
+    for (const QString &p : parts) {
+        key += p;
+        key += QChar(0x1F);
+    }
     return key;
 }
+
+QString codes(std::initializer_list<QString> parts) { return joinedCodes(parts); }
+QString codes(const QStringList &parts) { return joinedCodes(parts); }
 
 // Keys read together: head + "(term OR term ...)" + tail, the term being one key's condition,
 // "(A = ? AND B = ?)". A batch holds 32 keys, or fewer for what is left: the smallest of 16, 4

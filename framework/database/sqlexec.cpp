@@ -44,6 +44,14 @@ QSqlQuery &SqlExec::run(const QString &sql, const QVariantList &params, bool rea
 
 int SqlExec::exec(const QString &sql, const QVariantList &params)
 {
+    // On SQLite a statement that returns no rows runs to its end on its first step, straight
+    // through the engine: writers bind thousands of values, and Qt's binding of each costs
+    // more than the engine's work with it.
+    if (SqliteStatement *direct = sqliteStatement(sql, params)) {
+        const int n = direct->changes();
+        direct->close();
+        return n;
+    }
     QSqlQuery &q = run(sql, params, false);
     const int n = q.numRowsAffected();
     q.finish();
@@ -58,7 +66,7 @@ FirebirdStatement *SqlExec::directRead(const QString &sql, const QVariantList &p
     return reads ? reads->open(sql, params) : nullptr;
 }
 
-SqliteStatement *SqlExec::sqliteRead(const QString &sql, const QVariantList &params)
+SqliteStatement *SqlExec::sqliteStatement(const QString &sql, const QVariantList &params)
 {
     if (dialect() != Dialect::SQLite)
         return nullptr;
@@ -88,7 +96,7 @@ void SqlExec::withReader(const QString &sql, const QVariantList &params,
         consumeThenClose(*direct, reader, consume);
         return;
     }
-    if (SqliteStatement *direct = sqliteRead(sql, params)) {
+    if (SqliteStatement *direct = sqliteStatement(sql, params)) {
         SqlReader reader(*direct);
         consumeThenClose(*direct, reader, consume);
         return;

@@ -88,8 +88,9 @@ private:
     // A read on Firebird outside a transaction, by the client library; null when Qt's driver
     // reads it.
     FirebirdStatement *directRead(const QString &sql, const QVariantList &params);
-    // A read on SQLite, by the engine's interface; null when Qt's driver reads it.
-    SqliteStatement *sqliteRead(const QString &sql, const QVariantList &params);
+    // A statement on SQLite (a read, or a write run to its end), by the engine's interface;
+    // null when Qt's driver runs it.
+    SqliteStatement *sqliteStatement(const QString &sql, const QVariantList &params);
     // Hands the rows of a read to consume, through whichever reader runs it; the statement is
     // finished when it returns (or raises).
     void withReader(const QString &sql, const QVariantList &params, const std::function<void(SqlReader &)> &consume);

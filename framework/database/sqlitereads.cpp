@@ -3,6 +3,7 @@
 #include "framework/database/sqlvalues.h"
 
 #include <QSqlDriver>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -92,7 +93,7 @@ void SqliteStatement::fail()
     throw DatabaseError(message);
 }
 
-void SqliteStatement::bind(int index, const QVariant &value)
+bool SqliteStatement::bind(int index, const QVariant &value)
 {
     // As Qt's driver binds them: a null text or date binds NULL, a flag 0 or 1.
     const int type = value.typeId();
@@ -122,17 +123,32 @@ void SqliteStatement::bind(int index, const QVariant &value)
             rc = sqlite3_bind_blob(m_handle, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
             break;
         }
-        default: {
-            m_bound.append(value.toString().toUtf8());
-            const QByteArray &bytes = m_bound.constLast();
-            rc = sqlite3_bind_text(m_handle, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
-            break;
-        }
+        default: return false; // a text
         }
     }
     if (rc != SQLITE_OK)
         fail();
+    return true;
 }
+
+namespace {
+// Appends the UTF-8 of a text; codes and dates are ASCII, which is copied as it is.
+void appendUtf8(QByteArray &out, const QString &text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char *bytes = out.data() + at;
+    const QChar *units = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (units[i].unicode() >= 0x80) {
+            out.truncate(at);
+            out += text.toUtf8();
+            return;
+        }
+        bytes[i] = char(units[i].unicode());
+    }
+}
+} // namespace
 
 void SqliteStatement::execute(const QVariantList &params)
 {
@@ -141,8 +157,26 @@ void SqliteStatement::execute(const QVariantList &params)
         throw DatabaseError(
             QStringLiteral("The statement takes %1 values; %2 were given.").arg(markers).arg(params.size()));
     m_open = true;
-    for (int i = 0; i < params.size(); ++i)
-        bind(i + 1, toEngine(Dialect::SQLite, params.at(i)));
+    // Texts are bound from one buffer of their UTF-8, made whole before the first of them is
+    // bound (so that it does not move under them): a writer's statement binds hundreds of
+    // texts, and a buffer each would cost more than the engine's work with them.
+    struct Text {
+        int index;
+        qsizetype from, size;
+    };
+    QVarLengthArray<Text, 64> texts;
+    m_utf8.resize(0);
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant value = toEngine(Dialect::SQLite, params.at(i));
+        if (bind(i + 1, value))
+            continue;
+        const qsizetype from = m_utf8.size();
+        appendUtf8(m_utf8, value.toString());
+        texts.append({i + 1, from, m_utf8.size() - from});
+    }
+    for (const Text &t : texts)
+        if (sqlite3_bind_text(m_handle, t.index, m_utf8.constData() + t.from, int(t.size), SQLITE_STATIC) != SQLITE_OK)
+            fail();
     // The first step runs the statement: a schema changed since its last use prepares it again
     // there (maybe with other columns), and a failure shows before any row is asked for.
     m_state = step();
@@ -187,6 +221,8 @@ QString SqliteStatement::columnName(int column) const
     name.remove(QLatin1Char('"'));
     return kiv::columnName(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1));
 }
+
+int SqliteStatement::changes() const { return sqlite3_changes(m_db); }
 
 bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(m_handle, column) == SQLITE_NULL; }
 

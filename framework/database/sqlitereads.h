@@ -1,8 +1,8 @@
 #pragma once
 // Reads on a SQLite connection straight through the engine's interface, on the handle Qt's
-// driver opened: each text is prepared once per connection and kept, values are bound as the
-// driver binds them, and rows are read from the engine by column position, texts from its
-// UTF-8, with no variant made per value. A read runs on the connection's own state: inside a
+// driver opened (and the writers' statements, which run to their end on their first step): each text is prepared once
+// per connection and kept, values are bound as the driver binds them, and rows are read from the engine by column
+// position, texts from its UTF-8, with no variant made per value. A read runs on the connection's own state: inside a
 // writer's transaction it sees the transaction's writes. A statement is reset as soon as its
 // read ends (or fails), so that no kept statement holds a read lock or a snapshot, and none
 // stands in the way of a table being dropped.
@@ -60,6 +60,8 @@ public:
     bool fetch(); // false after the last row; a failure resets the statement and raises
     void close(); // resets the statement and lets its values go
 
+    // The rows the statement inserted, changed or deleted, once it ran.
+    int changes() const;
     int columnCount() const { return m_columns; }
     QString columnName(int column) const; // upper case, without a table qualifier
     bool isNull(int column) const;
@@ -73,7 +75,8 @@ public:
 
 private:
     enum class State { RowAhead, OnRow, Done };
-    void bind(int index, const QVariant &value);
+    // Binds a null, a number or bytes; false for a text, which execute() binds.
+    bool bind(int index, const QVariant &value);
     State step();
     [[noreturn]] void fail();
 
@@ -83,7 +86,8 @@ private:
         QByteArray bytes;
         QString text;
     };
-    QVector<QByteArray> m_bound;      // the texts bound, kept while the statement runs
+    QVector<QByteArray> m_bound;      // the bytes bound, kept while the statement runs
+    QByteArray m_utf8;                // the texts bound, one after the other
     mutable QVector<LastText> m_last; // per column, the text read last
     int m_columns = 0;
     bool m_open = false;
