@@ -316,6 +316,41 @@ private slots:
         QCOMPARE(seen, stored);
     }
 
+    // A writer's statement binds many texts at once, ASCII codes and names with accents side
+    // by side: each row keeps its own, and the statement answers the rows it changed.
+    void writtenTexts_data() { m_engines.addEngineRows(); }
+    void writtenTexts()
+    {
+        KIV_ENGINE_DB(m_engines, db);
+        fresh(engine);
+        if (db->dialect() == Dialect::Firebird)
+            QSKIP("Firebird's INSERT takes one row");
+        SqlExec sql(db);
+        const QStringList names{QStringLiteral("São Paulo"),   QStringLiteral("plain"), QString(QLatin1String("")),
+                                QStringLiteral("Ølândia € ✓"), QStringLiteral("x"),     QStringLiteral("Goiânia")};
+        QVariantList params;
+        QStringList rows;
+        for (int i = 0; i < names.size(); ++i) {
+            params << QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')) << names.at(i);
+            rows << QStringLiteral("(?, ?)");
+        }
+        QCOMPARE(sql.exec(QStringLiteral("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ") + rows.join(", "), params),
+                 int(names.size()));
+        QStringList read;
+        sql.read(QStringLiteral("SELECT NMFILIAL FROM FILIAL ORDER BY CDFILIAL"), {}, [&](SqlReader &r) {
+            while (r.next())
+                read << r.text(0);
+        });
+        QCOMPARE(read, names);
+        QCOMPARE(sql.exec(QStringLiteral("DELETE FROM FILIAL WHERE NMFILIAL = ? OR NMFILIAL = ?"),
+                          {names.at(3), names.at(2)}),
+                 2);
+        QCOMPARE(sql.exec(QStringLiteral("DELETE FROM FILIAL WHERE NMFILIAL = ?"), {names.at(3)}), 0);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, sql.exec(QStringLiteral("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) "
+                                                                        "VALUES (?, ?)"),
+                                                         {QStringLiteral("0000"), QStringLiteral("again")}));
+    }
+
     void limitedFetch_data() { m_engines.addEngineRows(); }
     void limitedFetch()
     {
