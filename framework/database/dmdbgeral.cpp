@@ -134,9 +134,13 @@ void TDMDBGeral::releaseStatements()
 
 FirebirdReads *TDMDBGeral::firebirdReads()
 {
-    if (!m_firebirdReadsTried && dialect() == Dialect::Firebird) {
-        m_firebirdReadsTried = true;
-        m_firebirdReads = FirebirdReads::on(database());
+    if (dialect() != Dialect::Firebird)
+        return nullptr;
+    if (!m_firebirdReads)
+        m_firebirdReads = std::make_unique<FirebirdReads>(m_target);
+    if (!m_firebirdReads->attached()) {
+        const std::lock_guard<std::mutex> attaching(g_firebirdAttaching);
+        m_firebirdReads->attach();
     }
     return m_firebirdReads.get();
 }

@@ -54,8 +54,9 @@ public:
     void releaseOnce() { m_once = QSqlQuery(); }
     // Forgets the kept statements (Firebird will not drop a table a prepared statement uses).
     void releaseStatements();
-    // Firebird: the reads outside a transaction, through the client library (null when the
-    // driver gives no handle to read with).
+    // Firebird: the reads outside a transaction, through the client library on an attachment
+    // of their own, attached on first use (null on the other engines). Raises
+    // kiv::DatabaseError when it cannot attach.
     FirebirdReads *firebirdReads();
     // SQLite: every read, through the engine's interface on the driver's handle (null when
     // the driver gives no handle).
@@ -79,7 +80,6 @@ private:
     QHash<QString, QSqlQuery> m_statements;
     QSqlQuery m_once;
     std::unique_ptr<FirebirdReads> m_firebirdReads;
-    bool m_firebirdReadsTried = false;
     std::unique_ptr<SqliteReads> m_sqliteReads;
     bool m_sqliteReadsTried = false;
 };

@@ -2,23 +2,17 @@
 #include "framework/core/kiverror.h"
 #include "framework/database/sqlvalues.h"
 
-#include <QSqlDriver>
-
-#include <ibase.h>
+#include <firebird/Interface.h>
 
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 namespace kiv {
-
-static_assert(std::is_same_v<FB_API_HANDLE, unsigned int>, "the handles are kept as unsigned int");
 
 namespace {
 // Days from the engine's day 0 (17 November 1858) back to the Julian day count's.
 constexpr qint64 kJulianDayOfDayZero = 2400001;
 constexpr int kTimeUnitsPerSecond = 10000; // ISC_TIME counts tenths of milliseconds
-constexpr int kAlignment = 8;
 
 // The engine's text of a failure, its messages one after the other.
 [[noreturn]] void raise(const ISC_STATUS *status)
@@ -34,24 +28,19 @@ constexpr int kAlignment = 8;
     throw DatabaseError(text.isEmpty() ? QStringLiteral("Firebird failure without a message") : text);
 }
 
-XSQLDA *area(QByteArray &bytes, int vars)
+using Firebird::CheckStatusWrapper;
+using Firebird::IStatus;
+
+void check(CheckStatusWrapper &status)
 {
-    bytes = QByteArray(int(XSQLDA_LENGTH(std::max(vars, 1))), '\0');
-    auto *da = reinterpret_cast<XSQLDA *>(bytes.data());
-    da->version = SQLDA_VERSION1;
-    da->sqln = short(std::max(vars, 1));
-    return da;
+    if (status.getState() & IStatus::STATE_ERRORS)
+        raise(status.getErrors());
 }
 
-qsizetype aligned(qsizetype offset) { return (offset + kAlignment - 1) / kAlignment * kAlignment; }
+// Text parameters not described as text get room in steps, so that their layout is reused.
+constexpr unsigned kTextStep = 32;
 
-// The bytes a column's value takes in the row buffer.
-qsizetype valueSize(const XSQLVAR &var)
-{
-    return (var.sqltype & ~1) == SQL_VARYING ? qsizetype(var.sqllen) + qsizetype(sizeof(short)) : var.sqllen;
-}
-
-bool readableType(short type)
+bool readableType(unsigned type)
 {
     switch (type) {
     case SQL_VARYING:
@@ -97,31 +86,65 @@ T load(const char *data)
 }
 } // namespace
 
-std::unique_ptr<FirebirdReads> FirebirdReads::on(const QSqlDatabase &db)
+FirebirdReads::FirebirdReads(const DbTarget &target)
+    : m_target(target), m_statusBlock(Firebird::fb_get_master_interface()->getStatus()),
+      m_provider(Firebird::fb_get_master_interface()->getDispatcher())
 {
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<isc_db_handle>())
-        return nullptr;
-    const auto attachment = *static_cast<const isc_db_handle *>(handle.constData());
-    if (attachment == 0)
-        return nullptr;
-    return std::unique_ptr<FirebirdReads>(new FirebirdReads(attachment));
+    m_status = std::make_unique<CheckStatusWrapper>(m_statusBlock);
 }
 
-FirebirdReads::FirebirdReads(unsigned int attachment) : m_attachment(attachment) {}
+FirebirdReads::~FirebirdReads()
+{
+    release();
+    m_provider->release();
+    m_status.reset();
+    m_statusBlock->dispose();
+}
 
-FirebirdReads::~FirebirdReads() { release(); }
+void FirebirdReads::attach()
+{
+    if (m_attachment)
+        return;
+    // The name Qt's driver gives the client library: host/port:path, or the path alone.
+    QByteArray name = m_target.database.toUtf8();
+    if (!m_target.host.isEmpty())
+        name = m_target.host.toUtf8() + (m_target.port >= 0 ? "/" + QByteArray::number(m_target.port) : QByteArray())
+               + ':' + name;
+    Firebird::IXpbBuilder *dpb = Firebird::fb_get_master_interface()->getUtilInterface()->getXpbBuilder(
+        m_status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
+    check(*m_status);
+    const QByteArray user = m_target.user.toUtf8(), password = m_target.password.toUtf8();
+    if (!user.isEmpty())
+        dpb->insertString(m_status.get(), isc_dpb_user_name, user.constData());
+    if (!password.isEmpty())
+        dpb->insertString(m_status.get(), isc_dpb_password, password.constData());
+    dpb->insertString(m_status.get(), isc_dpb_lc_ctype, "UTF8");
+    Firebird::IAttachment *attachment = nullptr;
+    if (!(m_status->getState() & IStatus::STATE_ERRORS))
+        attachment = m_provider->attachDatabase(m_status.get(), name.constData(), dpb->getBufferLength(m_status.get()),
+                                                dpb->getBuffer(m_status.get()));
+    dpb->dispose();
+    check(*m_status);
+    m_attachment = attachment;
+}
 
 void FirebirdReads::release()
 {
     m_statements.clear();
     if (m_transaction) {
-        ISC_STATUS_ARRAY status;
-        if (isc_commit_transaction(status, &m_transaction))
-            isc_rollback_transaction(status, &m_transaction);
-        m_transaction = 0; // a lost attachment took it with it
+        m_transaction->commit(m_status.get());
+        if (m_status->getState() & IStatus::STATE_ERRORS) {
+            m_transaction->rollback(m_status.get());
+            if (m_status->getState() & IStatus::STATE_ERRORS)
+                m_transaction->release(); // a lost attachment took it with it
+        }
+        m_transaction = nullptr;
+    }
+    if (m_attachment) {
+        m_attachment->detach(m_status.get());
+        if (m_status->getState() & IStatus::STATE_ERRORS)
+            m_attachment->release();
+        m_attachment = nullptr;
     }
 }
 
@@ -129,28 +152,28 @@ void FirebirdReads::startTransaction()
 {
     if (m_transaction)
         return;
-    static const char kReadCommittedReadOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                                  isc_tpb_rec_version, isc_tpb_nowait};
-    ISC_STATUS_ARRAY status;
-    if (isc_start_transaction(status, &m_transaction, 1, &m_attachment, short(sizeof kReadCommittedReadOnly),
-                              kReadCommittedReadOnly)) {
-        m_transaction = 0;
-        raise(status);
-    }
+    static const unsigned char kReadCommittedReadOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                                           isc_tpb_rec_version, isc_tpb_nowait};
+    Firebird::ITransaction *transaction =
+        m_attachment->startTransaction(m_status.get(), sizeof kReadCommittedReadOnly, kReadCommittedReadOnly);
+    check(*m_status);
+    m_transaction = transaction;
 }
 
 FirebirdStatement *FirebirdReads::open(const QString &sql, const QVariantList &params)
 {
+    if (!m_attachment)
+        throw DatabaseError(QStringLiteral("The Firebird reader is not attached."));
     try {
         startTransaction();
         auto it = m_statements.find(sql);
         if (it == m_statements.end()) {
-            auto statement = std::make_shared<FirebirdStatement>(m_attachment, m_transaction, sql);
+            auto statement = std::make_shared<FirebirdStatement>(*m_status, *m_attachment, *m_transaction, sql);
             it = m_statements.insert(sql, statement->readable() ? statement : nullptr);
         }
         FirebirdStatement *statement = it->get();
         if (statement)
-            statement->execute(m_transaction, params);
+            statement->execute(*m_transaction, params);
         return statement;
     } catch (const DatabaseError &) {
         // The attachment may be gone with the transaction: start afresh on the next read.
@@ -159,162 +182,195 @@ FirebirdStatement *FirebirdReads::open(const QString &sql, const QVariantList &p
     }
 }
 
-FirebirdStatement::FirebirdStatement(unsigned int attachment, unsigned int &transaction, const QString &sql)
+FirebirdStatement::FirebirdStatement(CheckStatusWrapper &status, Firebird::IAttachment &attachment,
+                                     Firebird::ITransaction &transaction, const QString &sql)
+    : m_status(status)
 {
-    ISC_STATUS_ARRAY status;
-    if (isc_dsql_allocate_statement(status, &attachment, &m_handle))
-        raise(status);
     const QByteArray text = sql.toUtf8();
-    XSQLDA *out = area(m_out, 16);
-    if (isc_dsql_prepare(status, &transaction, &m_handle, 0, text.constData(), SQL_DIALECT_V6, out))
-        raise(status);
-    if (out->sqld > out->sqln) {
-        out = area(m_out, out->sqld);
-        if (isc_dsql_describe(status, &m_handle, SQL_DIALECT_V6, out))
-            raise(status);
+    m_statement = attachment.prepare(&m_status, &transaction, 0, text.constData(), SQL_DIALECT_V6,
+                                     Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    check(m_status);
+    const unsigned kind = m_statement->getType(&m_status);
+    check(m_status);
+    if (kind != isc_info_sql_stmt_select) {
+        m_readable = false;
+        return;
     }
-    XSQLDA *in = area(m_in, 16);
-    if (isc_dsql_describe_bind(status, &m_handle, SQL_DIALECT_V6, in))
-        raise(status);
-    if (in->sqld > in->sqln) {
-        in = area(m_in, in->sqld);
-        if (isc_dsql_describe_bind(status, &m_handle, SQL_DIALECT_V6, in))
-            raise(status);
+    Firebird::IMessageMetadata *in = m_statement->getInputMetadata(&m_status);
+    check(m_status);
+    m_described = in;
+    const unsigned inputs = in->getCount(&m_status);
+    check(m_status);
+    m_parameters.resize(int(inputs));
+    for (unsigned i = 0; i < inputs; ++i) {
+        m_parameters[int(i)].type = in->getType(&m_status, i) & ~1U;
+        m_parameters[int(i)].length = in->getLength(&m_status, i);
     }
+    check(m_status);
 
-    qsizetype size = 0;
-    for (int i = 0; i < out->sqld; ++i) {
-        const XSQLVAR &var = out->sqlvar[i];
-        if (!readableType(short(var.sqltype & ~1)))
-            m_readable = false;
-        size = aligned(aligned(size) + valueSize(var)) + qsizetype(sizeof(short));
-    }
-    m_rowBuffer = QByteArray(int(aligned(size) + kAlignment), '\0');
-    qsizetype at = 0;
-    m_columns.reserve(out->sqld);
-    for (int i = 0; i < out->sqld; ++i) {
-        XSQLVAR &var = out->sqlvar[i];
-        at = aligned(at);
-        var.sqldata = m_rowBuffer.data() + at;
-        at = aligned(at + valueSize(var));
-        var.sqlind = reinterpret_cast<short *>(m_rowBuffer.data() + at);
-        at += qsizetype(sizeof(short));
+    Firebird::IMessageMetadata *out = m_statement->getOutputMetadata(&m_status);
+    check(m_status);
+    m_outMeta = out;
+    const unsigned columns = out->getCount(&m_status);
+    const unsigned size = out->getMessageLength(&m_status);
+    check(m_status);
+    m_rowBuffer = QByteArray(int(size), '\0');
+    m_columns.reserve(int(columns));
+    for (unsigned i = 0; i < columns; ++i) {
         Column c;
-        c.type = short(var.sqltype & ~1);
-        c.scale = var.sqlscale;
-        c.length = var.sqllen;
-        c.data = var.sqldata;
-        c.null = (var.sqltype & 1) ? var.sqlind : nullptr;
-        c.name = kiv::columnName(QString::fromUtf8(var.aliasname, var.aliasname_length));
+        c.type = out->getType(&m_status, i) & ~1U;
+        c.scale = out->getScale(&m_status, i);
+        c.length = out->getLength(&m_status, i);
+        c.data = m_rowBuffer.constData() + out->getOffset(&m_status, i);
+        c.null = reinterpret_cast<const short *>(m_rowBuffer.constData() + out->getNullOffset(&m_status, i));
+        c.name = kiv::columnName(QString::fromUtf8(out->getAlias(&m_status, i)));
+        check(m_status);
+        if (!readableType(c.type))
+            m_readable = false;
         m_columns.append(c);
     }
-    m_bound.resize(in->sqld);
-    m_described = QByteArray(m_in.constData(), m_in.size());
 }
 
 FirebirdStatement::~FirebirdStatement()
 {
-    if (m_handle) {
-        ISC_STATUS_ARRAY status;
-        isc_dsql_free_statement(status, &m_handle, DSQL_drop);
+    close();
+    if (m_inMeta)
+        m_inMeta->release();
+    if (m_described)
+        m_described->release();
+    if (m_outMeta)
+        m_outMeta->release();
+    if (m_statement) {
+        m_statement->free(&m_status);
+        if (m_status.getState() & IStatus::STATE_ERRORS)
+            m_statement->release();
     }
+}
+
+FirebirdStatement::Slot FirebirdStatement::slotFor(const Parameter &p, const QVariant &value) const
+{
+    const bool textParameter = p.type == SQL_TEXT || p.type == SQL_VARYING;
+    if (value.isNull())
+        return {p.type, p.length};
+    if (!textParameter) {
+        switch (value.typeId()) {
+        case QMetaType::QDateTime: return {SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP)};
+        case QMetaType::QDate: return {SQL_TYPE_DATE, sizeof(ISC_DATE)};
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::Bool: return {SQL_INT64, sizeof(ISC_INT64)};
+        case QMetaType::Double:
+        case QMetaType::Float: return {SQL_DOUBLE, sizeof(double)};
+        default: break;
+        }
+        const auto bytes = unsigned(value.toString().toUtf8().size());
+        return {SQL_VARYING, std::max(kTextStep, (bytes + kTextStep - 1) / kTextStep * kTextStep)};
+    }
+    return {SQL_VARYING, p.length};
+}
+
+// The input message for values placed so, built again only when a value needs another place.
+void FirebirdStatement::layInputs(const QVector<Slot> &wanted)
+{
+    if (m_inMeta && wanted == m_inSlots)
+        return;
+    bool asDescribed = true;
+    for (int i = 0; i < wanted.size(); ++i)
+        asDescribed = asDescribed && wanted.at(i).type == m_parameters.at(i).type
+                      && wanted.at(i).length == m_parameters.at(i).length;
+    Firebird::IMessageMetadata *laid = m_described;
+    if (asDescribed) {
+        laid->addRef();
+    } else {
+        Firebird::IMetadataBuilder *builder = m_described->getBuilder(&m_status);
+        check(m_status);
+        for (int i = 0; i < wanted.size(); ++i) {
+            const Slot &s = wanted.at(i);
+            builder->setType(&m_status, unsigned(i), s.type | 1U);
+            builder->setLength(&m_status, unsigned(i), s.length);
+            if (s.type != SQL_VARYING)
+                builder->setScale(&m_status, unsigned(i), 0);
+        }
+        laid = nullptr;
+        if (!(m_status.getState() & IStatus::STATE_ERRORS))
+            laid = builder->getMetadata(&m_status);
+        builder->release();
+        check(m_status);
+    }
+    if (m_inMeta)
+        m_inMeta->release();
+    m_inMeta = laid;
+    m_inSlots = wanted;
+    m_inOffsets.resize(wanted.size());
+    m_inNullOffsets.resize(wanted.size());
+    for (int i = 0; i < wanted.size(); ++i) {
+        m_inOffsets[i] = m_inMeta->getOffset(&m_status, unsigned(i));
+        m_inNullOffsets[i] = m_inMeta->getNullOffset(&m_status, unsigned(i));
+    }
+    const unsigned size = m_inMeta->getMessageLength(&m_status);
+    check(m_status);
+    m_inBuffer = QByteArray(int(std::max(size, 1U)), '\0');
 }
 
 void FirebirdStatement::bind(int index, const QVariant &value)
 {
-    XSQLVAR &var = reinterpret_cast<XSQLDA *>(m_in.data())->sqlvar[index];
-    QByteArray &bytes = m_bound[index];
-    if (value.isNull()) {
-        var.sqltype = short(var.sqltype | 1);
-        var.sqlind = &m_nullFlag;
-        var.sqldata = reinterpret_cast<char *>(&m_nullFlag);
+    char *data = m_inBuffer.data() + m_inOffsets.at(index);
+    auto *null = reinterpret_cast<short *>(m_inBuffer.data() + m_inNullOffsets.at(index));
+    *null = value.isNull() ? -1 : 0;
+    if (value.isNull())
+        return;
+    auto put = [data](const auto &v) { std::memcpy(data, &v, sizeof v); };
+    const Slot &slot = m_inSlots.at(index);
+    switch (slot.type) {
+    case SQL_TIMESTAMP: {
+        const QDateTime dt = value.toDateTime();
+        put(ISC_TIMESTAMP{ISC_DATE(dt.date().toJulianDay() - kJulianDayOfDayZero),
+                          ISC_TIME(dt.time().msecsSinceStartOfDay()) * (kTimeUnitsPerSecond / 1000)});
         return;
     }
-    const short described = short(var.sqltype & ~1);
-    const bool textParameter = described == SQL_TEXT || described == SQL_VARYING;
-    const int capacity = var.sqllen;
-    auto put = [&](short type, const void *data, qsizetype size) {
-        bytes = QByteArray(static_cast<const char *>(data), size);
-        var.sqltype = short(type | 1);
-        var.sqllen = short(size);
-        var.sqlscale = 0;
-        var.sqlind = &m_valueFlag;
-        var.sqldata = bytes.data();
-    };
-    switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        if (!textParameter) {
-            const QDateTime dt = value.toDateTime();
-            const ISC_TIMESTAMP ts{ISC_DATE(dt.date().toJulianDay() - kJulianDayOfDayZero),
-                                   ISC_TIME(dt.time().msecsSinceStartOfDay()) * (kTimeUnitsPerSecond / 1000)};
-            put(SQL_TIMESTAMP, &ts, sizeof ts);
-            return;
-        }
-        break;
-    case QMetaType::QDate:
-        if (!textParameter) {
-            const ISC_DATE d = ISC_DATE(value.toDate().toJulianDay() - kJulianDayOfDayZero);
-            put(SQL_TYPE_DATE, &d, sizeof d);
-            return;
-        }
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Bool:
-        if (!textParameter) {
-            const ISC_INT64 n = value.toLongLong();
-            put(SQL_INT64, &n, sizeof n);
-            return;
-        }
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        if (!textParameter) {
-            const double d = value.toDouble();
-            put(SQL_DOUBLE, &d, sizeof d);
-            return;
-        }
-        break;
+    case SQL_TYPE_DATE: put(ISC_DATE(value.toDate().toJulianDay() - kJulianDayOfDayZero)); return;
+    case SQL_INT64: put(ISC_INT64(value.toLongLong())); return;
+    case SQL_DOUBLE: put(value.toDouble()); return;
     default: break;
     }
-    const QByteArray text = textParameter ? textFor(value.toString(), capacity) : value.toString().toUtf8();
-    put(SQL_TEXT, text.constData(), text.size());
+    const QByteArray text = textFor(value.toString(), int(slot.length));
+    put(short(text.size()));
+    std::memcpy(data + sizeof(short), text.constData(), size_t(text.size()));
 }
 
-void FirebirdStatement::execute(unsigned int &transaction, const QVariantList &params)
+void FirebirdStatement::execute(Firebird::ITransaction &transaction, const QVariantList &params)
 {
     close();
-    // Each run starts from the described types: a value binds by its own type.
-    std::memcpy(m_in.data(), m_described.constData(), size_t(m_described.size()));
-    XSQLDA *in = reinterpret_cast<XSQLDA *>(m_in.data());
-    ISC_STATUS_ARRAY status;
-    for (int i = 0; i < in->sqld; ++i)
+    QVector<Slot> wanted(m_parameters.size());
+    for (int i = 0; i < m_parameters.size(); ++i)
+        wanted[i] = slotFor(m_parameters.at(i), i < params.size() ? params.at(i) : QVariant());
+    layInputs(wanted);
+    for (int i = 0; i < m_parameters.size(); ++i)
         bind(i, i < params.size() ? params.at(i) : QVariant());
-    if (isc_dsql_execute(status, &transaction, &m_handle, SQL_DIALECT_V6, in->sqld > 0 ? in : nullptr))
-        raise(status);
-    m_open = true;
+    Firebird::IResultSet *cursor =
+        m_statement->openCursor(&m_status, &transaction, m_inMeta, m_inBuffer.data(), m_outMeta, 0);
+    check(m_status);
+    m_cursor = cursor;
 }
 
 bool FirebirdStatement::fetch()
 {
-    ISC_STATUS_ARRAY status;
-    const ISC_STATUS r = isc_dsql_fetch(status, &m_handle, SQL_DIALECT_V6, reinterpret_cast<XSQLDA *>(m_out.data()));
-    if (r == 0)
-        return true;
-    if (r == 100)
-        return false;
-    raise(status);
+    const int r = m_cursor->fetchNext(&m_status, m_rowBuffer.data());
+    check(m_status);
+    return r == IStatus::RESULT_OK;
 }
 
 void FirebirdStatement::close()
 {
-    if (!m_open)
+    if (!m_cursor)
         return;
-    m_open = false;
-    ISC_STATUS_ARRAY status;
-    isc_dsql_free_statement(status, &m_handle, DSQL_close);
+    Firebird::IResultSet *cursor = m_cursor;
+    m_cursor = nullptr;
+    cursor->close(&m_status);
+    if (m_status.getState() & IStatus::STATE_ERRORS)
+        cursor->release();
 }
 
 QString FirebirdStatement::columnName(int column) const { return m_columns.at(column).name; }
@@ -322,13 +378,13 @@ QString FirebirdStatement::columnName(int column) const { return m_columns.at(co
 bool FirebirdStatement::isNull(int column) const
 {
     const Column &c = m_columns.at(column);
-    return c.null && *c.null == -1;
+    return *c.null != 0;
 }
 
 QString FirebirdStatement::text(int column) const
 {
     const Column &c = m_columns.at(column);
-    if (c.null && *c.null == -1)
+    if (*c.null != 0)
         return QString();
     switch (c.type) {
     case SQL_VARYING: return QString::fromUtf8(c.data + sizeof(short), load<short>(c.data));
@@ -345,7 +401,7 @@ QString FirebirdStatement::text(int column) const
 QVariant FirebirdStatement::value(int column) const
 {
     const Column &c = m_columns.at(column);
-    const bool null = c.null && *c.null == -1;
+    const bool null = *c.null != 0;
     auto scaled = [&c](qint64 n) -> QVariant {
         if (c.scale >= 0)
             return c.type == SQL_INT64 ? QVariant(qlonglong(n)) : QVariant(int(n));
@@ -374,7 +430,7 @@ QVariant FirebirdStatement::value(int column) const
 double FirebirdStatement::number(int column) const
 {
     const Column &c = m_columns.at(column);
-    if (c.null && *c.null == -1)
+    if (*c.null != 0)
         return 0;
     return value(column).toDouble();
 }
@@ -382,7 +438,7 @@ double FirebirdStatement::number(int column) const
 WallTime FirebirdStatement::wallTime(int column) const
 {
     const Column &c = m_columns.at(column);
-    if (c.null && *c.null == -1)
+    if (*c.null != 0)
         return {};
     switch (c.type) {
     case SQL_TIMESTAMP: {

@@ -1,22 +1,35 @@
 #pragma once
-// Reads on a Firebird connection straight through the client library, on the attachment Qt's
-// driver opened. Qt's driver ties a prepared statement to the transaction it first ran in, so
-// a read outside a writer's transaction was prepared, given a transaction of its own and let
-// go each time. Here each text is prepared once per connection and kept, and every such read
-// runs in one read-only read-committed transaction that stays open: each statement sees what
-// was committed before it runs, and the engine counts such a transaction as committed, so it
-// holds back no clean-up of old row versions. Rows are read from the engine's buffers, with
-// no variant made per value.
+// Reads on a Firebird connection straight through the client library's object interface, on
+// an attachment of their own beside the one Qt's driver opened. The library's handle-based
+// calls allocate and free on its process-wide memory pool at every fetched row, and that
+// pool's single lock made the workers of a server wait for each other; fetching into a
+// message buffer of our own allocates nothing per row.
+// Each text is prepared once per connection and kept, and every such read runs in one
+// read-only read-committed transaction that stays open: each statement sees what was
+// committed before it runs, and the engine counts such a transaction as committed, so it
+// holds back no clean-up of old row versions. Rows are read from the message buffer, with no
+// variant made per value.
+#include "framework/core/dbtarget.h"
 #include "framework/core/kivcoreexport.h"
 #include "framework/database/walltime.h"
 
 #include <QByteArray>
 #include <QHash>
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <memory>
+
+namespace Firebird {
+class IAttachment;
+class IMessageMetadata;
+class IProvider;
+class IResultSet;
+class IStatement;
+class IStatus;
+class ITransaction;
+class CheckStatusWrapper;
+} // namespace Firebird
 
 namespace kiv {
 
@@ -24,39 +37,47 @@ class FirebirdStatement;
 
 class KIVCORE_EXPORT FirebirdReads {
 public:
-    // Null when the driver gives no attachment handle.
-    static std::unique_ptr<FirebirdReads> on(const QSqlDatabase &db);
+    // Not attached yet: the caller attaches, one attachment at a time in the process.
+    explicit FirebirdReads(const DbTarget &target);
     ~FirebirdReads();
     FirebirdReads(const FirebirdReads &) = delete;
     FirebirdReads &operator=(const FirebirdReads &) = delete;
 
+    bool attached() const { return m_attachment != nullptr; }
+    // Raises kiv::DatabaseError with the engine's text.
+    void attach();
+
     // The statement of that text with its values bound and its cursor open; null when the
-    // text has columns this reader does not read (blobs, arrays), which Qt's driver then
-    // reads. Raises kiv::DatabaseError with the engine's text.
+    // text is no plain query or has columns this reader does not read (blobs, arrays), which
+    // Qt's driver then runs. Raises kiv::DatabaseError with the engine's text.
     FirebirdStatement *open(const QString &sql, const QVariantList &params);
-    // Drops the kept statements and ends the transaction (a table a statement uses cannot be
-    // dropped).
+    // Drops the kept statements, ends the transaction and detaches (a table an attachment's
+    // statement uses cannot be dropped); attach() starts again.
     void release();
 
 private:
-    explicit FirebirdReads(unsigned int attachment);
     void startTransaction();
 
-    unsigned int m_attachment;
-    unsigned int m_transaction = 0;
+    DbTarget m_target;
+    std::unique_ptr<Firebird::CheckStatusWrapper> m_status;
+    Firebird::IStatus *m_statusBlock = nullptr;
+    Firebird::IProvider *m_provider = nullptr;
+    Firebird::IAttachment *m_attachment = nullptr;
+    Firebird::ITransaction *m_transaction = nullptr;
     QHash<QString, std::shared_ptr<FirebirdStatement>> m_statements; // null: not readable here
 };
 
-// One prepared text: its parameters' and columns' buffers, and its cursor.
+// One prepared text: its parameters' and columns' message buffers, and its cursor.
 class KIVCORE_EXPORT FirebirdStatement {
 public:
-    FirebirdStatement(unsigned int attachment, unsigned int &transaction, const QString &sql);
+    FirebirdStatement(Firebird::CheckStatusWrapper &status, Firebird::IAttachment &attachment,
+                      Firebird::ITransaction &transaction, const QString &sql);
     ~FirebirdStatement();
     FirebirdStatement(const FirebirdStatement &) = delete;
     FirebirdStatement &operator=(const FirebirdStatement &) = delete;
 
     bool readable() const { return m_readable; }
-    void execute(unsigned int &transaction, const QVariantList &params);
+    void execute(Firebird::ITransaction &transaction, const QVariantList &params);
     bool fetch(); // false after the last row
     void close();
 
@@ -70,25 +91,40 @@ public:
 
 private:
     struct Column {
-        short type = 0; // the engine's type, without the nullable bit
-        short scale = 0;
-        short length = 0;
+        unsigned type = 0; // the engine's type, without the nullable bit
+        int scale = 0;
+        unsigned length = 0;
         const char *data = nullptr;
         const short *null = nullptr;
         QString name;
     };
+    // How a parameter's value goes into the input message: the engine converts it from there.
+    struct Slot {
+        unsigned type = 0;
+        unsigned length = 0;
+        bool operator==(const Slot &o) const { return type == o.type && length == o.length; }
+    };
+    struct Parameter {
+        unsigned type = 0; // as the engine described it
+        unsigned length = 0;
+    };
+    Slot slotFor(const Parameter &p, const QVariant &value) const;
+    void layInputs(const QVector<Slot> &slots);
     void bind(int index, const QVariant &value);
 
-    unsigned int m_handle = 0;
-    QByteArray m_in, m_out;      // the descriptor areas
-    QByteArray m_described;      // the parameters as the engine described them
-    QByteArray m_rowBuffer;      // every column's value and null flag
-    QVector<QByteArray> m_bound; // the parameters' values while the statement runs
+    Firebird::CheckStatusWrapper &m_status;
+    Firebird::IStatement *m_statement = nullptr;
+    Firebird::IResultSet *m_cursor = nullptr;
+    Firebird::IMessageMetadata *m_outMeta = nullptr;
+    Firebird::IMessageMetadata *m_described = nullptr; // the parameters as the engine described them
+    Firebird::IMessageMetadata *m_inMeta = nullptr;    // laid out for m_inSlots
+    QVector<Parameter> m_parameters;
+    QVector<Slot> m_inSlots;
+    QVector<unsigned> m_inOffsets, m_inNullOffsets;
+    QByteArray m_inBuffer;
+    QByteArray m_rowBuffer; // every column's value and null flag
     QVector<Column> m_columns;
-    short m_nullFlag = -1;
-    short m_valueFlag = 0;
     bool m_readable = true;
-    bool m_open = false;
 };
 
 } // namespace kiv

@@ -351,6 +351,67 @@ private slots:
                                                          {QStringLiteral("0000"), QStringLiteral("again")}));
     }
 
+    // A read outside a transaction (straight through the engine's client library where there
+    // is one) and the same read inside a writer's transaction (Qt's driver) bind values of
+    // every kind the same way and answer the same rows, one text after another with values of
+    // other kinds on the same kept statement.
+    void readersAgree_data() { m_engines.addEngineRows(); }
+    void readersAgree()
+    {
+        KIV_ENGINE_DB(m_engines, db);
+        fresh(engine);
+        SqlExec sql(db);
+        sql.exec(QStringLiteral("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)"), {"0001", "Guarulhos"});
+        sql.exec(QStringLiteral("INSERT INTO CIA (CDCIA, SGCIA, NMCIA) VALUES (?, ?, ?)"), {"0001", "AA", "Alfa"});
+        sql.exec(QStringLiteral("INSERT INTO EQUIPAMENTO (CDEQUIP, SGEQUIP, DSEQUIP) VALUES (?, ?, ?)"),
+                 {"E1", "A320", "Airbus"});
+        sql.exec(QStringLiteral("INSERT INTO CLASSE (CDCLASSE, SGCLASSE, ORDEM) VALUES (?, ?, ?)"), {"Y", "Y", "2"});
+        sql.exec(QStringLiteral("INSERT INTO CONFIGEQUI (CDFILIAL, CDCIA, CDCLASSE, CDEQUIP, QTPAXEQUI, QTPAXSBYEQUI) "
+                                "VALUES (?, ?, ?, ?, ?, ?)"),
+                 {"0001", "0001", "Y", "E1", 150, 6});
+        sql.exec(
+            QStringLiteral("INSERT INTO TRECHOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, IDTIPVOO, SGBASEORI, SGBASEDES, "
+                           "HRDECOLVOO, HRPRODVOO, DSDIASSEMANA, DTINIVIG) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"0001", "0001", "01234", "01", "N", "GRU", "POA", "06:45", "04:00", "XXXXXXX", QDate(2004, 1, 31)});
+        const QString byBranch = QStringLiteral("SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = ?");
+        const QString byStart = QStringLiteral("SELECT NRVOO, DTINIVIG FROM TRECHOVOO WHERE DTINIVIG <= ?");
+        const QString bySeats = QStringLiteral("SELECT CDCLASSE, QTPAXEQUI FROM CONFIGEQUI WHERE QTPAXEQUI = ?");
+        const QString anyBranch =
+            QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = COALESCE(?, CDFILIAL) ORDER BY CDFILIAL");
+        const QVariant nullText = QVariant(QMetaType(QMetaType::QString));
+        const struct {
+            const char *what;
+            QString sql;
+            QVariantList params;
+            int rows;
+        } cases[] = {
+            {"a text", byBranch, {"0001"}, 1},
+            {"a text not there", byBranch, {"0002"}, 0},
+            {"a null text", byBranch, {nullText}, 0},
+            {"a text again", byBranch, {"0001"}, 1},
+            {"a null standing for every row", anyBranch, {nullText}, 1},
+            {"a date", byStart, {QDate(2004, 2, 1)}, 1},
+            {"a date before", byStart, {QDate(2004, 1, 30)}, 0},
+            {"a date-time", byStart, {QDateTime(QDate(2004, 1, 31), QTime(0, 0))}, 1},
+            {"a date as text", byStart, {QStringLiteral("2004-02-01")}, 1},
+            {"an integer", bySeats, {150}, 1},
+            {"a whole double", bySeats, {150.0}, 1},
+            {"an integer as text", bySeats, {QStringLiteral("150")}, 1},
+            {"another integer", bySeats, {qlonglong(151)}, 0},
+        };
+        for (const auto &c : cases) {
+            const SqlRows outside = sql.select(c.sql, c.params);
+            SqlRows inside;
+            {
+                SqlTransaction tx(sql);
+                inside = sql.select(c.sql, c.params);
+            }
+            QVERIFY2(outside.size() == c.rows, c.what);
+            QVERIFY2(outside.columns == inside.columns, c.what);
+            QVERIFY2(outside.rows == inside.rows, c.what);
+        }
+    }
+
     void limitedFetch_data() { m_engines.addEngineRows(); }
     void limitedFetch()
     {
