@@ -569,10 +569,13 @@ void warmWrites(Client &client, int legs, int rounds, int firstDay)
 // GeraPrevPax then GeraPlanoVoo over `legs` listed legs, `rounds` times, each round on the same
 // legs a day later than the one before (from kDay + firstDay): every round writes as many
 // rows on a day of its own. Each call is set against the bare inserts of the rows it wrote,
-// round by round.
-void measureWrites(QTextStream &out, int legs, int rounds, int firstDay, Client &client, kiv::TDMDBGeral &db)
+// round by round. The rows are taken out on a connection of their own (takeOut), so that the
+// one that puts them back (db) starts, like the server's, with what it had read made stale by
+// another connection's writes.
+void measureWrites(QTextStream &out, int legs, int rounds, int firstDay, Client &client, kiv::TDMDBGeral &db,
+                   kiv::TDMDBGeral &takeOut)
 {
-    kiv::SqlExec sql(&db);
+    kiv::SqlExec sql(&takeOut);
     WriteFigures prevPax, plan;
     const QString now = QDateTime(kDay, QTime(5, 0)).toString("yyyy-MM-ddTHH:mm:ss");
     for (int r = 0; r < rounds; ++r) {
@@ -583,19 +586,19 @@ void measureWrites(QTextStream &out, int legs, int rounds, int firstDay, Client 
         if (!client.call("GeraPrevPax", {"0001", listOf(0, legs, false, day), "3", "", "", now, "", "9", "P", 0}))
             throw kiv::Error(QStringLiteral("GeraPrevPax failed: %1").arg(QString::fromUtf8(client.lastBody())));
         const double prevPaxMs = double(t.nsecsElapsed()) / 1e6;
-        db.beginTransaction();
+        takeOut.beginTransaction();
         const DayRows forecasts = takeDay(sql, "PREVPAXTEMP", "DTHRPLAPPT", date);
-        db.commit();
+        takeOut.commit();
         prevPax.add(prevPaxMs, bareInserts(db, {forecasts}));
 
         t.restart();
         if (!client.call("GeraPlanoVoo", {listOf(0, legs, true, day), "0001", "DEMO", false}))
             throw kiv::Error(QStringLiteral("GeraPlanoVoo failed: %1").arg(QString::fromUtf8(client.lastBody())));
         const double planMs = double(t.nsecsElapsed()) / 1e6;
-        db.beginTransaction();
+        takeOut.beginTransaction();
         const DayRows classes = takeDay(sql, "PLANOVOOCLASSE", "DTHRPLAVOOPV", date);
         const DayRows plans = takeDay(sql, "PLANOVOO", "DTHRPLAVOOPV", date);
-        db.commit();
+        takeOut.commit();
         plan.add(planMs, bareInserts(db, {plans, classes}));
     }
     for (const auto &[name, f] : {std::pair<QString, WriteFigures &>{"GeraPrevPax", prevPax}, {"GeraPlanoVoo", plan}})
@@ -732,6 +735,7 @@ KIV_BENCH(server)
         fillDatabase(writes, 1300);
         ServerProcess server(writes, workers);
         auto db = kiv::TDMDBGeral::open(writes, QStringLiteral("bench-writes"));
+        auto takeOut = kiv::TDMDBGeral::open(writes, QStringLiteral("bench-take-out"));
         Client client(server.port());
         if (!client.login())
             throw kiv::Error(QStringLiteral("the writer could not log in"));
@@ -749,7 +753,7 @@ KIV_BENCH(server)
         }
         for (int size : writeLegs) {
             const int rounds = size <= 100 ? writeRounds : std::max(3, writeRounds / 2);
-            measureWrites(out, size, rounds, day, client, *db);
+            measureWrites(out, size, rounds, day, client, *db, *takeOut);
             day += rounds;
         }
     } catch (const kiv::Error &e) {
