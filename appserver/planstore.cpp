@@ -128,20 +128,22 @@ QString legCodes(const LegKey &k) { return codes({k.cdFilial, k.cdCia, k.nrVoo, 
 // Rows of one table written with as few statements as the engine allows: a VALUES list of up
 // to kRowsPerInsert rows per statement, the rest in halving lists, so that a table has a
 // handful of texts to prepare. Firebird's INSERT takes one row: there the one prepared
-// statement runs once per row. A moment repeated down a column is converted for the engine
-// once.
+// statement runs once per row. The values come row after row in one list (no list per row to
+// make and copy); a moment repeated down a column is converted for the engine once.
 constexpr int kRowsPerInsert = 64;
 
-void insertRows(SqlExec &sql, const QString &table, const QStringList &columns, const QVector<QVariantList> &rows)
+void insertRows(SqlExec &sql, const QString &table, const QStringList &columns, const QVariantList &values)
 {
+    const int width = int(columns.size());
+    const int rows = int(values.size()) / width;
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QStringLiteral(", ")));
     QStringList marks;
-    for (int c = 0; c < columns.size(); ++c)
+    for (int c = 0; c < width; ++c)
         marks << QStringLiteral("?");
     const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     const Dialect dialect = sql.dialect();
-    QVector<QDateTime> lastMoment(columns.size());
-    QVector<QVariant> lastEngine(columns.size());
+    QVector<QDateTime> lastMoment(width);
+    QVector<QVariant> lastEngine(width);
     auto engineValue = [&](int column, const QVariant &v) {
         if (v.typeId() != QMetaType::QDateTime || v.isNull())
             return v;
@@ -153,20 +155,24 @@ void insertRows(SqlExec &sql, const QString &table, const QStringList &columns, 
         return lastEngine.at(column);
     };
     const int most = dialect == Dialect::Firebird ? 1 : kRowsPerInsert;
-    for (int from = 0; from < rows.size();) {
+    QHash<int, QString> texts; // by rows per statement
+    QVariantList params;
+    for (int from = 0; from < rows;) {
         int n = most;
-        while (n > rows.size() - from)
+        while (n > rows - from)
             n /= 2;
-        QStringList lists;
-        QVariantList params;
-        params.reserve(n * columns.size());
-        for (int i = from; i < from + n; ++i) {
-            lists << one;
-            const QVariantList &row = rows.at(i);
-            for (int c = 0; c < row.size(); ++c)
-                params << engineValue(c, row.at(c));
+        QString &text = texts[n];
+        if (text.isEmpty()) {
+            QStringList lists;
+            for (int i = 0; i < n; ++i)
+                lists << one;
+            text = head + lists.join(QStringLiteral(", "));
         }
-        sql.exec(head + lists.join(QStringLiteral(", ")), params);
+        params.clear();
+        params.reserve(n * width);
+        for (int i = from * width; i < (from + n) * width; ++i)
+            params << engineValue(i % width, values.at(i));
+        sql.exec(text, params);
         from += n;
     }
 }
@@ -774,18 +780,22 @@ QHash<LegMoment, QVector<SourcePlan>> PlanStore::sourcePlans(const QString &cdFi
 
 void PlanStore::insertPlans(const QVector<NewPlan> &plans)
 {
-    QVector<QVariantList> planRows, classValues;
-    planRows.reserve(plans.size());
+    QVariantList planValues, classValues;
+    planValues.reserve(plans.size() * 10);
+    classValues.reserve(plans.size() * 2 * 8);
     for (const NewPlan &p : plans) {
-        planRows.append(keyParams(p.at.key) << p.at.takeOff << p.idSitAbasPv << nullIfEmpty(p.aircraft.cdEquip)
-                                            << nullIfEmpty(p.aircraft.sgPrefixo) << p.cdOperador << p.generatedAt);
+        const QVariant takeOff(p.at.takeOff);
+        planValues << p.at.key.cdFilial << p.at.key.cdCia << p.at.key.nrVoo << p.at.key.cdTrecho << takeOff
+                   << p.idSitAbasPv << nullIfEmpty(p.aircraft.cdEquip) << nullIfEmpty(p.aircraft.sgPrefixo)
+                   << p.cdOperador << p.generatedAt;
         for (const ClassRow &c : p.classes)
-            classValues.append(keyParams(p.at.key) << p.at.takeOff << c.cdClasse << c.qtPax << c.qtSby);
+            classValues << p.at.key.cdFilial << p.at.key.cdCia << p.at.key.nrVoo << p.at.key.cdTrecho << takeOff
+                        << c.cdClasse << c.qtPax << c.qtSby;
     }
     insertRows(m_sql, QStringLiteral("PLANOVOO"),
                {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV", "IDSITABASPV", "CDEQUIP", "SGPREFIXO",
                 "CDOPERADOR", "DTHRGERACAO"},
-               planRows);
+               planValues);
     insertRows(m_sql, QStringLiteral("PLANOVOOCLASSE"),
                {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV", "CDCLASSE", "QTTOTPAX", "QTPAXSBY"},
                classValues);
@@ -913,12 +923,12 @@ void PlanStore::deleteForecasts(const QVector<LegTakeOff> &legs)
 
 void PlanStore::insertForecasts(const QVector<ForecastRow> &rows)
 {
-    QVector<QVariantList> values;
-    values.reserve(rows.size());
+    QVariantList values;
+    values.reserve(rows.size() * 14);
     for (const ForecastRow &f : rows)
-        values.append(keyParams(f.leg) << f.takeOff << f.cls.cdClasse << f.cls.ordem << f.cls.qtPax << f.cls.qtSby
-                                       << f.idTpPrevPpt << nullIfEmpty(f.cdEquipPpt) << nullIfEmpty(f.sgPrefixoPpt)
-                                       << nullIfEmpty(f.idTpGerPpt) << f.dthrGeraPpt);
+        values << f.leg.cdFilial << f.leg.cdCia << f.leg.nrVoo << f.leg.cdTrecho << f.takeOff << f.cls.cdClasse
+               << f.cls.ordem << f.cls.qtPax << f.cls.qtSby << f.idTpPrevPpt << nullIfEmpty(f.cdEquipPpt)
+               << nullIfEmpty(f.sgPrefixoPpt) << nullIfEmpty(f.idTpGerPpt) << f.dthrGeraPpt;
     insertRows(m_sql, QStringLiteral("PREVPAXTEMP"),
                {"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT", "CDCLASSEPPT", "ORDEM",
                 "QTTOTPAXATPPT", "QTPAXSBYPPT", "IDTPPREVPPT", "CDEQUIPPPT", "SGPREFIXOPPT", "IDTPGERPPT",
