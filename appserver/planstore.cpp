@@ -238,32 +238,42 @@ QVector<ClassRow> classRows(const SqlRows &rows)
 }
 
 // Read by position through SqlReader, which reads dates by hand on every engine.
-const QString kLegColumns =
+const QString kLegSelect =
     QStringLiteral("SELECT T.CDFILIAL, T.CDCIA, C.SGCIA, T.NRVOO, T.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
-                   "T.HRDECOLVOO, T.HRPRODVOO, T.DSDIASSEMANA, T.DTINIVIG, T.DTFIMVIG "
-                   "FROM TRECHOVOO T LEFT JOIN CIA C ON C.CDCIA = T.CDCIA ");
+                   "T.HRDECOLVOO, T.HRPRODVOO, T.DSDIASSEMANA, T.DTINIVIG, T.DTFIMVIG");
+const QString kLegFrom = QStringLiteral(" FROM TRECHOVOO T LEFT JOIN CIA C ON C.CDCIA = T.CDCIA ");
+const QString kLegColumns = kLegSelect + kLegFrom;
+// The same with the flight's registered aircraft (VOO) in columns 13 and 14, one row per leg.
+const QString kLegAircraftColumns =
+    kLegSelect + QStringLiteral(", V.CDEQUIP, V.SGPREFIXO") + kLegFrom
+    + QStringLiteral("LEFT JOIN VOO V ON V.CDFILIAL = T.CDFILIAL AND V.CDCIA = T.CDCIA AND V.NRVOO = T.NRVOO ");
+
+// The leg of the current row of a result of kLegColumns.
+Leg legAt(const SqlReader &r)
+{
+    Leg l;
+    l.cdFilial = r.text(0);
+    l.cdCia = r.text(1);
+    l.sgCia = r.text(2);
+    l.nrVoo = r.text(3);
+    l.cdTrecho = r.text(4);
+    l.idTipVoo = r.text(5);
+    l.sgBaseOri = r.text(6);
+    l.sgBaseDes = r.text(7);
+    l.setTimes(r.text(8), r.text(9));
+    l.dsDiasSemana = r.text(10);
+    l.dtIniVig = r.date(11);
+    l.dtFimVig = r.date(12);
+    return l;
+}
 
 // The legs of a result of kLegColumns, read straight from the engine's rows.
 QVector<Leg> readLegs(SqlExec &sql, const QString &text, const QVariantList &params, int maxRows = -1)
 {
     QVector<Leg> out;
     sql.read(text, params, [&](SqlReader &r) {
-        while ((maxRows < 0 || out.size() < maxRows) && r.next()) {
-            Leg l;
-            l.cdFilial = r.text(0);
-            l.cdCia = r.text(1);
-            l.sgCia = r.text(2);
-            l.nrVoo = r.text(3);
-            l.cdTrecho = r.text(4);
-            l.idTipVoo = r.text(5);
-            l.sgBaseOri = r.text(6);
-            l.sgBaseDes = r.text(7);
-            l.setTimes(r.text(8), r.text(9));
-            l.dsDiasSemana = r.text(10);
-            l.dtIniVig = r.date(11);
-            l.dtFimVig = r.date(12);
-            out.append(std::move(l));
-        }
+        while ((maxRows < 0 || out.size() < maxRows) && r.next())
+            out.append(legAt(r));
     });
     return out;
 }
@@ -399,13 +409,26 @@ void PlanStore::readAhead(const QString &cdFilial, const QVector<LegKey> &legs, 
     }
     if (legKeys.isEmpty())
         return;
-    const KeyedText legsText{kLegColumns + QStringLiteral("WHERE "),
+    // With the aircraft, each leg's row brings its flight's registered aircraft along: a
+    // flight without a leg in the schedule has none to check.
+    const bool aircraft = facts == ListFacts::Aircraft;
+    if (aircraft)
+        for (const QVariantList &f : flightKeys)
+            m_registered.insert(codes({cdFilial, f.at(1).toString(), f.at(2).toString()}), {});
+    const KeyedText legsText{(aircraft ? kLegAircraftColumns : kLegColumns) + QStringLiteral("WHERE "),
                              keyTerm({"T.CDFILIAL", "T.CDCIA", "T.NRVOO", "T.CDTRECHO"}), QString()};
     inBatches(legKeys, legsText, [&](const QString &batchText, const QVariantList &params) {
-        for (const Leg &l : readLegs(m_sql, batchText, params))
-            m_legs.insert(codes({l.cdFilial, l.cdCia, l.nrVoo, l.cdTrecho}), l);
+        m_sql.read(batchText, params, [&](SqlReader &r) {
+            while (r.next()) {
+                Leg l = legAt(r);
+                if (aircraft)
+                    m_registered.insert(codes({l.cdFilial, l.cdCia, l.nrVoo}), {r.text(13), r.text(14)});
+                const QString key = codes({l.cdFilial, l.cdCia, l.nrVoo, l.cdTrecho});
+                m_legs.insert(key, std::move(l));
+            }
+        });
     });
-    if (facts == ListFacts::Aircraft)
+    if (aircraft)
         readAircraftAhead(cdFilial, legKeys, flightKeys, m_airlines, given);
 }
 
@@ -413,16 +436,6 @@ void PlanStore::readAircraftAhead(const QString &cdFilial, const QVector<QVarian
                                   const QVector<QVariantList> &flightKeys, const QStringList &airlines,
                                   const Aircraft &given)
 {
-    for (const QVariantList &f : flightKeys)
-        m_registered.insert(codes({cdFilial, f.at(1).toString(), f.at(2).toString()}), {});
-    const KeyedText flightsText{QStringLiteral("SELECT CDCIA, NRVOO, CDEQUIP, SGPREFIXO FROM VOO WHERE "),
-                                keyTerm({"CDFILIAL", "CDCIA", "NRVOO"}), QString()};
-    inBatches(flightKeys, flightsText, [&](const QString &batchText, const QVariantList &params) {
-        m_sql.read(batchText, params, [&](SqlReader &r) {
-            while (r.next())
-                m_registered.insert(codes({cdFilial, r.text(0), r.text(1)}), {r.text(2), r.text(3)});
-        });
-    });
     readClassesAhead(m_sql,
                      QStringLiteral("SELECT V.CDFILIAL, V.CDCIA, V.NRVOO, V.CDTRECHO, V.CDCLASSE, C.ORDEM, V.QTPAXVOO, "
                                     "V.QTPAXSBYVOO FROM CONFIGVOO V LEFT JOIN CLASSE C ON C.CDCLASSE = V.CDCLASSE "
