@@ -581,13 +581,18 @@ QVector<Leg> PlanStore::legsOfBranch(const QString &cdFilial, const QDate &first
 QVector<Leg> PlanStore::legsWithForecast(const QString &cdFilial, const QDate &first, const QDate &last,
                                          const QDateTime &from, const QDateTime &to)
 {
+    // Driven by the window's forecasts, a few legs of the day, each found by its key: a
+    // server engine otherwise tries every leg of the day against the forecasts.
     return readLegs(
         m_sql,
-        kLegColumns + kLegsFlying
-            + QStringLiteral("AND EXISTS (SELECT P.CDCLASSEPPT FROM PREVPAXTEMP P WHERE P.CDFILIAL = T.CDFILIAL "
-                             "AND P.CDCIAPPT = T.CDCIA AND P.NRVOOPPT = T.NRVOO AND P.CDTRECHOPPT = T.CDTRECHO "
-                             "AND P.DTHRPLAPPT >= ? AND P.DTHRPLAPPT < ?)"),
-        legsFlyingParams(cdFilial, first, last) << from << to);
+        kLegSelect
+            + QStringLiteral(" FROM (SELECT DISTINCT CDFILIAL, CDCIAPPT, NRVOOPPT, CDTRECHOPPT FROM PREVPAXTEMP "
+                             "WHERE CDFILIAL = ? AND DTHRPLAPPT >= ? AND DTHRPLAPPT < ?) P "
+                             "JOIN TRECHOVOO T ON T.CDFILIAL = P.CDFILIAL AND T.CDCIA = P.CDCIAPPT "
+                             "AND T.NRVOO = P.NRVOOPPT AND T.CDTRECHO = P.CDTRECHOPPT "
+                             "LEFT JOIN CIA C ON C.CDCIA = T.CDCIA ")
+            + kLegsFlying,
+        QVariantList{cdFilial, from, to} + legsFlyingParams(cdFilial, first, last));
 }
 
 std::optional<Leg> PlanStore::leg(const LegKey &key)
