@@ -19,6 +19,7 @@
 #include "framework/host/dispatcher.h"
 #include "framework/net/netconnection.h"
 #include "framework/protocol/jsonrpc.h"
+#include "framework/protocol/wiredatetime.h"
 #include "framework/recordset/clientdataset.h"
 #include "framework/widgets/dateeditplus.h"
 
@@ -349,6 +350,7 @@ KIV_BENCH_OPTIONS(refresh, "The screen's refresh against a real application serv
 KIV_BENCH(refresh)
 {
     QTextStream out(stdout);
+    kiv::wire::keepSystemZone(); // as the shell does
     const int rounds = args.intValue(QStringLiteral("rounds"), 1, 100000);
     const QList<int> sizes = kivbench::sizeList(args.value(QStringLiteral("legs")));
     if (sizes.isEmpty())

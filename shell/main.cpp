@@ -3,6 +3,7 @@
 
 #include "framework/core/commandline.h"
 #include "framework/core/version.h"
+#include "framework/protocol/wiredatetime.h"
 
 #include <QApplication>
 
@@ -50,6 +51,7 @@ int main(int argc, char **argv)
     if (choosePlatform && (noDisplay || isScreenshotRun(raw)))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    kiv::wire::keepSystemZone(); // the screens' packets are full of moments
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("KIV"));
     QApplication::setApplicationName(QStringLiteral("kiv-shell"));

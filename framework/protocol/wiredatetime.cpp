@@ -108,4 +108,10 @@ QDateTime dateTimeFromText(QStringView text)
     return QDateTime(d, t);
 }
 
+void keepSystemZone()
+{
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 } // namespace kiv::wire

@@ -23,4 +23,9 @@ KIVCORE_EXPORT QDateTime dateTimeFromText(QStringView text);
 KIVCORE_EXPORT QDate dateFromText(QStringView text); // exactly "yyyy-MM-dd"
 KIVCORE_EXPORT QTime timeFromText(QStringView text); // exactly "HH:mm:ss"
 
+// Every local moment made asks the C library for the zone, which without TZ reads the zone
+// file again each time: a process that reads many moments names the system's zone once, at
+// its start (unless TZ already says which).
+KIVCORE_EXPORT void keepSystemZone();
+
 } // namespace kiv::wire

@@ -78,8 +78,11 @@ QVariant TClientDataSet::displayValue(int displayRow, int fieldIndex) const
 
 QVariant TClientDataSet::activeValue(int fieldIndex) const
 {
-    if (m_calcTarget)
+    if (m_calcTarget) {
+        if (m_calcStoredRow >= 0 && !m_fields.at(fieldIndex)->IsCalculated())
+            return m_store.value(m_calcStoredRow, fieldIndex);
         return m_calcTarget->value(fieldIndex);
+    }
     return displayValue(m_displayRow != -1 ? m_displayRow : m_cursor, fieldIndex);
 }
 
@@ -127,11 +130,14 @@ void TClientDataSet::calcStoredRow(int rowIndex)
 {
     if (!m_hasCalcFields || !OnCalcFields)
         return;
-    QVector<QVariant> values = m_store.row(rowIndex);
-    calcRow(values);
+    // The data fields are read where they are stored; only the calculated ones go through a
+    // row of values, kept from row to row.
+    m_calcValues.resize(m_fields.size());
+    const QScopedValueRollback<int> stored(m_calcStoredRow, rowIndex);
+    calcRow(m_calcValues);
     for (TField *f : std::as_const(m_fields))
         if (f->IsCalculated())
-            m_store.set(rowIndex, f->Index(), values.at(f->Index()));
+            m_store.set(rowIndex, f->Index(), m_calcValues.at(f->Index()));
 }
 
 QVector<FieldType> TClientDataSet::fieldTypes() const

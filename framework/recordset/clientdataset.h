@@ -179,6 +179,8 @@ private:
     bool m_modified = false;
     bool m_silent = false;                     // OnNewRecord: the row is not shown yet
     QVector<QVariant> *m_calcTarget = nullptr; // record being calculated
+    int m_calcStoredRow = -1;                  // ... when it is a stored row: its data fields are there
+    QVector<QVariant> m_calcValues;            // the calculated values of a stored row
     int m_displayRow = -1;                     // DisplayRowScope
 
     int m_disableCount = 0;

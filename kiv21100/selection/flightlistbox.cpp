@@ -22,6 +22,27 @@ bool entryTextLess(const QString &a, const QString &b)
 }
 
 namespace {
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// entryTextLess for two texts of ASCII alone, where folding the case is lowering A to Z.
+bool asciiEntryTextLess(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        x = x >= u'A' && x <= u'Z' ? char16_t(x + 32) : x;
+        y = y >= u'A' && y <= u'Z' ? char16_t(y + 32) : y;
+        if (x != y)
+            return x < y;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a.compare(b, Qt::CaseSensitive) < 0;
+}
+
 // Hands the painting of an entry to the list's OnDrawItem.
 class EntryDelegate : public QStyledItemDelegate {
 public:
@@ -96,17 +117,27 @@ void TFlightListBox::deleteEntry(int index) { delete takeItem(index); }
 
 void TFlightListBox::replaceEntries(const std::vector<FlightEntry *> &entries)
 {
-    // Each text is read once and the entries sorted by it, not through the items.
-    std::vector<std::pair<QString, FlightEntry *>> sorted;
+    // Each text is read once and the entries sorted by it, not through the items; texts of
+    // ASCII alone (the flights' codes and times) compare without the general case folding.
+    struct Placed {
+        QString text;
+        bool ascii;
+        FlightEntry *entry;
+    };
+    std::vector<Placed> sorted;
     sorted.reserve(entries.size());
-    for (FlightEntry *e : entries)
-        sorted.emplace_back(e->text(), e);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto &a, const auto &b) { return entryTextLess(a.first, b.first); });
+    for (FlightEntry *e : entries) {
+        QString text = e->text();
+        const bool ascii = isAscii(text);
+        sorted.push_back({std::move(text), ascii, e});
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Placed &a, const Placed &b) {
+        return a.ascii && b.ascii ? asciiEntryTextLess(a.text, b.text) : entryTextLess(a.text, b.text);
+    });
     setUpdatesEnabled(false);
     clear();
-    for (const auto &placed : sorted)
-        addItem(placed.second);
+    for (const Placed &placed : sorted)
+        addItem(placed.entry);
     setItemIndex(count() > 0 ? 0 : -1);
     setUpdatesEnabled(true);
 }

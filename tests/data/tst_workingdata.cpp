@@ -80,6 +80,9 @@ private slots:
         QTest::newRow("06:45, 14:05, 23:59") << QStringList{hora("06:45"), hora("14:05"), hora("23:59")};
         QTest::newRow("shorter airline code first") << QStringList{"AB    1", "ABC   1"};
         QTest::newRow("letter case ignored") << QStringList{"ab    2", "AB    3"};
+        QTest::newRow("equal but for case: capitals first") << QStringList{"AB    1", "Ab    1", "aB    1", "ab    1"};
+        QTest::newRow("blank, digits, letters") << QStringList{" 1", "09", "1", "A", "b", "C"};
+        QTest::newRow("accented after the alphabet") << QStringList{"ZZ    1", "zz    2", "Ábc   1", "ábc   2"};
     }
     void listOrder()
     {
@@ -88,6 +91,17 @@ private slots:
         for (int i = texts.size() - 1; i >= 0; --i)
             list.addEntry(new FlightEntry(texts.at(i), std::make_unique<TCiaVooTrecho>(key("0001", "AB", "1", "01"))));
         QStringList order;
+        for (int i = 0; i < list.count(); ++i)
+            order << list.entry(i)->text();
+        QCOMPARE(order, texts);
+
+        // the whole batch placed at once gives the same order
+        std::vector<FlightEntry *> batch;
+        for (int i = texts.size() - 1; i >= 0; --i)
+            batch.push_back(
+                new FlightEntry(texts.at(i), std::make_unique<TCiaVooTrecho>(key("0001", "AB", "1", "01"))));
+        list.replaceEntries(batch);
+        order.clear();
         for (int i = 0; i < list.count(); ++i)
             order << list.entry(i)->text();
         QCOMPARE(order, texts);
