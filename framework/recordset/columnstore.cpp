@@ -1,5 +1,7 @@
 #include "framework/recordset/columnstore.h"
 
+#include <algorithm>
+
 namespace kiv {
 
 namespace {
@@ -71,6 +73,16 @@ int ColumnStore::appendRow(const QVector<QVariant> &values)
 
 void ColumnStore::storeText(Column &c, size_t row, const QString &text)
 {
+    // Down a column the same text often follows itself: it shares the row above's characters.
+    if (row > 0) {
+        const Text above = c.texts[row - 1];
+        if (above.length == quint32(text.size())
+            && std::equal(text.constData(), text.constData() + text.size(),
+                          reinterpret_cast<const QChar *>(c.chars.data() + above.at))) {
+            c.texts[row] = above;
+            return;
+        }
+    }
     if (m_loading && !c.seenFull) {
         const auto it = c.seen.constFind(text);
         if (it != c.seen.constEnd()) {

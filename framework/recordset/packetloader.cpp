@@ -55,13 +55,14 @@ public:
 private:
     int field(int column) const { return m_fieldOf[column]; }
     // A field of another type takes the value through its conversion; false when the value
-    // goes in as it is.
-    bool convert(int f, const QVariant &value)
+    // goes in as it is (then no variant is made of it).
+    template <typename T>
+    bool convert(int f, const T &value)
     {
         const Target &target = m_loader.m_targets[f];
         if (!target.converting)
             return false;
-        m_store.set(m_row, f, m_loader.converted(target, value, m_packetRow));
+        m_store.set(m_row, f, m_loader.converted(target, QVariant::fromValue(value), m_packetRow));
         return true;
     }
 

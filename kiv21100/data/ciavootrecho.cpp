@@ -41,8 +41,13 @@ void appendPadded(QString &text, const QString &value, int width)
 
 QString entryText(const EntryTextParts &p, const QString &idIntKivPcp, bool byCompany)
 {
+    return entryText(p, integrationMode(idIntKivPcp), byCompany);
+}
+
+QString entryText(const EntryTextParts &p, int mode, bool byCompany)
+{
     const QString *time = nullptr;
-    switch (integrationMode(idIntKivPcp)) {
+    switch (mode) {
     case 1: time = &p.hrDecolVoo; break;
     case 2: time = &p.hrProdVoo; break;
     default: break; // no time part

@@ -41,6 +41,8 @@ struct EntryTextParts {
     QString sgCia, nrVoo, sgBaseOri, sgBaseDes, hrDecolVoo, hrProdVoo;
 };
 KIV21100_EXPORT QString entryText(const EntryTextParts &parts, const QString &idIntKivPcp, bool byCompany);
+// The same for a mode already read by integrationMode.
+KIV21100_EXPORT QString entryText(const EntryTextParts &parts, int integrationMode, bool byCompany);
 
 // Flight lists: one line per key, fields separated by ø (U+00F8), each line ended by CR LF;
 // dates as "dd/mm/yyyy hh:nn:ss". An empty sequence gives the empty text.

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -534,6 +535,11 @@ QString SelectionController::integrationModeText() const
     return cdsParamComis->Active() && !cdsParamComis->IsEmpty() ? m_integrationMode->AsString() : QString();
 }
 
+SelectionController::EntryTextSettings SelectionController::entryTextSettings() const
+{
+    return {integrationMode(integrationModeText()), itemIndex(cbbOrdena) == 0};
+}
+
 void SelectionController::calcEntryText(const FlightFields &fields)
 {
     EntryTextParts parts;
@@ -543,7 +549,16 @@ void SelectionController::calcEntryText(const FlightFields &fields)
     parts.sgBaseDes = fields.sgBaseDes->AsString();
     parts.hrDecolVoo = fields.hrDecolVoo->AsString();
     parts.hrProdVoo = fields.hrProdVoo->AsString();
-    fields.entryText->SetValue(entryText(parts, integrationModeText(), itemIndex(cbbOrdena) == 0));
+    const EntryTextSettings settings = m_loadSettings ? *m_loadSettings : entryTextSettings();
+    fields.entryText->SetValue(entryText(parts, settings.integrationMode, settings.byCompany));
+}
+
+// Nothing changes the filter or the parameters while a set loads: the entry texts of its rows
+// take the settings read once.
+void SelectionController::loadFlights(kiv::TClientDataSet &ds, const kiv::DataPacket &packet)
+{
+    const QScopedValueRollback<std::optional<EntryTextSettings>> once(m_loadSettings, entryTextSettings());
+    ds.SetData(packet);
 }
 
 void SelectionController::cdsVooDispCalcFields() { calcEntryText(m_dispFields); }
@@ -588,9 +603,9 @@ void SelectionController::sbtVerificarClick()
     cdsParamComis->Close();
     cdsParamComis->SetData(server.GetParamComis(medFilial->text()));
     m_parts.generation->loadPanels(tipoData(), ordena(), medFilial->text(), planDate());
-    cdsVooDisp->SetData(server.GetVooDisp(tipoData(), ordena(), medFilial->text(), planDate()));
+    loadFlights(*cdsVooDisp, server.GetVooDisp(tipoData(), ordena(), medFilial->text(), planDate()));
     rebuildList(lstDisp, *cdsVooDisp, m_dispFields);
-    cdsVooSelec->SetData(server.GetVooSelec(tipoData(), ordena(), medFilial->text(), planDate()));
+    loadFlights(*cdsVooSelec, server.GetVooSelec(tipoData(), ordena(), medFilial->text(), planDate()));
     rebuildList(lstSelec, *cdsVooSelec, m_selecFields);
     removeSelectedLegsFromAvailable();
 }

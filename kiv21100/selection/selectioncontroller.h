@@ -10,6 +10,7 @@
 #include <QTime>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -21,6 +22,7 @@ class QRect;
 class QTimer;
 
 namespace kiv {
+struct DataPacket;
 class ILookupSource;
 class TADOIBQuery;
 class TBtnPesquisa;
@@ -126,7 +128,14 @@ private:
                     *dtDecolVoo = nullptr, *entryText = nullptr;
     };
 
+    // What an entry text depends on beside the row: the integration mode and the ordering.
+    struct EntryTextSettings {
+        int integrationMode = 1;
+        bool byCompany = true;
+    };
+    EntryTextSettings entryTextSettings() const;
     void calcEntryText(const FlightFields &fields);
+    void loadFlights(kiv::TClientDataSet &ds, const kiv::DataPacket &packet);
     void rebuildList(TFlightListBox *list, kiv::TClientDataSet &ds, const FlightFields &fields);
     void removeSelectedLegsFromAvailable();
     void loadCurrentForecast();
@@ -145,7 +154,8 @@ private:
     kiv::TClientDataSet *cdsParamComis;
     FlightFields m_dispFields;
     FlightFields m_selecFields;
-    kiv::TField *m_integrationMode; // IDINTKIVPCP of cdsParamComis
+    kiv::TField *m_integrationMode;                  // IDINTKIVPCP of cdsParamComis
+    std::optional<EntryTextSettings> m_loadSettings; // while a flight set loads
     kiv::TDataSource *dtsQryVooDisp;
     kiv::TDataSource *dtsParamComis;
     kiv::TADOIBQuery *qryFilial;
