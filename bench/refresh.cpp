@@ -2,8 +2,9 @@
 // loaded, lists rebuilt) against a real application server on loopback, for days of about
 // 1,000, 5,000 and 20,000 legs with a tenth of the free legs selected (forecasts), against
 // the floor: the thirteen statements that answer a refresh, run on SQLite's own interface, plus
-// five bare loopback round trips. The bare calls (the five requests without the screen) show
-// the server's and the wire's share.
+// five bare loopback round trips, on a connection set up as the server's. The bare calls (the
+// five requests without the screen, their answers not decoded) show the server's and the
+// wire's share.
 #include "bench/benchregistry.h"
 #include "bench/stats.h"
 
@@ -53,13 +54,16 @@ public:
         m_headers = {{"Authorization", "Bearer " + token.toStdString()}};
     }
 
-    // The answer's body as it came.
+    // The answer's body as it came; a failure (an answer without a result) raises.
     QByteArray post(const char *method, const QJsonArray &params)
     {
         const QByteArray body = kiv::rpc::request(++m_id, QString::fromLatin1(method), params);
         auto res = m_http.Post(kObject, m_headers, body.constData(), size_t(body.size()), "application/json");
         if (!res || res->status != 200)
             throw kiv::Error(QStringLiteral("%1 did not answer").arg(QString::fromLatin1(method)));
+        if (res->body.compare(0, 6, "{\"id\":") != 0) // a failure starts with "error"
+            throw kiv::Error(QStringLiteral("%1 failed: %2")
+                                 .arg(QString::fromLatin1(method), QString::fromStdString(res->body.substr(0, 300))));
         return QByteArray::fromStdString(res->body);
     }
 
@@ -68,13 +72,14 @@ public:
         return QJsonDocument::fromJson(post(method, params)).object();
     }
 
-    // The five calls of a refresh.
+    // The five calls of a refresh, their answers checked for a result but not decoded: decoding
+    // is the screen's share.
     void refresh(const QString &branch, const QDate &day)
     {
         const QJsonArray dayArgs{0, 0, branch, kiv::rpc::toWire(day.startOfDay())};
-        call("GetParamComis", {branch});
+        post("GetParamComis", {branch});
         for (const char *m : {"GetVooProd", "GetVooAtendidos", "GetVooDisp", "GetVooSelec"})
-            call(m, dayArgs);
+            post(m, dayArgs);
     }
 
     // The five answers' bodies, by method, for the screen's date type and order.
