@@ -279,10 +279,17 @@ QVector<Leg> readLegs(SqlExec &sql, const QString &text, const QVariantList &par
 }
 
 // Legs valid on a day from first to last that fly on one of those weekdays (at most two days):
-// "X" at the day's place of DSDIASSEMANA, Sunday first, matched by LIKE on every engine.
-const QString kLegsFlying =
-    QStringLiteral("WHERE T.CDFILIAL = ? AND T.DTINIVIG <= ? AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?) "
-                   "AND (UPPER(T.DSDIASSEMANA) LIKE ? OR UPPER(T.DSDIASSEMANA) LIKE ?) ");
+// "X" at the day's place of DSDIASSEMANA, Sunday first, matched by LIKE on every engine. One
+// day has one pattern.
+QString legsFlying(const QDate &first, const QDate &last)
+{
+    static const QString valid =
+        QStringLiteral("T.CDFILIAL = ? AND T.DTINIVIG <= ? AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?) ");
+    static const QString oneDay = valid + QStringLiteral("AND UPPER(T.DSDIASSEMANA) LIKE ? ");
+    static const QString twoDays =
+        valid + QStringLiteral("AND (UPPER(T.DSDIASSEMANA) LIKE ? OR UPPER(T.DSDIASSEMANA) LIKE ?) ");
+    return first == last ? oneDay : twoDays;
+}
 
 QVariantList legsFlyingParams(const QString &cdFilial, const QDate &first, const QDate &last)
 {
@@ -291,7 +298,10 @@ QVariantList legsFlyingParams(const QString &cdFilial, const QDate &first, const
         p[day.dayOfWeek() % 7] = QLatin1Char('X');
         return p;
     };
-    return {cdFilial, last, first, pattern(first), pattern(last)};
+    QVariantList params{cdFilial, last, first, pattern(first)};
+    if (first != last)
+        params << pattern(last);
+    return params;
 }
 } // namespace
 
@@ -575,7 +585,8 @@ Aircraft PlanStore::registeredAircraft(const QString &cdFilial, const QString &c
 
 QVector<Leg> PlanStore::legsOfBranch(const QString &cdFilial, const QDate &first, const QDate &last)
 {
-    return readLegs(m_sql, kLegColumns + kLegsFlying, legsFlyingParams(cdFilial, first, last));
+    return readLegs(m_sql, kLegColumns + QStringLiteral("WHERE ") + legsFlying(first, last),
+                    legsFlyingParams(cdFilial, first, last));
 }
 
 QVector<Leg> PlanStore::legsWithForecast(const QString &cdFilial, const QDate &first, const QDate &last,
@@ -591,7 +602,7 @@ QVector<Leg> PlanStore::legsWithForecast(const QString &cdFilial, const QDate &f
                              "JOIN TRECHOVOO T ON T.CDFILIAL = P.CDFILIAL AND T.CDCIA = P.CDCIAPPT "
                              "AND T.NRVOO = P.NRVOOPPT AND T.CDTRECHO = P.CDTRECHOPPT "
                              "LEFT JOIN CIA C ON C.CDCIA = T.CDCIA ")
-            + kLegsFlying,
+            + QStringLiteral("WHERE ") + legsFlying(first, last),
         QVariantList{cdFilial, from, to} + legsFlyingParams(cdFilial, first, last));
 }
 

@@ -161,7 +161,15 @@ public:
             "SELECT T.CDFILIAL, T.CDCIA, C.SGCIA, T.NRVOO, T.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
             "T.HRDECOLVOO, T.HRPRODVOO, T.DSDIASSEMANA, T.DTINIVIG, T.DTFIMVIG FROM TRECHOVOO T "
             "LEFT JOIN CIA C ON C.CDCIA = T.CDCIA WHERE T.CDFILIAL = ? AND T.DTINIVIG <= ? "
-            "AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?) AND T.DSDIASSEMANA LIKE ?";
+            "AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?) AND UPPER(T.DSDIASSEMANA) LIKE ?";
+        const char *legsWithForecast =
+            "SELECT T.CDFILIAL, T.CDCIA, C.SGCIA, T.NRVOO, T.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
+            "T.HRDECOLVOO, T.HRPRODVOO, T.DSDIASSEMANA, T.DTINIVIG, T.DTFIMVIG FROM (SELECT DISTINCT CDFILIAL, "
+            "CDCIAPPT, NRVOOPPT, CDTRECHOPPT FROM PREVPAXTEMP WHERE CDFILIAL = ? AND DTHRPLAPPT >= ? "
+            "AND DTHRPLAPPT < ?) P JOIN TRECHOVOO T ON T.CDFILIAL = P.CDFILIAL AND T.CDCIA = P.CDCIAPPT "
+            "AND T.NRVOO = P.NRVOOPPT AND T.CDTRECHO = P.CDTRECHOPPT LEFT JOIN CIA C ON C.CDCIA = T.CDCIA "
+            "WHERE T.CDFILIAL = ? AND T.DTINIVIG <= ? AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?) "
+            "AND UPPER(T.DSDIASSEMANA) LIKE ?";
         for (int i = 0; i < 5; ++i)
             add(branchCheck, {branch});
         add("SELECT DTHRULTGERA, IDTPGERBREAK, IDINTKIVPCP, QTMINBREAK, QTMININTBD, CDGRUPOPALTDEL, DTBLOQDEL "
@@ -171,8 +179,8 @@ public:
             add(plans, {branch, from, to});
         for (int i = 0; i < 2; ++i)
             add(forecastKeys, {branch, from, to});
-        for (int i = 0; i < 2; ++i)
-            add(legs, {branch, date, date, weekday});
+        add(legs, {branch, date, date, weekday});
+        add(legsWithForecast, {branch, from, to, branch, date, date, weekday});
     }
     ~Floor()
     {

@@ -8,7 +8,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace kiv {
 
@@ -232,6 +231,22 @@ QUtf8StringView SqliteStatement::utf8(int column) const
     return bytes ? QUtf8StringView(bytes, sqlite3_column_bytes(m_handle, column)) : QUtf8StringView();
 }
 
+namespace {
+// Whether the engine's bytes spell the text: for ASCII, unit by unit; any other byte counts
+// as a difference.
+bool spells(QUtf8StringView bytes, const QString &text)
+{
+    if (bytes.size() != text.size())
+        return false;
+    const char *b = bytes.data();
+    const char16_t *t = reinterpret_cast<const char16_t *>(text.constData());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (uchar(b[i]) >= 0x80 || char16_t(uchar(b[i])) != t[i])
+            return false;
+    return true;
+}
+} // namespace
+
 QString SqliteStatement::text(int column) const
 {
     const QUtf8StringView bytes = utf8(column);
@@ -239,14 +254,10 @@ QString SqliteStatement::text(int column) const
         return QString();
     // Codes repeat down a column (the branch, the airline, the days of a schedule): the text of
     // the row before is shared rather than made again.
-    LastText &last = m_last[column];
-    if (!last.text.isNull() && last.bytes.size() == bytes.size()
-        && std::memcmp(last.bytes.constData(), bytes.data(), size_t(bytes.size())) == 0)
-        return last.text;
-    last.bytes.resize(bytes.size()); // keeps its room from row to row
-    std::memcpy(last.bytes.data(), bytes.data(), size_t(bytes.size()));
-    last.text = bytes.toString();
-    return last.text;
+    QString &last = m_last[column];
+    if (last.isNull() || !spells(bytes, last))
+        last = bytes.toString();
+    return last;
 }
 
 QVariant SqliteStatement::value(int column) const

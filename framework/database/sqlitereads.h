@@ -82,13 +82,9 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_handle = nullptr;
-    struct LastText {
-        QByteArray bytes;
-        QString text;
-    };
-    QVector<QByteArray> m_bound;      // the bytes bound, kept while the statement runs
-    QByteArray m_utf8;                // the texts bound, one after the other
-    mutable QVector<LastText> m_last; // per column, the text read last
+    QVector<QByteArray> m_bound;     // the bytes bound, kept while the statement runs
+    QByteArray m_utf8;               // the texts bound, one after the other
+    mutable QVector<QString> m_last; // per column, the text read last
     int m_columns = 0;
     bool m_open = false;
     State m_state = State::Done;
