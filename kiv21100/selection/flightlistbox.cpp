@@ -1,5 +1,6 @@
 #include "kiv21100/selection/flightlistbox.h"
 
+#include <QAbstractListModel>
 #include <QDragMoveEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -8,10 +9,63 @@
 
 namespace kiv21100 {
 
-FlightEntry::FlightEntry(const QString &text, std::unique_ptr<TCiaVooTrecho> key)
-    : QListWidgetItem(text), m_key(std::move(key))
+FlightEntry::FlightEntry(const QString &text, std::unique_ptr<TCiaVooTrecho> key) : m_text(text), m_key(std::move(key))
 {
 }
+
+// The entries of one list, in their order; the rows of the view.
+class FlightListModel final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    std::vector<std::unique_ptr<FlightEntry>> entries;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(entries.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QVariant();
+        return entries[size_t(index.row())]->text();
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return Qt::ItemIsDropEnabled; // a drop anywhere on the list
+        return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
+    }
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction | Qt::MoveAction; }
+
+    void insert(int row, std::unique_ptr<FlightEntry> entry)
+    {
+        beginInsertRows(QModelIndex(), row, row);
+        entries.insert(entries.begin() + row, std::move(entry));
+        endInsertRows();
+    }
+    std::unique_ptr<FlightEntry> take(int row)
+    {
+        beginRemoveRows(QModelIndex(), row, row);
+        std::unique_ptr<FlightEntry> taken = std::move(entries[size_t(row)]);
+        entries.erase(entries.begin() + row);
+        endRemoveRows();
+        return taken;
+    }
+    // Rows first to last, both included.
+    void remove(int first, int last)
+    {
+        beginRemoveRows(QModelIndex(), first, last);
+        entries.erase(entries.begin() + first, entries.begin() + last + 1);
+        endRemoveRows();
+    }
+    void replace(std::vector<std::unique_ptr<FlightEntry>> placed)
+    {
+        beginResetModel();
+        entries = std::move(placed);
+        endResetModel();
+    }
+};
 
 bool entryTextLess(const QString &a, const QString &b)
 {
@@ -72,9 +126,11 @@ private:
 };
 } // namespace
 
-TFlightListBox::TFlightListBox(const QString &name, QWidget *parent) : QListWidget(parent)
+TFlightListBox::TFlightListBox(const QString &name, QWidget *parent)
+    : QListView(parent), m_entries(new FlightListModel(this))
 {
     setObjectName(name);
+    setModel(m_entries);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setDragEnabled(true);
     setAcceptDrops(true);
@@ -95,67 +151,86 @@ TFlightListBox::TFlightListBox(const QString &name, QWidget *parent) : QListWidg
     });
 }
 
+TFlightListBox::~TFlightListBox() = default;
+
+int TFlightListBox::count() const { return int(m_entries->entries.size()); }
+
+void TFlightListBox::clear() { m_entries->replace({}); }
+
 void TFlightListBox::addEntry(FlightEntry *entry)
 {
-    int lo = 0, hi = count();
-    const QString text = entry->text();
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (entryTextLess(text, item(mid)->text()))
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    insertItem(lo, entry);
+    std::unique_ptr<FlightEntry> owned(entry);
+    const auto &entries = m_entries->entries;
+    const auto at = std::upper_bound(entries.begin(), entries.end(), owned->text(),
+                                     [](const QString &text, const auto &e) { return entryTextLess(text, e->text()); });
+    m_entries->insert(int(at - entries.begin()), std::move(owned));
 }
 
-FlightEntry *TFlightListBox::entry(int index) const { return static_cast<FlightEntry *>(item(index)); }
+FlightEntry *TFlightListBox::entry(int index) const
+{
+    return index >= 0 && index < count() ? m_entries->entries[size_t(index)].get() : nullptr;
+}
 
-FlightEntry *TFlightListBox::takeEntry(int index) { return static_cast<FlightEntry *>(takeItem(index)); }
+FlightEntry *TFlightListBox::takeEntry(int index) { return entry(index) ? m_entries->take(index).release() : nullptr; }
 
-void TFlightListBox::deleteEntry(int index) { delete takeItem(index); }
+void TFlightListBox::deleteEntry(int index) { delete takeEntry(index); }
 
 void TFlightListBox::replaceEntries(const std::vector<FlightEntry *> &entries)
 {
-    // Each text is read once and the entries sorted by it, not through the items; texts of
-    // ASCII alone (the flights' codes and times) compare without the general case folding.
-    struct Placed {
-        QString text;
-        bool ascii;
-        FlightEntry *entry;
-    };
-    std::vector<Placed> sorted;
-    sorted.reserve(entries.size());
-    for (FlightEntry *e : entries) {
-        QString text = e->text();
-        const bool ascii = isAscii(text);
-        sorted.push_back({std::move(text), ascii, e});
+    std::vector<std::unique_ptr<FlightEntry>> owned;
+    owned.reserve(entries.size());
+    for (FlightEntry *e : entries)
+        owned.emplace_back(e);
+    // Texts of ASCII alone (the flights' codes and times) compare without the general case
+    // folding; the texts are looked at once each.
+    std::vector<char> ascii(owned.size());
+    std::vector<size_t> order(owned.size());
+    for (size_t i = 0; i < owned.size(); ++i) {
+        ascii[i] = isAscii(owned[i]->text());
+        order[i] = i;
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Placed &a, const Placed &b) {
-        return a.ascii && b.ascii ? asciiEntryTextLess(a.text, b.text) : entryTextLess(a.text, b.text);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const QString &ta = owned[a]->text(), &tb = owned[b]->text();
+        return ascii[a] && ascii[b] ? asciiEntryTextLess(ta, tb) : entryTextLess(ta, tb);
     });
+    std::vector<std::unique_ptr<FlightEntry>> placed;
+    placed.reserve(owned.size());
+    for (size_t i : order)
+        placed.push_back(std::move(owned[i]));
     setUpdatesEnabled(false);
-    clear();
-    for (const Placed &placed : sorted)
-        addItem(placed.entry);
+    m_entries->replace(std::move(placed));
     setItemIndex(count() > 0 ? 0 : -1);
     setUpdatesEnabled(true);
 }
 
 void TFlightListBox::removeEntriesIf(const std::function<bool(const FlightEntry &)> &predicate)
 {
-    const QListWidgetItem *focused = itemIndex() >= 0 ? item(itemIndex()) : nullptr;
+    const FlightEntry *focused = entry(itemIndex());
     bool focusedGone = false;
     setUpdatesEnabled(false);
-    for (int i = count() - 1; i >= 0; --i) {
-        if (predicate(*entry(i))) {
-            focusedGone = focusedGone || item(i) == focused;
-            deleteEntry(i);
+    // Runs of neighbouring entries go together, from the last; each entry is asked once.
+    for (int last = count() - 1; last >= 0;) {
+        if (!predicate(*entry(last))) {
+            --last;
+            continue;
         }
+        int first = last;
+        while (first > 0 && predicate(*entry(first - 1)))
+            --first;
+        for (int i = first; i <= last; ++i)
+            focusedGone = focusedGone || entry(i) == focused;
+        m_entries->remove(first, last);
+        last = first - 2; // the entry before the run stays
     }
-    setItemIndex(focused && !focusedGone ? row(focused) : (count() > 0 ? 0 : -1));
+    int focusedRow = -1;
+    for (int i = 0; focused && !focusedGone && i < count(); ++i)
+        if (entry(i) == focused)
+            focusedRow = i;
+    setItemIndex(focusedRow >= 0 ? focusedRow : (count() > 0 ? 0 : -1));
     setUpdatesEnabled(true);
 }
+
+QRect TFlightListBox::entryRect(int index) const { return visualRect(model()->index(index, 0)); }
 
 int TFlightListBox::itemIndex() const
 {
@@ -169,12 +244,16 @@ void TFlightListBox::setItemIndex(int index)
                                       QItemSelectionModel::NoUpdate);
 }
 
-bool TFlightListBox::isSelected(int index) const { return item(index) && item(index)->isSelected(); }
+bool TFlightListBox::isSelected(int index) const
+{
+    return entry(index) && selectionModel()->isSelected(model()->index(index, 0));
+}
 
 void TFlightListBox::setSelected(int index, bool selected)
 {
-    if (QListWidgetItem *it = item(index))
-        it->setSelected(selected);
+    if (entry(index))
+        selectionModel()->select(model()->index(index, 0),
+                                 selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
 int TFlightListBox::selectedCount() const { return selectionModel()->selectedRows().size(); }
@@ -207,9 +286,9 @@ void TFlightListBox::dropEvent(QDropEvent *event)
 void TFlightListBox::keyPressEvent(QKeyEvent *event)
 {
     const int before = itemIndex();
-    const QList<QListWidgetItem *> selectedBefore = selectedItems();
-    QListWidget::keyPressEvent(event);
-    if (OnClick && (itemIndex() != before || selectedItems() != selectedBefore))
+    const QItemSelection selectedBefore = selectionModel()->selection();
+    QListView::keyPressEvent(event);
+    if (OnClick && (itemIndex() != before || selectionModel()->selection() != selectedBefore))
         OnClick();
     if (OnKeyPress && !event->text().isEmpty())
         OnKeyPress(event->text().at(0));
@@ -217,7 +296,7 @@ void TFlightListBox::keyPressEvent(QKeyEvent *event)
 
 void TFlightListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    QListWidget::mouseDoubleClickEvent(event);
+    QListView::mouseDoubleClickEvent(event);
     if (OnDblClick)
         OnDblClick();
 }

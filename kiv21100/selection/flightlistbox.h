@@ -9,7 +9,7 @@
 #include "kiv21100/data/ciavootrecho.h"
 #include "kiv21100/module/kiv21100export.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,34 +17,45 @@
 namespace kiv21100 {
 
 // One entry; it owns its key, and the key moves with it between lists.
-class KIV21100_EXPORT FlightEntry : public QListWidgetItem {
+class KIV21100_EXPORT FlightEntry {
 public:
     FlightEntry(const QString &text, std::unique_ptr<TCiaVooTrecho> key);
+    const QString &text() const { return m_text; }
     const TCiaVooTrecho &key() const { return *m_key; }
 
 private:
+    QString m_text;
     std::unique_ptr<TCiaVooTrecho> m_key;
 };
 
 KIV21100_EXPORT bool entryTextLess(const QString &a, const QString &b);
 
-class KIV21100_EXPORT TFlightListBox : public QListWidget {
+class FlightListModel;
+
+// The view over a model of its own that holds the entries: a whole batch goes in with one
+// reset of the model, never an item or a signal per entry.
+class KIV21100_EXPORT TFlightListBox : public QListView {
     Q_OBJECT
 public:
     explicit TFlightListBox(const QString &name, QWidget *parent = nullptr);
+    ~TFlightListBox() override;
 
+    int count() const;
+    void clear();
     // Inserts at the entry's sorted place (binary search); the list takes ownership.
     void addEntry(FlightEntry *entry);
-    FlightEntry *entry(int index) const;
+    FlightEntry *entry(int index) const; // nullptr out of range
     // Removes the entry from the list and hands it to the caller.
     FlightEntry *takeEntry(int index);
     void deleteEntry(int index);
     // Replaces every entry (the list takes ownership), placing them in order in one pass;
     // the first entry gets the focus mark, none is selected.
     void replaceEntries(const std::vector<FlightEntry *> &entries);
-    // Deletes every entry the predicate holds for, keeping the order and the focus mark of the
-    // others; the entries that stay are not moved.
+    // Deletes every entry the predicate holds for, keeping the order, the selection and the
+    // focus mark of the others; the entries that stay are not moved.
     void removeEntriesIf(const std::function<bool(const FlightEntry &)> &predicate);
+    // Where the entry is drawn, in the viewport's coordinates.
+    QRect entryRect(int index) const;
 
     // Entry with the focus mark ("item index"), -1 for none.
     int itemIndex() const;
@@ -71,6 +82,9 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    FlightListModel *m_entries;
 };
 
 } // namespace kiv21100

@@ -92,7 +92,7 @@ void moveEntries(TFlightListBox *from, TFlightListBox *to, bool selectedOnly)
     }
 }
 
-void drawEntry(QListWidget *list, QPainter *painter, const QRect &rect, int index, bool selected, bool focused,
+void drawEntry(const TFlightListBox *list, QPainter *painter, const QRect &rect, int index, bool selected, bool focused,
                const QColor &selectionColour)
 {
     painter->fillRect(rect, QToolTip::palette().color(QPalette::ToolTipBase));
@@ -104,7 +104,7 @@ void drawEntry(QListWidget *list, QPainter *painter, const QRect &rect, int inde
     }
     painter->setFont(list->font());
     painter->drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                      list->item(index)->text());
+                      list->entry(index)->text());
     if (focused) {
         // A dotted rectangle in the text's colour, however the list got the focus: the style's
         // own focus frame tints the entry and shows only after a key.
@@ -726,7 +726,7 @@ void SelectionController::lstSelecClick()
 
 bool SelectionController::lstSelecDragOver(QObject *source, QObject *target) const
 {
-    return qobject_cast<QListWidget *>(source) != nullptr && source != target;
+    return qobject_cast<TFlightListBox *>(source) != nullptr && source != target;
 }
 
 void SelectionController::lstDispKeyPress(QChar key)

@@ -107,6 +107,61 @@ private slots:
         QCOMPARE(order, texts);
     }
 
+    // Entries "A".."F", B and E selected, the focus mark on one; the letters in `gone` are
+    // removed: the others keep their order, their selection and the focus mark.
+    void removingEntriesKeepsTheOthers_data()
+    {
+        QTest::addColumn<QString>("gone");
+        QTest::addColumn<int>("focusedBefore");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("selectedLeft");
+        QTest::addColumn<int>("focusedAfter");
+        QTest::newRow("none") << "" << 3 << "ABCDEF"
+                              << "BE" << 3;
+        QTest::newRow("one in the middle, focus after it") << "C" << 3 << "ABDEF"
+                                                           << "BE" << 2;
+        QTest::newRow("runs at both ends") << "ABEF" << 2 << "CD"
+                                           << "" << 0;
+        QTest::newRow("every other") << "ACE" << 5 << "BDF"
+                                     << "B" << 2;
+        QTest::newRow("the focused one goes") << "DE" << 3 << "ABCF"
+                                              << "B" << 0;
+        QTest::newRow("all") << "ABCDEF" << 1 << ""
+                             << "" << -1;
+    }
+    void removingEntriesKeepsTheOthers()
+    {
+        QFETCH(QString, gone);
+        QFETCH(int, focusedBefore);
+        QFETCH(QString, left);
+        QFETCH(QString, selectedLeft);
+        QFETCH(int, focusedAfter);
+        TFlightListBox list(QStringLiteral("lstDisp"));
+        std::vector<FlightEntry *> batch;
+        for (const QChar c : QStringLiteral("ABCDEF"))
+            batch.push_back(new FlightEntry(c, std::make_unique<TCiaVooTrecho>(key("0001", "AB", "1", "01"))));
+        list.replaceEntries(batch);
+        list.setSelected(1, true);
+        list.setSelected(4, true);
+        list.setItemIndex(focusedBefore);
+        int asked = 0;
+        list.removeEntriesIf([&](const FlightEntry &e) {
+            ++asked;
+            return gone.contains(e.text());
+        });
+        QCOMPARE(asked, 6); // each entry once
+        QString order, selected;
+        for (int i = 0; i < list.count(); ++i) {
+            order += list.entry(i)->text();
+            if (list.isSelected(i))
+                selected += list.entry(i)->text();
+        }
+        QCOMPARE(order, left);
+        QCOMPARE(selected, selectedLeft);
+        QCOMPARE(list.selectedCount(), int(selectedLeft.size()));
+        QCOMPARE(list.itemIndex(), focusedAfter);
+    }
+
     void keyTextsAreCutNeverFilled()
     {
         const TCiaVooTrecho k(QStringLiteral("000123"), QStringLiteral("ABCDE"), QStringLiteral("1234567"),

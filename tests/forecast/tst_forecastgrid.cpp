@@ -214,7 +214,7 @@ private slots:
 
         // The operator clicks the second flight while the typed 123 is still in the cell.
         kiv21100::TFlightListBox *list = widget<kiv21100::TFlightListBox>(s.form, "lstSelec");
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->entryRect(1).center());
         QCOMPARE(s.host.errors(), QStringList());
         const auto sends = s.remote.callsOf("SetPrevPaxTemp");
         QCOMPARE(sends.size(), movesOn ? 1 : 0);

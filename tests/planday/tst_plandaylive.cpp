@@ -11,9 +11,9 @@
 #include "framework/widgets/buttonflat.h"
 #include "framework/widgets/dbgrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QStandardPaths>
 
 using namespace kivtest;
@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(m_host.errors(), QStringList());
 
         // An available flight of an airline with cycle frequencies, taken to the selected list.
-        auto *available = named<QListWidget>(m_screen, "lstDisp");
+        auto *available = named<QAbstractItemView>(m_screen, "lstDisp");
         auto *disp = named<kiv::TClientDataSet>(m_screen, "cdsVooDisp");
         QVERIFY(disp->RecordCount() > 0);
         for (disp->First(); !disp->Eof(); disp->Next()) {
@@ -127,18 +127,23 @@ private slots:
                   disp->FieldByName(QStringLiteral("CDTRECHO"))->AsString(),
                   disp->FieldByName(QStringLiteral("DTDECOLVOO"))->AsDateTime()};
         const QString entry = disp->FieldByName(QStringLiteral("CIAVOOTRECHO"))->AsString();
-        const QList<QListWidgetItem *> items = available->findItems(entry, Qt::MatchFixedString);
+        const QModelIndexList items = available->model()->match(available->model()->index(0, 0), Qt::DisplayRole, entry,
+                                                                -1, Qt::MatchFixedString);
         QCOMPARE(items.size(), 1);
         available->clearSelection();
-        items.first()->setSelected(true);
+        available->selectionModel()->select(items.first(), QItemSelectionModel::Select);
         click(m_screen, "sbtDireita");
         QCOMPARE(m_host.errors(), QStringList());
 
         // Only that flight highlighted among the selected, with passengers in its forecast.
-        auto *selected = named<QListWidget>(m_screen, "lstSelec");
-        for (int i = 0; i < selected->count(); ++i)
-            selected->item(i)->setSelected(selected->item(i)->text().compare(entry, Qt::CaseInsensitive) == 0);
-        QCOMPARE(selected->selectedItems().size(), 1);
+        auto *selected = named<QAbstractItemView>(m_screen, "lstSelec");
+        for (int i = 0; i < selected->model()->rowCount(); ++i) {
+            const QModelIndex at = selected->model()->index(i, 0);
+            selected->selectionModel()->select(at, at.data().toString().compare(entry, Qt::CaseInsensitive) == 0
+                                                       ? QItemSelectionModel::Select
+                                                       : QItemSelectionModel::Deselect);
+        }
+        QCOMPARE(selected->selectionModel()->selectedRows().size(), 1);
         m_plans->sql.exec(
             QStringLiteral("UPDATE PREVPAXTEMP SET QTTOTPAXATPPT = 50 WHERE CDFILIAL = ? AND CDCIAPPT = ? "
                            "AND NRVOOPPT = ? AND CDTRECHOPPT = ?"),

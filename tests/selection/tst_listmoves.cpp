@@ -298,7 +298,7 @@ private slots:
         s.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(s.form));
         widget<QLineEdit>(s.form, "medFilial")->setFocus();
-        const QRect entry = list->visualItemRect(list->item(0));
+        const QRect entry = list->entryRect(0);
         if (how == "Alt+V")
             QTest::keyClick(s.form, Qt::Key_V, Qt::AltModifier);
         else if (how == "mouse")
