@@ -323,19 +323,31 @@ void PlanStore::lockBranch(const QString &cdFilial)
     }
 }
 
-void PlanStore::lockLeg(const LegKey &key)
+void PlanStore::lockLegs(const QVector<LegKey> &legs)
 {
     switch (m_sql.dialect()) {
     case Dialect::SQLite: return;
-    case Dialect::PostgreSQL:
-        m_sql.select(QStringLiteral("SELECT CDFILIAL FROM TRECHOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
-                                    "AND CDTRECHO = ? FOR UPDATE"),
-                     keyParams(key));
+    case Dialect::PostgreSQL: {
+        // A batch of keys per statement, its rows locked in the order they are sorted, which
+        // is the order of the keys given (byte order, as the server sorts them).
+        QVector<QVariantList> keys;
+        keys.reserve(legs.size());
+        for (const LegKey &k : legs)
+            keys.append(keyParams(k));
+        const KeyedText text{
+            QStringLiteral("SELECT CDFILIAL FROM TRECHOVOO WHERE "),
+            keyTerm({"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO"}),
+            QStringLiteral(" ORDER BY CDFILIAL COLLATE \"C\", CDCIA COLLATE \"C\", NRVOO COLLATE \"C\", "
+                           "CDTRECHO COLLATE \"C\" FOR UPDATE")};
+        inBatches(keys, text,
+                  [&](const QString &batchText, const QVariantList &params) { m_sql.select(batchText, params); });
         return;
+    }
     case Dialect::Firebird:
-        m_sql.select(QStringLiteral("SELECT CDFILIAL FROM TRECHOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
-                                    "AND CDTRECHO = ? FOR UPDATE WITH LOCK"),
-                     keyParams(key));
+        for (const LegKey &key : legs)
+            m_sql.select(QStringLiteral("SELECT CDFILIAL FROM TRECHOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
+                                        "AND CDTRECHO = ? FOR UPDATE WITH LOCK"),
+                         keyParams(key));
         return;
     }
 }

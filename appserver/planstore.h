@@ -118,8 +118,10 @@ public:
     // Holds the branch's FILIAL row until the transaction ends: the writers of a branch take
     // turns on it. Nothing to do on SQLite, whose writers hold the whole file.
     void lockBranch(const QString &cdFilial);
-    // The same for a leg of the schedule (its TRECHOVOO row), when the schedule has it.
-    void lockLeg(const LegKey &key);
+    // The same for legs of the schedule (their TRECHOVOO rows, those the schedule has), given
+    // in lock order and locked in that order: on PostgreSQL a batch of legs per statement, on
+    // Firebird, whose locking read takes no ordering, one leg per statement.
+    void lockLegs(const QVector<LegKey> &legs);
     // Whether the operator may use the module (a row in ACESSOMODULO).
     bool moduleAccess(const QString &cdOperador, const QString &cdModulo);
     std::optional<OperatorRow> operatorByCode(const QString &cdOperador);

@@ -350,8 +350,7 @@ void inTransaction(SqlExec &sql, const WriteScope &scope, const std::function<vo
         PlanStore store(sql);
         for (const QString &branch : branches)
             store.lockBranch(branch);
-        for (const LegKey &leg : legs.legs)
-            store.lockLeg(leg);
+        store.lockLegs(legs.legs);
         work();
     });
 }
