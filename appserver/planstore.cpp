@@ -318,7 +318,8 @@ void PlanStore::lockBranch(const QString &cdFilial)
         m_sql.select(QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = ? FOR UPDATE"), {cdFilial});
         return;
     case Dialect::Firebird:
-        m_sql.select(QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = ? FOR UPDATE WITH LOCK"), {cdFilial});
+        // See lockLegs(): a write that changes nothing holds the row.
+        m_sql.exec(QStringLiteral("UPDATE FILIAL SET NMFILIAL = NMFILIAL WHERE CDFILIAL = ?"), {cdFilial});
         return;
     }
 }
@@ -344,10 +345,13 @@ void PlanStore::lockLegs(const QVector<LegKey> &legs)
         return;
     }
     case Dialect::Firebird:
+        // A locking read (SELECT ... WITH LOCK) locks the rows it fetches, and through Qt's
+        // driver it fetches none: it locked nothing. A write that changes nothing holds the row
+        // until the transaction ends as well, one leg at a time in their order.
         for (const LegKey &key : legs)
-            m_sql.select(QStringLiteral("SELECT CDFILIAL FROM TRECHOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? "
-                                        "AND CDTRECHO = ? FOR UPDATE WITH LOCK"),
-                         keyParams(key));
+            m_sql.exec(QStringLiteral("UPDATE TRECHOVOO SET IDTIPVOO = IDTIPVOO WHERE CDFILIAL = ? AND CDCIA = ? "
+                                      "AND NRVOO = ? AND CDTRECHO = ?"),
+                       keyParams(key));
         return;
     }
 }

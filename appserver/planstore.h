@@ -120,7 +120,7 @@ public:
     void lockBranch(const QString &cdFilial);
     // The same for legs of the schedule (their TRECHOVOO rows, those the schedule has), given
     // in lock order and locked in that order: on PostgreSQL a batch of legs per statement, on
-    // Firebird, whose locking read takes no ordering, one leg per statement.
+    // Firebird one leg per statement.
     void lockLegs(const QVector<LegKey> &legs);
     // Whether the operator may use the module (a row in ACESSOMODULO).
     bool moduleAccess(const QString &cdOperador, const QString &cdModulo);

@@ -255,6 +255,40 @@ private slots:
         QVERIFY2(late.ok(), late.raw.constData());
     }
 
+    // Another program (a second server on the database) holding the schedule row of one listed
+    // leg holds up a writer of a list with that leg until it lets go, wherever the leg is in
+    // the list (the legs are locked a batch of keys at a time); then the writer writes every
+    // leg.
+    void aHeldLegHoldsUpTheWriterOfItsList_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::newRow("first leg") << 0;
+        QTest::newRow("last leg, in the last batch") << kLegs - 1;
+    }
+    void aHeldLegHoldsUpTheWriterOfItsList()
+    {
+        QFETCH(int, held);
+        RpcClient writer(m_fx->port());
+        QVERIFY(writer.login());
+        // SQLite's writer holds the whole file from the start of its transaction.
+        m_fx->db().beginTransaction();
+        QCOMPARE(m_fx->sql().exec("UPDATE TRECHOVOO SET HRPRODVOO = HRPRODVOO WHERE CDFILIAL = ? AND CDCIA = ? "
+                                  "AND NRVOO = ? AND CDTRECHO = ?",
+                                  {"01", "0001", legNumber(held), "01"}),
+                 1);
+        auto stuck =
+            std::async(std::launch::async, [&] { return forecast(writer, list(fixtureDay(), 0, kLegs, false)); });
+        QTest::qWait(300); // let the call reach the lock
+        const bool stillWaiting = stuck.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+        m_fx->db().commit();
+        const RpcAnswer late = stuck.get();
+
+        QVERIFY(stillWaiting);
+        QVERIFY2(late.ok(), late.raw.constData());
+        for (int leg : {0, held, kLegs - 1})
+            QCOMPARE(forecastRowsOf(fixtureDay(), leg), 3); // E2's classes Y, C and F
+    }
+
     // The operator corrects a forecast (Y 170 -> 18) while another workstation generates its
     // plan: the correction is in the plan, or it is refused as a conflict.
     void correctionRacingTheGeneration()
