@@ -326,34 +326,31 @@ void PlanStore::lockBranch(const QString &cdFilial)
 
 void PlanStore::lockLegs(const QVector<LegKey> &legs)
 {
-    switch (m_sql.dialect()) {
-    case Dialect::SQLite: return;
-    case Dialect::PostgreSQL: {
-        // A batch of keys per statement, its rows locked in the order they are sorted, which
-        // is the order of the keys given (byte order, as the server sorts them).
-        QVector<QVariantList> keys;
-        keys.reserve(legs.size());
-        for (const LegKey &k : legs)
-            keys.append(keyParams(k));
+    if (m_sql.dialect() == Dialect::SQLite)
+        return;
+    QVector<QVariantList> keys;
+    keys.reserve(legs.size());
+    for (const LegKey &k : legs)
+        keys.append(keyParams(k));
+    const QString term = keyTerm({"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO"});
+    if (m_sql.dialect() == Dialect::PostgreSQL) {
+        // The rows of a batch are locked in the order they are sorted, which is the order of
+        // the keys given (byte order, as the server sorts them).
         const KeyedText text{
-            QStringLiteral("SELECT CDFILIAL FROM TRECHOVOO WHERE "),
-            keyTerm({"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO"}),
+            QStringLiteral("SELECT CDFILIAL FROM TRECHOVOO WHERE "), term,
             QStringLiteral(" ORDER BY CDFILIAL COLLATE \"C\", CDCIA COLLATE \"C\", NRVOO COLLATE \"C\", "
                            "CDTRECHO COLLATE \"C\" FOR UPDATE")};
         inBatches(keys, text,
                   [&](const QString &batchText, const QVariantList &params) { m_sql.select(batchText, params); });
         return;
     }
-    case Dialect::Firebird:
-        // A locking read (SELECT ... WITH LOCK) locks the rows it fetches, and through Qt's
-        // driver it fetches none: it locked nothing. A write that changes nothing holds the row
-        // until the transaction ends as well, one leg at a time in their order.
-        for (const LegKey &key : legs)
-            m_sql.exec(QStringLiteral("UPDATE TRECHOVOO SET IDTIPVOO = IDTIPVOO WHERE CDFILIAL = ? AND CDCIA = ? "
-                                      "AND NRVOO = ? AND CDTRECHO = ?"),
-                       keyParams(key));
-        return;
-    }
+    // Firebird: a locking read (SELECT ... WITH LOCK) locks the rows it fetches, and through
+    // Qt's driver it fetches none: it locked nothing. A write that changes nothing holds the
+    // rows until the transaction ends as well. Inside a batch the engine takes the rows in its
+    // own order: two servers whose batches of the same legs differ may deadlock, and the
+    // loser runs again.
+    const KeyedText text{QStringLiteral("UPDATE TRECHOVOO SET IDTIPVOO = IDTIPVOO WHERE "), term, QString()};
+    inBatches(keys, text, [&](const QString &batchText, const QVariantList &params) { m_sql.exec(batchText, params); });
 }
 
 bool PlanStore::moduleAccess(const QString &cdOperador, const QString &cdModulo)

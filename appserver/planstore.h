@@ -119,8 +119,7 @@ public:
     // turns on it. Nothing to do on SQLite, whose writers hold the whole file.
     void lockBranch(const QString &cdFilial);
     // The same for legs of the schedule (their TRECHOVOO rows, those the schedule has), given
-    // in lock order and locked in that order: on PostgreSQL a batch of legs per statement, on
-    // Firebird one leg per statement.
+    // in lock order, a batch of legs per statement.
     void lockLegs(const QVector<LegKey> &legs);
     // Whether the operator may use the module (a row in ACESSOMODULO).
     bool moduleAccess(const QString &cdOperador, const QString &cdModulo);
