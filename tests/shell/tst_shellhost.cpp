@@ -34,11 +34,21 @@ namespace {
 // One shell without its login: loader over the fixture modules, the fixture database,
 // a main window, the host installed and answering every box by itself.
 // The database is read only by these tests: one for all of them (hashing the passwords is
-// what takes time).
+// what takes time). It is closed when the tests end, while the application still runs: Qt SQL
+// closes the connections left at the application's end itself, and cannot close one that
+// still has the connection's kept statements.
+std::unique_ptr<kiv::TDMDBGeral> &fixtureDbHolder()
+{
+    static std::unique_ptr<kiv::TDMDBGeral> db;
+    return db;
+}
+
 kiv::TDMDBGeral &fixtureDb()
 {
     static QTemporaryDir dir;
-    static std::unique_ptr<kiv::TDMDBGeral> db = shelltest::makeFixtureDb(dir.filePath("kiv.db"));
+    std::unique_ptr<kiv::TDMDBGeral> &db = fixtureDbHolder();
+    if (!db)
+        db = shelltest::makeFixtureDb(dir.filePath("kiv.db"));
     return *db;
 }
 
@@ -77,6 +87,7 @@ struct Shell {
 class TstShellHost : public QObject {
     Q_OBJECT
 private slots:
+    void cleanupTestCase() { fixtureDbHolder().reset(); }
     void loadBPL_data();
     void loadBPL();
     void childWindows();
