@@ -58,7 +58,7 @@ int SqlExec::exec(const QString &sql, const QVariantList &params)
     return n;
 }
 
-FirebirdStatement *SqlExec::directRead(const QString &sql, const QVariantList &params)
+FirebirdStatement *SqlExec::firebirdStatement(const QString &sql, const QVariantList &params)
 {
     if (dialect() != Dialect::Firebird || m_db->inTransaction())
         return nullptr;
@@ -88,10 +88,9 @@ void consumeThenClose(Statement &statement, SqlReader &reader, const std::functi
 }
 } // namespace
 
-void SqlExec::withReader(const QString &sql, const QVariantList &params,
-                         const std::function<void(SqlReader &)> &consume)
+void SqlExec::read(const QString &sql, const QVariantList &params, const std::function<void(SqlReader &)> &consume)
 {
-    if (FirebirdStatement *direct = directRead(sql, params)) {
+    if (FirebirdStatement *direct = firebirdStatement(sql, params)) {
         SqlReader reader(*direct);
         consumeThenClose(*direct, reader, consume);
         return;
@@ -118,7 +117,7 @@ SqlRows SqlExec::select(const QString &sql, const QVariantList &params, int maxR
 {
     const Dialect d = dialect();
     SqlRows out;
-    withReader(sql, params, [&](SqlReader &reader) {
+    read(sql, params, [&](SqlReader &reader) {
         for (int i = 0; i < reader.columnCount(); ++i)
             out.columns << reader.columnName(i);
         while ((maxRows < 0 || out.rows.size() < maxRows) && reader.next()) {
@@ -143,11 +142,6 @@ void SqlExec::finishRead(QSqlQuery &q)
         throw DatabaseError(TDMDBGeral::errorText(error));
 }
 
-void SqlExec::read(const QString &sql, const QVariantList &params, const std::function<void(SqlReader &)> &consume)
-{
-    withReader(sql, params, consume);
-}
-
 SqlReader::SqlReader(QSqlQuery &query, Dialect dialect) : m_query(&query)
 {
     const QSqlRecord rec = query.record();
@@ -156,7 +150,7 @@ SqlReader::SqlReader(QSqlQuery &query, Dialect dialect) : m_query(&query)
     m_columns = int(m_padded.size());
 }
 
-SqlReader::SqlReader(FirebirdStatement &statement) : m_direct(&statement), m_columns(statement.columnCount()) {}
+SqlReader::SqlReader(FirebirdStatement &statement) : m_firebird(&statement), m_columns(statement.columnCount()) {}
 
 SqlReader::SqlReader(SqliteStatement &statement) : m_sqlite(&statement), m_columns(statement.columnCount()) {}
 
@@ -164,29 +158,29 @@ bool SqlReader::next()
 {
     if (m_sqlite)
         return m_sqlite->fetch();
-    return m_direct ? m_direct->fetch() : m_query->next();
+    return m_firebird ? m_firebird->fetch() : m_query->next();
 }
 
 bool SqlReader::isNull(int column) const
 {
     if (m_sqlite)
         return m_sqlite->isNull(column);
-    return m_direct ? m_direct->isNull(column) : m_query->isNull(column);
+    return m_firebird ? m_firebird->isNull(column) : m_query->isNull(column);
 }
 
 QString SqlReader::columnName(int column) const
 {
     if (m_sqlite)
         return m_sqlite->columnName(column);
-    return m_direct ? m_direct->columnName(column) : kiv::columnName(m_query->record().fieldName(column));
+    return m_firebird ? m_firebird->columnName(column) : kiv::columnName(m_query->record().fieldName(column));
 }
 
 QVariant SqlReader::value(int column) const
 {
     if (m_sqlite)
         return m_sqlite->value(column);
-    if (m_direct)
-        return m_direct->value(column);
+    if (m_firebird)
+        return m_firebird->value(column);
     const QVariant v = m_query->value(column);
     return m_padded.at(column) && !v.isNull() ? QVariant(text(column)) : v;
 }
@@ -195,8 +189,8 @@ QString SqlReader::text(int column) const
 {
     if (m_sqlite)
         return m_sqlite->text(column);
-    if (m_direct)
-        return m_direct->text(column);
+    if (m_firebird)
+        return m_firebird->text(column);
     QString s = m_query->value(column).toString();
     if (m_padded.at(column)) {
         int n = int(s.size());
@@ -211,7 +205,7 @@ double SqlReader::number(int column) const
 {
     if (m_sqlite)
         return m_sqlite->number(column);
-    return m_direct ? m_direct->number(column) : m_query->value(column).toDouble();
+    return m_firebird ? m_firebird->number(column) : m_query->value(column).toDouble();
 }
 
 QDate SqlReader::date(int column) const
@@ -248,8 +242,8 @@ WallTime SqlReader::wallTime(int column) const
 {
     if (m_sqlite)
         return m_sqlite->wallTime(column);
-    if (m_direct)
-        return m_direct->wallTime(column);
+    if (m_firebird)
+        return m_firebird->wallTime(column);
     const QVariant v = m_query->value(column);
     if (v.isNull())
         return {};

@@ -53,9 +53,9 @@ private:
     SqlReader(QSqlQuery &query, Dialect dialect);
     explicit SqlReader(FirebirdStatement &statement);
     explicit SqlReader(SqliteStatement &statement);
-    QSqlQuery *m_query = nullptr;          // through Qt's driver
-    FirebirdStatement *m_direct = nullptr; // or straight from Firebird's client library
-    SqliteStatement *m_sqlite = nullptr;   // or straight from SQLite's
+    QSqlQuery *m_query = nullptr;            // through Qt's driver
+    FirebirdStatement *m_firebird = nullptr; // or straight from Firebird's client library
+    SqliteStatement *m_sqlite = nullptr;     // or straight from SQLite's
     QVector<bool> m_padded;
     int m_columns = 0;
 };
@@ -87,13 +87,10 @@ private:
     void finishRead(QSqlQuery &q);
     // A read on Firebird outside a transaction, by the client library; null when Qt's driver
     // reads it.
-    FirebirdStatement *directRead(const QString &sql, const QVariantList &params);
+    FirebirdStatement *firebirdStatement(const QString &sql, const QVariantList &params);
     // A statement on SQLite (a read, or a write run to its end), by the engine's interface;
     // null when Qt's driver runs it.
     SqliteStatement *sqliteStatement(const QString &sql, const QVariantList &params);
-    // Hands the rows of a read to consume, through whichever reader runs it; the statement is
-    // finished when it returns (or raises).
-    void withReader(const QString &sql, const QVariantList &params, const std::function<void(SqlReader &)> &consume);
     TDMDBGeral *m_db;
 };
 
