@@ -26,19 +26,11 @@ public:
     explicit TfrmConfOper(QWidget *parent = nullptr);
     ~TfrmConfOper() override;
 
-    QLabel *lblOperador = nullptr;
-    QLineEdit *medCdOperador = nullptr; // at most 4 characters typed; codes set by the dialog may be longer
-    kiv::TBtnPesquisa *btpPesqOper = nullptr;
-    QLineEdit *edtNmOper = nullptr;
-    QLabel *lblSenha = nullptr;
-    QLineEdit *edtSenha = nullptr;
-
-    // Operators of the group; its stored password value is read for the check only.
-    kiv::TADOIBQuery *qryOperador = nullptr;
-    std::unique_ptr<kiv::ILookupSource> dtsOperador;
-
     // True only after a valid password: the dialog's answer.
     bool boConfirmado = false;
+
+    // The operators of the group that the search offers.
+    const kiv::ILookupSource &operators() const { return *dtsOperador; }
 
 public slots:
     void FormCreate() override;
@@ -56,6 +48,18 @@ private:
     void onFocusChanged(QWidget *old, QWidget *now);
     void setOperatorCode(const QString &code);
     void openOperators(const QString &all, const QString &code);
+
+    // The controls are reached by their object names from outside.
+    QLabel *lblOperador = nullptr;
+    QLineEdit *medCdOperador = nullptr; // at most 4 characters typed; codes set by the dialog may be longer
+    kiv::TBtnPesquisa *btpPesqOper = nullptr;
+    QLineEdit *edtNmOper = nullptr;
+    QLabel *lblSenha = nullptr;
+    QLineEdit *edtSenha = nullptr;
+
+    // Operators of the group; its stored password value is read for the check only.
+    kiv::TADOIBQuery *qryOperador = nullptr;
+    std::unique_ptr<kiv::ILookupSource> dtsOperador;
 };
 
 } // namespace kiv21100

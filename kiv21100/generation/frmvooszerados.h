@@ -33,13 +33,6 @@ public:
     // the corrections go through the screen's remote object.
     TfrmVoosZerados(QWidget *screen, kiv::TClientDataSet &zeros, RdmGeraPlanVoo &server);
 
-    kiv::TDataSource *dtsPrevPax = nullptr;
-    kiv::TDBGrid *dbgPrevPaxTemp = nullptr;
-    QLabel *lblQuant1 = nullptr;
-    kiv::TNumberEdit *nbeQtPax = nullptr;
-    QLabel *lblQuant2 = nullptr;
-    kiv::TNumberEdit *nbeQtSby = nullptr;
-
 public slots:
     // Saves the corrections; never closes the dialog by itself.
     void sbtConfirmaClick() override;
@@ -47,6 +40,14 @@ public slots:
 
 private:
     void confirmButtonClick();
+
+    // The controls are reached by their object names from outside.
+    kiv::TDataSource *dtsPrevPax = nullptr;
+    kiv::TDBGrid *dbgPrevPaxTemp = nullptr;
+    QLabel *lblQuant1 = nullptr;
+    kiv::TNumberEdit *nbeQtPax = nullptr;
+    QLabel *lblQuant2 = nullptr;
+    kiv::TNumberEdit *nbeQtSby = nullptr;
 
     kiv::TClientDataSet &m_zeros;
     RdmGeraPlanVoo &m_server;

@@ -119,7 +119,7 @@ private slots:
                 return;
             dialog->setProperty("acted", true);
             ++shown;
-            QTest::keyClicks(dialog->edtSenha, QStringLiteral("demo"));
+            QTest::keyClicks(widget<QLineEdit>(dialog, "edtSenha"), QStringLiteral("demo"));
             dialog->sbtConfirma->click();
             if (dialog->isVisible())
                 dialog->close();

@@ -390,7 +390,7 @@ private slots:
                               lockedParams(QDateTime(QDate(2026, 12, 31), QTime(0, 0)), QStringLiteral("02")));
         widget<kiv21100::TFlightListBox>(s.form, "lstSelec")->setSelected(0, true);
         OnModal<TfrmConfOper> script([](TfrmConfOper &d) {
-            QTest::keyClicks(d.edtSenha, QStringLiteral("demo"));
+            QTest::keyClicks(widget<QLineEdit>(&d, "edtSenha"), QStringLiteral("demo"));
             d.sbtConfirma->click();
         });
         QTest::keyClick(widget<kiv21100::TFlightListBox>(s.form, "lstSelec"), Qt::Key_Return, Qt::ControlModifier);
@@ -480,20 +480,21 @@ private slots:
         bool confirmed = false;
         QStringList lookupHeaders;
         OnModal<TfrmConfOper> script([&](TfrmConfOper &d) {
-            startedWith = d.medCdOperador->text() + '|' + d.edtNmOper->text();
-            QVERIFY(d.edtSenha->text().isEmpty());
-            QCOMPARE(d.edtSenha->echoMode(), QLineEdit::Password);
-            QVERIFY(!d.edtNmOper->isEnabled());
+            startedWith =
+                widget<QLineEdit>(&d, "medCdOperador")->text() + '|' + widget<QLineEdit>(&d, "edtNmOper")->text();
+            QVERIFY(widget<QLineEdit>(&d, "edtSenha")->text().isEmpty());
+            QCOMPARE(widget<QLineEdit>(&d, "edtSenha")->echoMode(), QLineEdit::Password);
+            QVERIFY(!widget<QLineEdit>(&d, "edtNmOper")->isEnabled());
             if (!typed.isEmpty()) {
-                d.medCdOperador->clear();
-                QTest::keyClicks(d.medCdOperador, typed);
+                widget<QLineEdit>(&d, "medCdOperador")->clear();
+                QTest::keyClicks(widget<QLineEdit>(&d, "medCdOperador"), typed);
             }
             if (pick >= 0) {
-                d.btpPesqOper->click();
-                lookupHeaders = d.dtsOperador->lookupHeaders();
+                widget<kiv::TBtnPesquisa>(&d, "btpPesqOper")->click();
+                lookupHeaders = d.operators().lookupHeaders();
             }
-            QTest::keyClicks(d.edtSenha, password);
-            QCOMPARE(d.edtSenha->displayText(), QString(password.size(), QLatin1Char('*')));
+            QTest::keyClicks(widget<QLineEdit>(&d, "edtSenha"), password);
+            QCOMPARE(widget<QLineEdit>(&d, "edtSenha")->displayText(), QString(password.size(), QLatin1Char('*')));
             if (action == QLatin1String("confirm"))
                 d.sbtConfirma->click();
             else if (action == QLatin1String("cancel"))
@@ -502,8 +503,8 @@ private slots:
                 d.close();
             else
                 QTest::keyClick(&d, Qt::Key_Escape);
-            endedWith = d.medCdOperador->text();
-            selectedPassword = d.edtSenha->selectedText();
+            endedWith = widget<QLineEdit>(&d, "medCdOperador")->text();
+            selectedPassword = widget<QLineEdit>(&d, "edtSenha")->selectedText();
             confirmed = d.boConfirmado;
         });
         QVERIFY(s.run("sbtGeraPlanoClick"));
@@ -534,10 +535,10 @@ private slots:
         stGrupOper = QStringLiteral("02");
         dialog.Initialize();
         dialog.btpPesqOperBeforePesq();
-        QCOMPARE(dialog.dtsOperador->lookupRowCount(), 3);
+        QCOMPARE(dialog.operators().lookupRowCount(), 3);
         QStringList rows;
         for (int i = 0; i < 3; ++i)
-            rows << dialog.dtsOperador->lookupRow(i).join('|');
+            rows << dialog.operators().lookupRow(i).join('|');
         QCOMPARE(rows, (QStringList{"000000000123|Operador Numérico", "DEMO|Operador de Demonstração",
                                     "SUPERV|Supervisora de Faturamento"}));
 
@@ -576,12 +577,12 @@ private slots:
         dialog.Initialize();
         dialog.show();
         QApplication::setActiveWindow(&dialog);
-        dialog.medCdOperador->setFocus();
-        dialog.medCdOperador->clear();
-        QTest::keyClicks(dialog.medCdOperador, typed);
-        dialog.edtSenha->setFocus();
-        QCOMPARE(dialog.medCdOperador->text(), code);
-        QCOMPARE(dialog.edtNmOper->text(), name);
+        widget<QLineEdit>(&dialog, "medCdOperador")->setFocus();
+        widget<QLineEdit>(&dialog, "medCdOperador")->clear();
+        QTest::keyClicks(widget<QLineEdit>(&dialog, "medCdOperador"), typed);
+        widget<QLineEdit>(&dialog, "edtSenha")->setFocus();
+        QCOMPARE(widget<QLineEdit>(&dialog, "medCdOperador")->text(), code);
+        QCOMPARE(widget<QLineEdit>(&dialog, "edtNmOper")->text(), name);
         QCOMPARE(s.host.errors(), errors);
     }
 
@@ -597,7 +598,7 @@ private slots:
         {
             OnModal<TfrmConfOper> cancel([&](TfrmConfOper &d) {
                 first = &d;
-                QTest::keyClicks(d.edtSenha, QStringLiteral("typed before cancelling"));
+                QTest::keyClicks(widget<QLineEdit>(&d, "edtSenha"), QStringLiteral("typed before cancelling"));
                 d.sbtCancel->click();
             });
             QVERIFY(s.run("sbtGeraPlanoClick"));
@@ -609,7 +610,7 @@ private slots:
         {
             OnModal<TfrmConfOper> look([&](TfrmConfOper &d) {
                 QVERIFY(&d != first.data());
-                password = d.edtSenha->text();
+                password = widget<QLineEdit>(&d, "edtSenha")->text();
                 answeredBefore = d.boConfirmado;
                 d.sbtCancel->click();
             });

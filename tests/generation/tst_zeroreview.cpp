@@ -46,10 +46,12 @@ QString changeText(const kiv::DeltaPacket &d, int i)
 
 bool quantityControlsEnabled(const TfrmVoosZerados &d)
 {
-    const bool all =
-        d.lblQuant1->isEnabled() && d.lblQuant2->isEnabled() && d.nbeQtPax->isEnabled() && d.nbeQtSby->isEnabled();
-    const bool none =
-        !d.lblQuant1->isEnabled() && !d.lblQuant2->isEnabled() && !d.nbeQtPax->isEnabled() && !d.nbeQtSby->isEnabled();
+    const bool all = widget<QLabel>(&d, "lblQuant1")->isEnabled() && widget<QLabel>(&d, "lblQuant2")->isEnabled()
+                     && widget<kiv::TNumberEdit>(&d, "nbeQtPax")->isEnabled()
+                     && widget<kiv::TNumberEdit>(&d, "nbeQtSby")->isEnabled();
+    const bool none = !widget<QLabel>(&d, "lblQuant1")->isEnabled() && !widget<QLabel>(&d, "lblQuant2")->isEnabled()
+                      && !widget<kiv::TNumberEdit>(&d, "nbeQtPax")->isEnabled()
+                      && !widget<kiv::TNumberEdit>(&d, "nbeQtSby")->isEnabled();
     if (!all && !none)
         qWarning("the four quantity controls disagree");
     return all;
@@ -78,13 +80,13 @@ private slots:
         bool enabledBefore = true, stayedOpen = false;
         int pendingAfter = -1;
         OnModal<TfrmVoosZerados> script([&](TfrmVoosZerados &d) {
-            QCOMPARE(d.dbgPrevPaxTemp->Model()->rowCount(), 4);
+            QCOMPARE(widget<kiv::TDBGrid>(&d, "dbgPrevPaxTemp")->Model()->rowCount(), 4);
             enabledBefore = quantityControlsEnabled(d);
             for (int r : marked)
-                d.dbgPrevPaxTemp->SetRowSelected(r, true);
+                widget<kiv::TDBGrid>(&d, "dbgPrevPaxTemp")->SetRowSelected(r, true);
             QVERIFY(quantityControlsEnabled(d));
-            QTest::keyClicks(d.nbeQtPax, QStringLiteral("120"));
-            QTest::keyClicks(d.nbeQtSby, QStringLiteral("4"));
+            QTest::keyClicks(widget<kiv::TNumberEdit>(&d, "nbeQtPax"), QStringLiteral("120"));
+            QTest::keyClicks(widget<kiv::TNumberEdit>(&d, "nbeQtSby"), QStringLiteral("4"));
             QVERIFY(kiv::invokeHandler(&d, "sbtConfirmaClick"));
             stayedOpen = d.isVisible();
             pendingAfter = widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->ChangeCount();
@@ -114,7 +116,7 @@ private slots:
         s.remote.answerPacket(QStringLiteral("GetPrevPaxTempZerada"), zeroRowsPacket(fourZeroRows()));
         bool enabled = true;
         OnModal<TfrmVoosZerados> script([&](TfrmVoosZerados &d) {
-            kiv::TDBGrid *grid = d.dbgPrevPaxTemp;
+            kiv::TDBGrid *grid = widget<kiv::TDBGrid>(&d, "dbgPrevPaxTemp");
             grid->setFocus();
             grid->setCurrentIndex(grid->Model()->index(2, 5)); // CC/3 Y, passengers
             grid->SetRowSelected(3, true);
@@ -141,7 +143,7 @@ private slots:
         ScreenFixture s;
         s.remote.answerPacket(QStringLiteral("GetPrevPaxTempZerada"), zeroRowsPacket({}));
         OnModal<TfrmVoosZerados> script([&](TfrmVoosZerados &d) {
-            QCOMPARE(d.dbgPrevPaxTemp->Model()->rowCount(), 0);
+            QCOMPARE(widget<kiv::TDBGrid>(&d, "dbgPrevPaxTemp")->Model()->rowCount(), 0);
             QVERIFY(kiv::invokeHandler(&d, "sbtConfirmaClick"));
         });
         QVERIFY(s.run("revisaVoosZerados"));
@@ -170,12 +172,12 @@ private slots:
         bool after = !enabled, afterUnmarking = true;
         OnModal<TfrmVoosZerados> script([&](TfrmVoosZerados &d) {
             for (int r : marked)
-                d.dbgPrevPaxTemp->SetRowSelected(r, true);
+                widget<kiv::TDBGrid>(&d, "dbgPrevPaxTemp")->SetRowSelected(r, true);
             widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")
                 ->SetRecNo(marked.isEmpty() ? 3 : marked.first());
             after = quantityControlsEnabled(d);
-            d.dbgPrevPaxTemp->ClearSelectedRows();
-            d.dbgPrevPaxTemp->SetRowSelected(1, true);
+            widget<kiv::TDBGrid>(&d, "dbgPrevPaxTemp")->ClearSelectedRows();
+            widget<kiv::TDBGrid>(&d, "dbgPrevPaxTemp")->SetRowSelected(1, true);
             widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->SetRecNo(1);
             afterUnmarking = quantityControlsEnabled(d);
         });
@@ -191,9 +193,10 @@ private slots:
         s.remote.answerPacket(QStringLiteral("GetPrevPaxTempZerada"), zeroRowsPacket(fourZeroRows()));
         int rows = -1;
         OnModal<TfrmVoosZerados> script([&](TfrmVoosZerados &d) {
-            d.dbgPrevPaxTemp->setFocus();
-            d.dbgPrevPaxTemp->setCurrentIndex(d.dbgPrevPaxTemp->Model()->index(3, 5));
-            QTest::keyClick(d.dbgPrevPaxTemp, Qt::Key_Down);
+            widget<kiv::TDBGrid>(&d, "dbgPrevPaxTemp")->setFocus();
+            widget<kiv::TDBGrid>(&d, "dbgPrevPaxTemp")
+                ->setCurrentIndex(widget<kiv::TDBGrid>(&d, "dbgPrevPaxTemp")->Model()->index(3, 5));
+            QTest::keyClick(widget<kiv::TDBGrid>(&d, "dbgPrevPaxTemp"), Qt::Key_Down);
             rows = widget<kiv::TClientDataSet>(s.form, "cdsPrevPaxTempZerada")->RecordCount();
         });
         QVERIFY(s.run("revisaVoosZerados"));
@@ -312,7 +315,7 @@ private slots:
         s.remote.answerPacket(QStringLiteral("GetPrevPaxTempZerada"), zeroRowsPacket(fourZeroRows()));
         bool open = false;
         OnModal<TfrmVoosZerados> script([&](TfrmVoosZerados &d) {
-            kiv::TDBGrid *grid = d.dbgPrevPaxTemp;
+            kiv::TDBGrid *grid = widget<kiv::TDBGrid>(&d, "dbgPrevPaxTemp");
             const QPoint cell = grid->visualRect(grid->Model()->index(1, 0)).center();
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell); // the first click of the two
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);

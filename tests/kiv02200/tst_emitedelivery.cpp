@@ -4,6 +4,7 @@
 #include "kiv02200/module/frmemitedelivery.h"
 #include "kiv21100/generation/frmconfoper.h"
 #include "tests/kivplan/planfixture.h"
+#include "tests/support/findwidget.h"
 
 #include "framework/host/dispatcher.h"
 #include "framework/widgets/buttonflat.h"
@@ -35,7 +36,7 @@ class TstEmiteDelivery : public QObject {
             dialog->setProperty("acted", true);
             ++shown;
             if (!password.isEmpty()) {
-                QTest::keyClicks(dialog->edtSenha, password);
+                QTest::keyClicks(kivtest::widget<QLineEdit>(dialog, "edtSenha"), password);
                 dialog->sbtConfirma->click();
             }
             if (dialog->isVisible())
