@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
+#include <algorithm>
 #include <mutex>
 
 namespace kiv {
@@ -120,7 +121,7 @@ TDMDBGeral::~TDMDBGeral()
 void TDMDBGeral::releaseDriverStatements()
 {
     m_statements.clear();
-    m_once = QSqlQuery();
+    m_once.clear();
 }
 
 void TDMDBGeral::releaseStatements()
@@ -237,8 +238,9 @@ void TDMDBGeral::commit()
         throw Error(QStringLiteral("No transaction is open on connection \"%1\".").arg(m_name));
     // Statements still holding results would keep SQLite's read lock or a server cursor.
     for (auto &q : m_statements)
-        q.finish();
-    m_once.finish();
+        q->finish();
+    for (auto &q : m_once)
+        q->finish();
     if (dialect() == Dialect::Firebird)
         releaseDriverStatements();
     if (dialect() == Dialect::SQLite) {
@@ -257,8 +259,9 @@ void TDMDBGeral::rollback()
         return;
     m_inTransaction = false;
     for (auto &q : m_statements)
-        q.finish();
-    m_once.finish();
+        q->finish();
+    for (auto &q : m_once)
+        q->finish();
     if (dialect() == Dialect::Firebird)
         releaseDriverStatements();
     if (dialect() == Dialect::SQLite) {
@@ -272,23 +275,40 @@ void TDMDBGeral::rollback()
 
 QSqlQuery &TDMDBGeral::preparedOnce(const QString &sql)
 {
-    m_once = QSqlQuery(database());
-    m_once.setForwardOnly(true);
-    if (!m_once.prepare(sql))
-        throw DatabaseError(errorText(m_once.lastError()));
-    return m_once;
+    auto free = std::find_if(m_once.begin(), m_once.end(), [](const auto &q) { return !q->isActive(); });
+    if (free == m_once.end())
+        free = m_once.insert(m_once.end(), std::make_unique<QSqlQuery>());
+    QSqlQuery &q = **free;
+    q = QSqlQuery(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError(errorText(q.lastError()));
+    return q;
+}
+
+void TDMDBGeral::releaseOnce()
+{
+    for (auto &q : m_once)
+        if (!q->isActive())
+            *q = QSqlQuery();
 }
 
 QSqlQuery &TDMDBGeral::prepared(const QString &sql)
 {
-    auto it = m_statements.find(sql);
-    if (it != m_statements.end())
-        return *it;
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DatabaseError(errorText(q.lastError()));
-    return *m_statements.insert(sql, q);
+    std::shared_ptr<QSqlQuery> &kept = m_statements[sql];
+    if (kept && kept->isActive())
+        return preparedOnce(sql);
+    if (kept)
+        return *kept;
+    auto q = std::make_shared<QSqlQuery>(database());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        const QString text = errorText(q->lastError());
+        m_statements.remove(sql);
+        throw DatabaseError(text);
+    }
+    kept = q;
+    return *kept;
 }
 
 } // namespace kiv

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QSqlError;
 
@@ -47,11 +48,18 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
-    // A statement prepared once on this connection and kept for reuse.
+    // A statement prepared once on this connection and kept for reuse; while the kept one is
+    // still being read (a read of the same text inside it), one prepared for this use.
     QSqlQuery &prepared(const QString &sql);
-    // A statement prepared for one use; it stays valid until the next preparedOnce().
+    // A statement prepared for one use; it stays valid until it is finished and another
+    // preparedOnce() takes its place. Reads inside reads each get their own.
     QSqlQuery &preparedOnce(const QString &sql);
-    void releaseOnce() { m_once = QSqlQuery(); }
+    // Drops the one-use statements that are finished (on Firebird each holds its transaction).
+    void releaseOnce();
+    // Reads of Qt's driver whose rows are still being taken on this connection.
+    int openDriverReads() const { return m_openDriverReads; }
+    void driverReadOpened() { ++m_openDriverReads; }
+    void driverReadClosed() { --m_openDriverReads; }
     // Forgets the kept statements (Firebird will not drop a table a prepared statement uses).
     void releaseStatements();
     // Firebird: the reads outside a transaction, through the client library on an attachment
@@ -77,8 +85,10 @@ private:
     QString m_name;
     quint64 m_serial = 0;
     bool m_inTransaction = false;
-    QHash<QString, QSqlQuery> m_statements;
-    QSqlQuery m_once;
+    // Behind pointers: a read holds its statement while a read inside it adds another.
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    std::vector<std::unique_ptr<QSqlQuery>> m_once;
+    int m_openDriverReads = 0;
     std::unique_ptr<FirebirdReads> m_firebirdReads;
     std::unique_ptr<SqliteReads> m_sqliteReads;
     bool m_sqliteReadsTried = false;

@@ -172,8 +172,9 @@ FirebirdStatement *FirebirdReads::open(const QString &sql, const QVariantList &p
             it = m_statements.insert(sql, statement->readable() ? statement : nullptr);
         }
         FirebirdStatement *statement = it->get();
-        if (statement)
-            statement->execute(*m_transaction, params);
+        if (!statement || statement->isOpen())
+            return nullptr;
+        statement->execute(*m_transaction, params);
         return statement;
     } catch (const DatabaseError &) {
         // The attachment may be gone with the transaction: start afresh on the next read.

@@ -48,8 +48,9 @@ public:
     void attach();
 
     // The statement of that text with its values bound and its cursor open; null when the
-    // text is no plain query or has columns this reader does not read (blobs, arrays), which
-    // Qt's driver then runs. Raises kiv::DatabaseError with the engine's text.
+    // text is no plain query or has columns this reader does not read (blobs, arrays), or when
+    // its cursor is still being read (a read of the same text inside it), which Qt's driver
+    // then runs. Raises kiv::DatabaseError with the engine's text.
     FirebirdStatement *open(const QString &sql, const QVariantList &params);
     // Drops the kept statements, ends the transaction and detaches (a table an attachment's
     // statement uses cannot be dropped); attach() starts again.
@@ -77,6 +78,7 @@ public:
     FirebirdStatement &operator=(const FirebirdStatement &) = delete;
 
     bool readable() const { return m_readable; }
+    bool isOpen() const { return m_cursor != nullptr; }
     void execute(Firebird::ITransaction &transaction, const QVariantList &params);
     bool fetch(); // false after the last row
     void close();

@@ -4,6 +4,7 @@
 #include "framework/database/sqlitereads.h"
 #include "framework/database/sqlvalues.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -26,6 +27,12 @@ SqlExec::SqlExec(TDMDBGeral *db) : m_db(db ? db : TDMDBGeral::instance())
 
 QSqlQuery &SqlExec::run(const QString &sql, const QVariantList &params, bool reading)
 {
+    // PostgreSQL's driver takes a result row by row, and a statement run before the last row
+    // drops the rows still to come: the outer read would end early without a word.
+    if (dialect() == Dialect::PostgreSQL && m_db->openDriverReads() > 0)
+        throw Error(QStringLiteral("A statement cannot run on a PostgreSQL connection while a read on it is still "
+                                   "taking its rows: take the rows first. Statement: %1")
+                        .arg(sql));
     // Firebird's driver ties a prepared query to the transaction it first ran in; a kept
     // SELECT would go on reading that snapshot. Reads there are prepared for each use, unless
     // they run in an explicit transaction, whose end forgets the kept statements.
@@ -102,6 +109,8 @@ void SqlExec::read(const QString &sql, const QVariantList &params, const std::fu
     }
     QSqlQuery &q = run(sql, params, true);
     SqlReader reader(q, dialect());
+    m_db->driverReadOpened();
+    const auto closed = qScopeGuard([this] { m_db->driverReadClosed(); });
     try {
         consume(reader);
     } catch (...) {

@@ -233,21 +233,30 @@ private slots:
         } // rolled back
         QVERIFY(namesRead("0002").isEmpty());
         QCOMPARE(namesRead("0001"), QStringList{"Guarulhos"});
-        if (db->dialect() != Dialect::SQLite)
-            return;
 
+        // A read of the same text inside a read: each has its own cursor. PostgreSQL's driver
+        // cannot run a statement while a result is being taken; it is refused there, not
+        // answered with the outer read cut short.
         sql.exec(insert, {"0002", "Confins"});
         QStringList pairs;
         const QString codes = QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL >= ? ORDER BY CDFILIAL");
-        sql.read(codes, {"0001"}, [&](SqlReader &outer) {
-            while (outer.next()) {
-                const QString code = outer.text(0);
-                sql.read(codes, {code}, [&](SqlReader &inner) {
-                    while (inner.next())
-                        pairs << code + QLatin1Char('/') + inner.text(0);
-                });
-            }
-        });
+        const auto nested = [&] {
+            sql.read(codes, {"0001"}, [&](SqlReader &outer) {
+                while (outer.next()) {
+                    const QString code = outer.text(0);
+                    sql.read(codes, {code}, [&](SqlReader &inner) {
+                        while (inner.next())
+                            pairs << code + QLatin1Char('/') + inner.text(0);
+                    });
+                }
+            });
+        };
+        if (db->dialect() == Dialect::PostgreSQL) {
+            QVERIFY_THROWS_EXCEPTION(kiv::Error, nested());
+            QCOMPARE(namesRead("0002"), QStringList{"Confins"}); // the connection serves on
+            return;
+        }
+        nested();
         QCOMPARE(pairs, (QStringList{"0001/0001", "0001/0002", "0002/0002"}));
     }
 
