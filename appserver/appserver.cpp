@@ -13,7 +13,6 @@
 #include "framework/core/version.h"
 #include "framework/database/dmdbgeral.h"
 #include "framework/database/existingdatabase.h"
-#include "framework/protocol/jsonrpc.h"
 
 #include <QAtomicInteger>
 #include <QJsonDocument>
@@ -65,14 +64,6 @@ QString refusalText(int status)
     case 505: return QStringLiteral("A versão de HTTP da requisição não é aceita pelo servidor.");
     default: return QStringLiteral("Requisição HTTP malformada (HTTP %1).").arg(status);
     }
-}
-
-// The JSON-RPC failure of a call the server could not run (its database was out of reach).
-std::string failedCall(const std::string &body, RequestContext &request, const QString &text)
-{
-    const QJsonObject call = QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
-    request.errorCode = rpc::MethodFailed;
-    return rpc::failure(call.value(QLatin1String("id")), rpc::MethodFailed, text, request.errorData()).toStdString();
 }
 
 // The token of "Authorization: Bearer <token>", the scheme's name in any letter case; empty
@@ -393,7 +384,9 @@ HttpResponse AppServer::Private::call(HttpRequest &req, RequestContext &request,
         WorkerDatabase::noteFailure(e.text());
         log.warning(lcServer(),
                     QStringLiteral("session check failed (request %1): %2").arg(request.requestId, e.text()));
-        return jsonAnswer(200, failedCall(req.body, request, databaseFailureText(e, request)));
+        return jsonAnswer(
+            200, endpoint.failEveryCall(QByteArray::fromStdString(req.body), request, databaseFailureText(e, request))
+                     .toStdString());
     }
     if (!session) {
         if (!expiredOperator.isEmpty())
@@ -410,15 +403,14 @@ HttpResponse AppServer::Private::call(HttpRequest &req, RequestContext &request,
     req.body = std::string();
     QByteArray answer;
     try {
-        PlanStore store(workerSql());
-        answer = endpoint.handle(body, store, sessions, *session, request);
+        answer = endpoint.handle(body, workerSql(), sessions, *session, request);
     } catch (const kiv::Error &e) {
         // The worker could not reach the database.
         WorkerDatabase::noteFailure(e.text());
         log.warning(
             lcServer(),
             QStringLiteral("call by %1 failed (request %2): %3").arg(session->cdOperador, request.requestId, e.text()));
-        return jsonAnswer(200, failedCall(body.toStdString(), request, databaseFailureText(e, request)));
+        return jsonAnswer(200, endpoint.failEveryCall(body, request, databaseFailureText(e, request)).toStdString());
     }
     return jsonAnswer(200, answer.toStdString());
 }
@@ -451,27 +443,31 @@ HttpResponse AppServer::Private::logout(const HttpRequest &req, const RequestCon
 void AppServer::Private::logAccess(const QString &httpMethod, const QString &path, const RequestContext &request,
                                    const Access &access, int status, double milliseconds)
 {
-    QString outcome = access.outcome;
-    if (outcome.isEmpty()) {
-        if (request.errorCode != 0)
-            outcome = QStringLiteral("error%1").arg(request.errorCode);
-        else
-            outcome = status >= 200 && status < 300 ? QStringLiteral("ok") : QStringLiteral("http-%1").arg(status);
+    // One line per call, so that the calls of a batch show as the same calls sent alone would.
+    const QVector<CallRecord> calls = request.calls.isEmpty() ? QVector<CallRecord>{CallRecord()} : request.calls;
+    for (const CallRecord &call : calls) {
+        QString outcome = access.outcome;
+        if (outcome.isEmpty()) {
+            if (call.errorCode != 0)
+                outcome = QStringLiteral("error%1").arg(call.errorCode);
+            else
+                outcome = status >= 200 && status < 300 ? QStringLiteral("ok") : QStringLiteral("http-%1").arg(status);
+        }
+        QString callId = QStringLiteral("-");
+        if (call.id.isDouble())
+            callId = QString::number(call.id.toDouble(), 'g', 17);
+        else if (call.id.isString())
+            callId = ServerLog::clientText(call.id.toString());
+        log.info(lcAccess(),
+                 QStringLiteral("client=%1 operator=%2 http=\"%3 %4\" method=%5 id=%6 request=%7 status=%8 outcome=%9 "
+                                "ms=%10")
+                     .arg(request.clientAddress.isEmpty() ? QStringLiteral("-") : request.clientAddress,
+                          access.operatorCode.isEmpty() ? QStringLiteral("-") : access.operatorCode,
+                          httpMethod.isEmpty() ? QStringLiteral("-") : ServerLog::clientText(httpMethod), path,
+                          call.method.isEmpty() ? QStringLiteral("-") : ServerLog::clientText(call.method), callId,
+                          request.requestId, QString::number(status), outcome)
+                     .arg(call.milliseconds >= 0 ? call.milliseconds : milliseconds, 0, 'f', 2));
     }
-    QString callId = QStringLiteral("-");
-    if (request.callId.isDouble())
-        callId = QString::number(request.callId.toDouble(), 'g', 17);
-    else if (request.callId.isString())
-        callId = ServerLog::clientText(request.callId.toString());
-    log.info(lcAccess(),
-             QStringLiteral("client=%1 operator=%2 http=\"%3 %4\" method=%5 id=%6 request=%7 status=%8 outcome=%9 "
-                            "ms=%10")
-                 .arg(request.clientAddress.isEmpty() ? QStringLiteral("-") : request.clientAddress,
-                      access.operatorCode.isEmpty() ? QStringLiteral("-") : access.operatorCode,
-                      httpMethod.isEmpty() ? QStringLiteral("-") : ServerLog::clientText(httpMethod), path,
-                      request.method.isEmpty() ? QStringLiteral("-") : ServerLog::clientText(request.method), callId,
-                      request.requestId, QString::number(status), outcome)
-                 .arg(milliseconds, 0, 'f', 2));
 }
 
 } // namespace kiv::appserver

@@ -82,14 +82,10 @@ bool onDay(const Leg &leg, const kiv::WallTime &takeOff, const DayQuery &q)
     return leg.productionDate(takeOff.date) == q.date;
 }
 
-// The rows in the query's order, as pointers into rows: the rows themselves do not move.
+// Rows (pointers into a list that does not move) in the query's order.
 template <typename T, typename LegOf>
-QVector<const T *> sortedRows(const QVector<T> &rows, const DayQuery &q, LegOf legOf)
+QVector<const T *> sortedRows(QVector<const T *> order, const DayQuery &q, LegOf legOf)
 {
-    QVector<const T *> order;
-    order.reserve(rows.size());
-    for (const T &row : rows)
-        order.append(&row);
     const bool byTakeOff = q.dateType == ByTakeOff;
     std::stable_sort(order.begin(), order.end(), [&](const T *a, const T *b) {
         const Leg &la = legOf(*a);
@@ -117,20 +113,20 @@ QVector<const T *> sortedRows(const QVector<T> &rows, const DayQuery &q, LegOf l
     return order;
 }
 
-QVector<DayLeg> legsWithForecast(PlanStore &store, const DayQuery &q, bool withForecast)
+QVector<DayLeg> legsWithForecast(CallContext &ctx, const DayQuery &q, bool withForecast)
 {
     // Forecasts are read before plans: a generation that commits in between then hides a leg
     // from both lists for one refresh, never shows it twice.
     QSet<LegMoment> forecasts;
-    for (const auto &f : store.forecastKeysBetween(q.cdFilial, q.from(), q.to()))
+    for (const auto &f : ctx.reads().forecastKeysBetween(q.cdFilial, q.from(), q.to()))
         forecasts.insert(LegMoment(f.cdCia, f.nrVoo, f.cdTrecho, f.takeOff));
     QSet<LegMoment> plans;
     if (!withForecast)
-        for (const PlanRow &p : store.plansBetween(q.cdFilial, q.from(), q.to()))
+        for (const PlanRow &p : ctx.reads().plansBetween(q.cdFilial, q.from(), q.to()))
             plans.insert(LegMoment(p.leg.cdCia, p.leg.nrVoo, p.leg.cdTrecho, p.dthrPlaVooPv));
 
     QVector<DayLeg> out;
-    QVector<DayLeg> legs = operatingLegs(store, q, withForecast);
+    QVector<DayLeg> legs = operatingLegs(ctx.store(), q, withForecast);
     out.reserve(legs.size());
     for (DayLeg &d : legs) {
         const LegMoment id(d.leg.cdCia, d.leg.nrVoo, d.leg.cdTrecho, d.takeOff);
@@ -142,23 +138,23 @@ QVector<DayLeg> legsWithForecast(PlanStore &store, const DayQuery &q, bool withF
 
 QVector<const DayLeg *> sortedLegs(const QVector<DayLeg> &legs, const DayQuery &q)
 {
-    return sortedRows(legs, q, [](const DayLeg &d) -> const Leg & { return d.leg; });
+    QVector<const DayLeg *> order;
+    order.reserve(legs.size());
+    for (const DayLeg &d : legs)
+        order.append(&d);
+    return sortedRows(std::move(order), q, [](const DayLeg &d) -> const Leg & { return d.leg; });
 }
 
-QVector<PlanRow> plansOfDay(PlanStore &store, const DayQuery &q, bool deliveredOnly)
+// The plans of the query's day in its order, as pointers into the plans the request read.
+QVector<const PlanRow *> sortedPlansOfDay(CallContext &ctx, const DayQuery &q, bool deliveredOnly)
 {
-    QVector<PlanRow> plans = store.plansBetween(q.cdFilial, q.from(), q.to());
-    QVector<PlanRow> out;
-    out.reserve(plans.size());
-    for (PlanRow &p : plans)
+    const QVector<PlanRow> &plans = ctx.reads().plansBetween(q.cdFilial, q.from(), q.to());
+    QVector<const PlanRow *> order;
+    order.reserve(plans.size());
+    for (const PlanRow &p : plans)
         if (onDay(p.leg, p.dthrPlaVooPv, q) && (!deliveredOnly || p.delivered))
-            out.append(std::move(p));
-    return out;
-}
-
-QVector<const PlanRow *> sortedPlans(const QVector<PlanRow> &plans, const DayQuery &q)
-{
-    return sortedRows(plans, q, [](const PlanRow &p) -> const Leg & { return p.leg; });
+            order.append(&p);
+    return sortedRows(std::move(order), q, [](const PlanRow &p) -> const Leg & { return p.leg; });
 }
 } // namespace
 
@@ -184,7 +180,7 @@ PacketJson getVooDisp(CallContext &ctx)
 {
     const DayQuery q = readDayQuery(ctx);
     PacketWriter packet(packets::vooDisp());
-    const QVector<DayLeg> legs = legsWithForecast(ctx.store(), q, false);
+    const QVector<DayLeg> legs = legsWithForecast(ctx, q, false);
     for (const DayLeg *row : sortedLegs(legs, q)) {
         const DayLeg &d = *row;
         const Leg &l = d.leg;
@@ -200,7 +196,7 @@ PacketJson getVooSelec(CallContext &ctx)
 {
     const DayQuery q = readDayQuery(ctx);
     PacketWriter packet(packets::vooSelec());
-    const QVector<DayLeg> legs = legsWithForecast(ctx.store(), q, true);
+    const QVector<DayLeg> legs = legsWithForecast(ctx, q, true);
     for (const DayLeg *row : sortedLegs(legs, q)) {
         const DayLeg &d = *row;
         const Leg &l = d.leg;
@@ -217,8 +213,7 @@ PacketJson getVooProd(CallContext &ctx)
 {
     const DayQuery q = readDayQuery(ctx);
     PacketWriter packet(packets::vooProd());
-    const QVector<PlanRow> plans = plansOfDay(ctx.store(), q, false);
-    for (const PlanRow *row : sortedPlans(plans, q)) {
+    for (const PlanRow *row : sortedPlansOfDay(ctx, q, false)) {
         const PlanRow &p = *row;
         const Leg &l = p.leg;
         for (const QString *v : {&l.sgCia, &l.nrVoo, &l.sgBaseOri, &l.sgBaseDes, &l.cdCia, &l.cdTrecho, &l.idTipVoo})
@@ -234,8 +229,7 @@ PacketJson getVooAtendidos(CallContext &ctx)
 {
     const DayQuery q = readDayQuery(ctx);
     PacketWriter packet(packets::vooAtendidos());
-    const QVector<PlanRow> plans = plansOfDay(ctx.store(), q, true);
-    for (const PlanRow *row : sortedPlans(plans, q)) {
+    for (const PlanRow *row : sortedPlansOfDay(ctx, q, true)) {
         const PlanRow &p = *row;
         const Leg &l = p.leg;
         for (const QString *v :

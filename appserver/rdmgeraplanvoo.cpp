@@ -9,12 +9,19 @@ QVector<RemoteMethod> rdmGeraPlanVooMethods()
         {K::Int, "tipo de data"}, {K::Int, "ordenação"}, {K::Text, "filial"}, {K::Date, "data"}};
     const QVector<ArgDef> plan{
         {K::Text, "filial"}, {K::Text, "companhia"}, {K::Text, "vôo"}, {K::Text, "trecho"}, {K::Date, "data do plano"}};
+    // A method that writes nothing; the others write.
+    const auto reader = [](const QString &name, const QVector<ArgDef> &args,
+                           std::function<MethodAnswer(CallContext &)> run) {
+        RemoteMethod m{name, args, std::move(run)};
+        m.readsOnly = true;
+        return m;
+    };
     QVector<RemoteMethod> methods{
-        {QStringLiteral("GetParamComis"), {{K::Text, "filial"}}, getParamComis},
-        {QStringLiteral("GetVooProd"), flightQuery, getVooProd},
-        {QStringLiteral("GetVooAtendidos"), flightQuery, getVooAtendidos},
-        {QStringLiteral("GetVooDisp"), flightQuery, getVooDisp},
-        {QStringLiteral("GetVooSelec"), flightQuery, getVooSelec},
+        reader(QStringLiteral("GetParamComis"), {{K::Text, "filial"}}, getParamComis),
+        reader(QStringLiteral("GetVooProd"), flightQuery, getVooProd),
+        reader(QStringLiteral("GetVooAtendidos"), flightQuery, getVooAtendidos),
+        reader(QStringLiteral("GetVooDisp"), flightQuery, getVooDisp),
+        reader(QStringLiteral("GetVooSelec"), flightQuery, getVooSelec),
         {QStringLiteral("GeraPrevPax"),
          {{K::Text, "filial"},
           {K::Lines, "lista de vôos"},
@@ -28,9 +35,13 @@ QVector<RemoteMethod> rdmGeraPlanVooMethods()
           {K::Int, "dias"}},
          geraPrevPax},
         {QStringLiteral("LimpaTodaPrevPaxTemp"), {{K::Lines, "lista de vôos"}}, limpaTodaPrevPaxTemp},
-        {QStringLiteral("GetPrevPaxTemp"),
-         {{K::Text, "filial"}, {K::Text, "companhia"}, {K::Text, "vôo"}, {K::Text, "trecho"}, {K::Date, "decolagem"}},
-         getPrevPaxTemp},
+        reader(QStringLiteral("GetPrevPaxTemp"),
+               {{K::Text, "filial"},
+                {K::Text, "companhia"},
+                {K::Text, "vôo"},
+                {K::Text, "trecho"},
+                {K::Date, "decolagem"}},
+               getPrevPaxTemp),
         {QStringLiteral("SetPrevPaxTemp"), {{K::Packet, "delta"}}, setPrevPaxTemp},
         {QStringLiteral("AtualizaPrefEqui"),
          {{K::Text, "filial"},
@@ -40,13 +51,13 @@ QVector<RemoteMethod> rdmGeraPlanVooMethods()
           {K::Text, "reservado"},
           {K::Int, "dias"}},
          atualizaPrefEqui},
-        {QStringLiteral("GetPrevPaxTempZerada"), {{K::Text, "filial"}}, getPrevPaxTempZerada},
+        reader(QStringLiteral("GetPrevPaxTempZerada"), {{K::Text, "filial"}}, getPrevPaxTempZerada),
         {QStringLiteral("SetPrevPaxTempZerada"), {{K::Packet, "delta"}}, setPrevPaxTempZerada},
         {QStringLiteral("GeraPlanoVoo"),
          {{K::Lines, "lista de vôos"}, {K::Text, "filial"}, {K::Text, "operador"}, {K::Bool, "cancelado"}},
          geraPlanoVoo},
-        {QStringLiteral("GetPlanoVoo"), plan, getPlanoVoo},
-        {QStringLiteral("GetPlanoVooClasse"), plan, getPlanoVooClasse},
+        reader(QStringLiteral("GetPlanoVoo"), plan, getPlanoVoo),
+        reader(QStringLiteral("GetPlanoVooClasse"), plan, getPlanoVooClasse),
         {QStringLiteral("AlteraPlanoVoo"), plan + QVector<ArgDef>{{K::Int, "versão"}, {K::Packet, "classes"}},
          alteraPlanoVoo, QStringLiteral("KIV01500")},
         {QStringLiteral("CancelaPlanoVoo"), plan + QVector<ArgDef>{{K::Int, "versão"}}, cancelaPlanoVoo,

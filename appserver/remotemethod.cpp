@@ -54,7 +54,7 @@ QJsonObject CallContext::object(int index) const { return m_params.at(index).toO
 
 void CallContext::requireBranch(const QString &cdFilial)
 {
-    if (!m_store.branchExists(cdFilial))
+    if (!m_reads.branchExists(cdFilial))
         throw MethodFailure(QStringLiteral("Filial %1 não cadastrada.").arg(quoted(cdFilial)));
 }
 

@@ -5,6 +5,7 @@
 #include "appserver/packets.h"
 #include "appserver/planstore.h"
 #include "appserver/requestcontext.h"
+#include "appserver/requestreads.h"
 #include "appserver/sessionstore.h"
 
 #include <QJsonArray>
@@ -48,19 +49,25 @@ struct RemoteMethod {
     std::function<MethodAnswer(CallContext &)> run;
     // The module whose access (ACESSOMODULO) the operator needs for the method.
     QString module = QString();
+    // A method that writes nothing: what it reads once for its request (requestreads.h) the
+    // request's later calls may use. Any other method drops that before it runs.
+    bool readsOnly = false;
 };
 
 // What a method sees of its call.
 class CallContext {
 public:
-    CallContext(const RemoteMethod &method, QJsonArray &params, PlanStore &store, SessionStore &sessions,
-                const SessionInfo &session, const RequestContext &request)
-        : m_method(method), m_params(params), m_store(store), m_sessions(sessions), m_session(session),
+    CallContext(const RemoteMethod &method, QJsonArray &params, PlanStore &store, RequestReads &reads,
+                SessionStore &sessions, const SessionInfo &session, const RequestContext &request)
+        : m_method(method), m_params(params), m_store(store), m_reads(reads), m_sessions(sessions), m_session(session),
           m_request(request)
     {
     }
 
+    // The call's own store: what a writer reads ahead in it is the call's alone.
     PlanStore &store() { return m_store; }
+    // What the request read once for all its calls.
+    RequestReads &reads() { return m_reads; }
     SqlExec &sql() { return m_store.sql(); }
     SessionStore &sessions() { return m_sessions; }
     const SessionInfo &session() const { return m_session; }
@@ -87,6 +94,7 @@ private:
     const RemoteMethod &m_method;
     QJsonArray &m_params;
     PlanStore &m_store;
+    RequestReads &m_reads;
     SessionStore &m_sessions;
     SessionInfo m_session;
     const RequestContext &m_request;

@@ -4,6 +4,7 @@
 #include "framework/protocol/jsonrpc.h"
 
 #include <QJsonDocument>
+#include <chrono>
 #include <cmath>
 
 namespace kiv::appserver {
@@ -83,6 +84,64 @@ bool isJsonValue(const QByteArray &body)
     return e.error == QJsonParseError::NoError && wrapped.array().size() == 1;
 }
 
+// A body as the calls it holds, or the refusal of the whole body.
+struct Calls {
+    QJsonArray calls; // the one call, or the elements of a batch
+    bool batch = false;
+    int refusalCode = 0;
+    QString refusal;
+};
+
+Calls callsOf(const QByteArray &body)
+{
+    Calls out;
+    const auto refuse = [&out](int code, const QString &text) {
+        out.refusalCode = code;
+        out.refusal = text;
+        return out;
+    };
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError && isJsonValue(body))
+        return refuse(rpc::InvalidRequest, QStringLiteral("Uma chamada é um objeto JSON-RPC 2.0, não um valor solto."));
+    if (parseError.error != QJsonParseError::NoError)
+        return refuse(rpc::ParseError,
+                      QStringLiteral("O corpo da chamada não é JSON válido: %1.").arg(parseError.errorString()));
+    if (doc.isObject()) {
+        out.calls.append(doc.object());
+        return out;
+    }
+    out.calls = doc.array();
+    out.batch = true;
+    if (out.calls.isEmpty())
+        return refuse(rpc::InvalidRequest, QStringLiteral("Um lote de chamadas traz ao menos uma chamada."));
+    if (out.calls.size() > RpcEndpoint::kMaxBatchCalls)
+        return refuse(rpc::InvalidRequest,
+                      QStringLiteral("Um lote traz no máximo %1 chamadas; este trouxe %2, e nenhuma foi feita.")
+                          .arg(RpcEndpoint::kMaxBatchCalls)
+                          .arg(out.calls.size()));
+    return out;
+}
+
+// The one answer to a body refused as a whole: nothing of it ran.
+QByteArray refusedBody(const Calls &in, RequestContext &request)
+{
+    request.current().errorCode = in.refusalCode;
+    return rpc::failure(QJsonValue(), in.refusalCode, in.refusal, request.errorData());
+}
+
+// The id of a call, when it has a valid one.
+QJsonValue callId(const QJsonValue &call)
+{
+    const QJsonValue id = call.toObject().value(QLatin1String("id"));
+    return id.isDouble() || id.isString() ? id : QJsonValue();
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 } // namespace
 
 RpcEndpoint::RpcEndpoint(QString objectName, const QVector<RemoteMethod> &methods, Logger log)
@@ -98,36 +157,67 @@ const RemoteMethod *RpcEndpoint::find(const QString &method) const
     return it == m_byName.constEnd() ? nullptr : &m_methods.at(*it);
 }
 
-QByteArray RpcEndpoint::handle(const QByteArray &body, PlanStore &store, SessionStore &sessions,
-                               const SessionInfo &session, RequestContext &request) const
+QByteArray RpcEndpoint::handle(const QByteArray &body, SqlExec &sql, SessionStore &sessions, const SessionInfo &session,
+                               RequestContext &request) const
 {
-    const auto refuse = [&request](const QJsonValue &id, int code, const QString &text) {
-        request.errorCode = code;
+    const Calls in = callsOf(body);
+    if (in.refusalCode != 0)
+        return refusedBody(in, request);
+    RequestReads reads(sql, in.batch);
+    if (!in.batch)
+        return answerCall(in.calls.first(), sql, reads, sessions, session, request);
+    QByteArray out = "[";
+    for (int i = 0; i < in.calls.size(); ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        request.calls.append(CallRecord());
+        if (i > 0)
+            out += ',';
+        out += answerCall(in.calls.at(i), sql, reads, sessions, session, request);
+        request.calls.last().milliseconds = millisecondsSince(start);
+    }
+    out += ']';
+    return out;
+}
+
+QByteArray RpcEndpoint::failEveryCall(const QByteArray &body, RequestContext &request, const QString &text) const
+{
+    const Calls in = callsOf(body);
+    if (in.refusalCode != 0)
+        return refusedBody(in, request);
+    QByteArrayList answers;
+    for (const QJsonValue call : in.calls) {
+        CallRecord record;
+        record.id = callId(call);
+        record.method = call.toObject().value(QLatin1String("method")).toString();
+        record.errorCode = rpc::MethodFailed;
+        request.calls.append(record);
+        answers << rpc::failure(record.id, rpc::MethodFailed, text, request.errorData());
+    }
+    return in.batch ? "[" + answers.join(',') + "]" : answers.first();
+}
+
+QByteArray RpcEndpoint::answerCall(const QJsonValue &value, SqlExec &sql, RequestReads &reads, SessionStore &sessions,
+                                   const SessionInfo &session, RequestContext &request) const
+{
+    CallRecord &record = request.current();
+    const auto refuse = [&request, &record](const QJsonValue &id, int code, const QString &text) {
+        record.errorCode = code;
         return rpc::failure(id, code, text, request.errorData());
     };
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError && isJsonValue(body))
+    if (!value.isObject())
         return refuse(QJsonValue(), rpc::InvalidRequest,
-                      QStringLiteral("Uma chamada é um objeto JSON-RPC 2.0, não um valor solto."));
-    if (parseError.error != QJsonParseError::NoError)
-        return refuse(QJsonValue(), rpc::ParseError,
-                      QStringLiteral("O corpo da chamada não é JSON válido: %1.").arg(parseError.errorString()));
-    if (!doc.isObject())
-        return refuse(QJsonValue(), rpc::InvalidRequest,
-                      QStringLiteral("Uma chamada é um objeto JSON-RPC 2.0; lotes não são aceitos."));
-    const QJsonObject call = doc.object();
-    const QJsonValue id = call.value(QLatin1String("id"));
-    const bool idOk = id.isDouble() || id.isString();
-    if (idOk)
-        request.callId = id;
+                      QStringLiteral("Cada elemento de um lote é uma chamada: um objeto JSON-RPC 2.0."));
+    const QJsonObject call = value.toObject();
+    const QJsonValue id = callId(call);
+    const bool idOk = !id.isNull();
+    record.id = id;
     if (call.value(QLatin1String("jsonrpc")).toString() != QLatin1String("2.0") || !idOk
         || !call.value(QLatin1String("method")).isString())
-        return refuse(idOk ? id : QJsonValue(), rpc::InvalidRequest,
+        return refuse(id, rpc::InvalidRequest,
                       QStringLiteral("Uma chamada leva \"jsonrpc\":\"2.0\", um \"id\" (número ou texto) e o "
                                      "nome do método em \"method\"."));
     const QString methodName = call.value(QLatin1String("method")).toString();
-    request.method = methodName;
+    record.method = methodName;
     const RemoteMethod *method = find(methodName);
     if (!method)
         return refuse(id, rpc::MethodNotFound,
@@ -172,9 +262,12 @@ QByteArray RpcEndpoint::handle(const QByteArray &body, PlanStore &store, Session
     };
     try {
         // The screen is not the only guard: every method asks for the module's access.
-        if (!method->module.isEmpty() && !store.moduleAccess(session.cdOperador, method->module))
+        if (!method->module.isEmpty() && !reads.moduleAccess(session.cdOperador, method->module))
             return failed(rpc::MethodFailed, QStringLiteral("Operador não possui acesso a esta opção."));
-        CallContext ctx(*method, params, store, sessions, session, request);
+        if (!method->readsOnly)
+            reads.dropDayData();
+        PlanStore store(sql);
+        CallContext ctx(*method, params, store, reads, sessions, session, request);
         const MethodAnswer answer = method->run(ctx);
         return answer.isWritten() ? rpc::successWritten(id, answer.json(), params)
                                   : rpc::success(id, answer.value(), params);
