@@ -239,8 +239,37 @@ bool RpcClient::login(const QString &op, const QString &password)
 
 RpcAnswer RpcClient::call(const QString &method, const QJsonArray &params)
 {
-    const QJsonObject call{{"jsonrpc", "2.0"}, {"id", ++m_nextId}, {"method", method}, {"params", params}};
-    return post(QStringLiteral("/Kiv21100.rdmGeraPlanVoo"), QJsonDocument(call).toJson(QJsonDocument::Compact));
+    return post(QStringLiteral("/Kiv21100.rdmGeraPlanVoo"),
+                QJsonDocument(callObject(method, params)).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject RpcClient::callObject(const QString &method, const QJsonArray &params)
+{
+    return QJsonObject{{"jsonrpc", "2.0"}, {"id", ++m_nextId}, {"method", method}, {"params", params}};
+}
+
+BatchAnswer RpcClient::batch(const QJsonArray &calls)
+{
+    const RpcAnswer a =
+        post(QStringLiteral("/Kiv21100.rdmGeraPlanVoo"), QJsonDocument(calls).toJson(QJsonDocument::Compact));
+    BatchAnswer out;
+    out.status = a.status;
+    out.raw = a.raw;
+    const QJsonDocument doc = QJsonDocument::fromJson(a.raw);
+    if (doc.isArray())
+        out.answers = doc.array();
+    else
+        out.whole = a;
+    return out;
+}
+
+RpcAnswer BatchAnswer::at(int index) const
+{
+    RpcAnswer a;
+    a.status = status;
+    a.body = answers.at(index).toObject();
+    a.raw = QJsonDocument(a.body).toJson(QJsonDocument::Compact);
+    return a;
 }
 
 RpcAnswer RpcClient::post(const QString &path, const QByteArray &body, bool withToken)

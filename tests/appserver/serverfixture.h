@@ -119,6 +119,16 @@ struct RpcAnswer {
     }
 };
 
+// The answer to a batch: each call's answer in their order, or the one answer of a batch
+// refused as a whole (then answers is empty and whole holds it).
+struct BatchAnswer {
+    int status = 0;
+    QJsonArray answers;
+    RpcAnswer whole;
+    QByteArray raw;
+    RpcAnswer at(int index) const;
+};
+
 class RpcClient {
 public:
     explicit RpcClient(int port);
@@ -130,6 +140,9 @@ public:
     QString token() const { return m_token; }
 
     RpcAnswer call(const QString &method, const QJsonArray &params);
+    // A call object with the client's next id, to send alone or in a batch.
+    QJsonObject callObject(const QString &method, const QJsonArray &params);
+    BatchAnswer batch(const QJsonArray &calls);
     // Any body to any path, with the session's token.
     RpcAnswer post(const QString &path, const QByteArray &body, bool withToken = true);
     RpcAnswer get(const QString &path);

@@ -4,6 +4,7 @@
 // tells of it all, and the orderly stop of the real program.
 #include "appserver/appserver.h"
 #include "appserver/loginthrottle.h"
+#include "appserver/rpcendpoint.h"
 #include "tests/appserver/serverfixture.h"
 
 #include <QFile>
@@ -51,6 +52,7 @@ public:
     RawClient &operator=(const RawClient &) = delete;
 
     bool connected() const { return m_connected; }
+    int fd() const { return m_fd; }
 
     // False when the server has closed the connection.
     bool send(const QByteArray &bytes)
@@ -547,6 +549,95 @@ private slots:
             for (const char *password : {"demo", "superv", "guess", "nope"})
                 QVERIFY2(!line.contains(QLatin1String(password)), qPrintable(line));
         }
+    }
+
+    void theAccessLogTellsEachCallOfABatch()
+    {
+        RpcClient client(m_fixture->port());
+        QVERIFY(client.login());
+        const BatchAnswer batch = client.batch(
+            {QJsonObject{
+                 {"jsonrpc", "2.0"}, {"id", "lote-1"}, {"method", "GetParamComis"}, {"params", QJsonArray{"01"}}},
+             QJsonObject{{"jsonrpc", "2.0"}, {"id", "lote-2"}, {"method", "GetTudo"}, {"params", QJsonArray{}}}, 7});
+        QCOMPARE(batch.answers.size(), 3);
+        const QString requestId =
+            batch.at(1).body.value("error").toObject().value("data").toObject().value("requestId").toString();
+        QVERIFY(!requestId.isEmpty());
+        QJsonArray tooMany;
+        for (int i = 0; i <= kiv::appserver::RpcEndpoint::kMaxBatchCalls; ++i)
+            tooMany.append(client.callObject("GetParamComis", {"01"}));
+        const BatchAnswer refused = client.batch(tooMany);
+        QCOMPARE(refused.whole.code(), -32600);
+        const QString refusedId =
+            refused.whole.body.value("error").toObject().value("data").toObject().value("requestId").toString();
+
+        // one line per call, in the batch's order, under the one request id; the batch refused
+        // whole ran nothing and has one line
+        const auto linesOf = [](const QString &request) {
+            QStringList out;
+            const QRegularExpression line(
+                QStringLiteral("^kiv.appserver.access: client=127\\.0\\.0\\.1 operator=DEMO "
+                               "http=\"POST /Kiv21100\\.rdmGeraPlanVoo\" (method=\\S+ id=\\S+) request=%1 "
+                               "status=200 (outcome=\\S+) ms=\\d+\\.\\d\\d$")
+                    .arg(QRegularExpression::escape(request)));
+            for (const QString &l : caughtLines())
+                if (const QRegularExpressionMatch m = line.match(l); m.hasMatch())
+                    out << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+            return out;
+        };
+        QCOMPARE(linesOf(requestId),
+                 QStringList({"method=GetParamComis id=lote-1 outcome=ok",
+                              "method=GetTudo id=lote-2 outcome=error-32601", "method=- id=- outcome=error-32600"}));
+        QCOMPARE(linesOf(refusedId), QStringList({"method=- id=- outcome=error-32600"}));
+    }
+
+    void maximalBatchesHoldOneWorker()
+    {
+        // A client that pipelines the largest batches on one connection and reads nothing
+        // back: it holds one worker of two, and another client's calls are answered meanwhile.
+        auto server = serverWith([](kiv::appserver::ServerConfig &) {});
+        RpcClient hostileSession(server->port());
+        QVERIFY(hostileSession.login());
+        QJsonArray calls;
+        for (int i = 0; i < kiv::appserver::RpcEndpoint::kMaxBatchCalls; ++i)
+            calls.append(hostileSession.callObject(i % 2 ? "GetVooDisp" : "GetVooProd",
+                                                   {1, 1, "01", wire(fixtureDay().startOfDay())}));
+        const QByteArray body = QJsonDocument(calls).toJson(QJsonDocument::Compact);
+        const QByteArray request =
+            "POST /Kiv21100.rdmGeraPlanVoo HTTP/1.1\r\nAuthorization: Bearer " + hostileSession.token().toLatin1()
+            + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+            + body;
+        constexpr int kBatches = 200;
+        RawClient hostile(server->port());
+        QVERIFY(hostile.connected());
+        std::thread sender([&] {
+            for (int i = 0; i < kBatches && hostile.send(request); ++i) {
+            }
+        });
+        const auto stop = qScopeGuard([&] {
+            ::shutdown(hostile.fd(), SHUT_RDWR);
+            sender.join();
+        });
+        std::this_thread::sleep_for(300ms);
+        RpcClient honest(server->port());
+        QVERIFY(honest.login());
+        for (int i = 0; i < 20; ++i) {
+            const BatchAnswer refresh =
+                honest.batch({honest.callObject("GetParamComis", {"01"}),
+                              honest.callObject("GetVooDisp", {0, 0, "01", wire(fixtureDay().startOfDay())})});
+            QCOMPARE(refresh.status, 200);
+            QCOMPARE(refresh.answers.size(), 2);
+            QVERIFY2(refresh.at(1).ok(), refresh.raw.constData());
+        }
+        // the hostile client's answers were held for it, each a whole batch's
+        const QByteArray first = hostile.readAnswer(10s);
+        QCOMPARE(statusOf(first), 200);
+        const qsizetype bodyAt = first.indexOf("\r\n\r\n") + 4;
+        const QRegularExpressionMatch length =
+            QRegularExpression(QStringLiteral("Content-Length: (\\d+)")).match(QString::fromLatin1(first.left(bodyAt)));
+        QVERIFY(length.hasMatch());
+        QCOMPARE(QJsonDocument::fromJson(first.mid(bodyAt, length.captured(1).toLongLong())).array().size(),
+                 kiv::appserver::RpcEndpoint::kMaxBatchCalls);
     }
 
     void aGenerationIsLoggedWithItsCount()

@@ -331,6 +331,85 @@ private slots:
         QCOMPARE(client().call("GetVooDisp", dayArgs(0, 0)).data()["rows"].toArray().size(), 3);
     }
 
+    // --- a refresh in one batch ------------------------------------------------------------
+
+    void aBatchAnswersAsItsCallsAlone_data()
+    {
+        QTest::addColumn<int>("dateType");
+        QTest::addColumn<int>("ordering");
+        QTest::addColumn<QDate>("day");
+        QTest::newRow("by take-off, by airline") << 0 << 0 << fixtureDay();
+        QTest::newRow("by production, by time: next morning's legs") << 1 << 1 << fixtureDay();
+        QTest::newRow("the day before by production") << 1 << 0 << fixtureDay().addDays(-1);
+        QTest::newRow("a day without legs") << 0 << 0 << QDate(2003, 12, 31);
+    }
+
+    void aBatchAnswersAsItsCallsAlone()
+    {
+        QFETCH(int, dateType);
+        QFETCH(int, ordering);
+        QFETCH(QDate, day);
+        // on the fixture's day every list has rows: a forecast selects AB 1234, the plans and
+        // the delivery are the fixture's
+        QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()), "1").ok());
+        const QJsonArray args = dayArgs(dateType, ordering, day);
+        QJsonArray calls{client().callObject("GetParamComis", {"01"})};
+        for (const char *method : {"GetVooProd", "GetVooAtendidos", "GetVooDisp", "GetVooSelec"})
+            calls.append(client().callObject(QString::fromLatin1(method), args));
+        const BatchAnswer batch = client().batch(calls);
+        QCOMPARE(batch.answers.size(), calls.size());
+        for (int i = 0; i < calls.size(); ++i) {
+            const RpcAnswer alone = client().post(QStringLiteral("/Kiv21100.rdmGeraPlanVoo"),
+                                                  QJsonDocument(calls.at(i).toObject()).toJson(QJsonDocument::Compact));
+            QVERIFY2(alone.ok(), alone.raw.constData());
+            QCOMPARE(batch.at(i).body, alone.body);
+        }
+    }
+
+    void aWriterInABatchIsSeenByTheCallsAfterIt()
+    {
+        // the lists read before a writer, and again after it, in one request
+        const QJsonArray day = dayArgs(0, 0);
+        const QString forecast = forecastLine("0001", "1234", "01", ab1234());
+        const QJsonArray calls{
+            client().callObject("GetVooDisp", day),
+            client().callObject("GetVooSelec", day),
+            client().callObject("GetVooProd", day),
+            client().callObject("GeraPrevPax", {"01", forecast, "1", "", "", wire(QDateTime(fixtureDay(), QTime(5, 0))),
+                                                "", "9", "P", 0}),
+            client().callObject("GetVooDisp", day),
+            client().callObject("GetVooSelec", day),
+            client().callObject("GeraPlanoVoo",
+                                {branchLine("01", "0001", "1234", "01", ab1234()), "01", "DEMO", false}),
+            client().callObject("GetVooSelec", day),
+            client().callObject("GetVooProd", day),
+            client().callObject("GetVooAtendidos", day),
+        };
+        const BatchAnswer batch = client().batch(calls);
+        QCOMPARE(batch.answers.size(), calls.size());
+        const auto legs = [&](int index, const char *dateField) {
+            const RpcAnswer a = batch.at(index);
+            QStringList out;
+            if (!a.ok())
+                return QStringList{a.raw};
+            for (const QVariantMap &r : packetRows(a.data()))
+                out << legOf(r, dateField);
+            return out;
+        };
+        const QString leg = QStringLiteral("AB 1234/01 2004-03-05T06:45:00");
+        QVERIFY(legs(0, "DTDECOLVOO").contains(leg));
+        QCOMPARE(legs(1, "DTDECOLVOO"), QStringList());
+        QVERIFY(!legs(2, "DTHRPLAVOOPV").contains(leg));
+        QVERIFY2(batch.at(3).ok(), batch.at(3).raw.constData());
+        QVERIFY(!legs(4, "DTDECOLVOO").contains(leg));
+        QCOMPARE(legs(5, "DTDECOLVOO"), QStringList{leg});
+        QVERIFY2(batch.at(6).ok(), batch.at(6).raw.constData());
+        QCOMPARE(legs(7, "DTDECOLVOO"), QStringList());
+        QCOMPARE(legs(8, "DTHRPLAVOOPV"),
+                 QStringList({"AB 100/01 2004-03-05T14:05:00", leg, "CD 99/01 2004-03-05T01:30:00"}));
+        QCOMPARE(legs(9, "DTHRPLAVOOPV"), QStringList{"AB 100/01 2004-03-05T14:05:00"});
+    }
+
     void badDayArguments_data()
     {
         QTest::addColumn<QJsonArray>("params");

@@ -6,6 +6,7 @@
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 #include <httplib.h>
 
@@ -154,8 +155,6 @@ private slots:
         QTest::newRow("not json") << QByteArray("{\"jsonrpc\":") << -32700;
         QTest::newRow("a JSON string, not a call") << QByteArray("\"GetParamComis\"") << -32600;
         QTest::newRow("a JSON number, not a call") << QByteArray("42") << -32600;
-        QTest::newRow("batch") << QByteArray(R"([{"jsonrpc":"2.0","id":1,"method":"GetParamComis","params":["01"]}])")
-                               << -32600;
         QTest::newRow("no version") << QByteArray(R"({"id":1,"method":"GetParamComis","params":["01"]})") << -32600;
         QTest::newRow("no id") << QByteArray(R"({"jsonrpc":"2.0","method":"GetParamComis","params":["01"]})") << -32600;
         QTest::newRow("method not a text")
@@ -205,6 +204,110 @@ private slots:
         const QString requestId =
             a.body.value("error").toObject().value("data").toObject().value("requestId").toString();
         QVERIFY2(!requestId.isEmpty(), a.raw.constData());
+    }
+
+    void batchShapes_data()
+    {
+        // expected: each element's answer as "<id>:<ok or error code>", or "whole:<code>" for
+        // the one answer of a batch refused as a whole
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        const auto call = [](const QByteArray &id, const QByteArray &method, const QByteArray &params) {
+            return QByteArray(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":")" + method + R"(","params":)" + params
+                              + "}");
+        };
+        const QByteArray day = R"([0,0,"01","2004-03-05T00:00:00"])";
+        const QByteArray param = call("1", "GetParamComis", R"(["01"])");
+        const auto repeated = [&](int count) {
+            QByteArrayList calls;
+            QStringList answers;
+            for (int i = 1; i <= count; ++i) {
+                calls << call(QByteArray::number(i), "GetVooDisp", day);
+                answers << QStringLiteral("%1:ok").arg(i);
+            }
+            return std::make_pair("[" + calls.join(',') + "]", answers.join(' '));
+        };
+        QTest::newRow("one call") << "[" + param + "]"
+                                  << "1:ok";
+        QTest::newRow("a refresh") << "[" + call("1", "GetParamComis", R"(["01"])") + "," + call("2", "GetVooProd", day)
+                                          + "," + call("3", "GetVooAtendidos", day) + "," + call("4", "GetVooDisp", day)
+                                          + "," + call("5", "GetVooSelec", day) + "]"
+                                   << "1:ok 2:ok 3:ok 4:ok 5:ok";
+        QTest::newRow("valid and invalid calls mixed")
+            << "[" + call(R"("a")", "GetParamComis", R"(["01"])") + "," + call("2", "GetTudo", "[]") + ","
+                   + R"({"id":3,"method":"GetParamComis","params":["01"]})" + ","
+                   + call("4", "GetVooDisp", R"([0,0,"01"])") + "," + call("5", "GetParamComis", R"(["99"])") + ","
+                   + call("6", "GetVooDisp", R"([0,0,"01","2004-02-30T00:00:00"])") + ","
+                   + call("7", "GetParamComis", R"(["01"])") + "]"
+            << "a:ok 2:-32601 3:-32600 4:-32602 5:-32000 6:-32000 7:ok";
+        QTest::newRow("elements that are not calls")
+            << "[1,\"GetParamComis\",null,true," + call("5", "GetParamComis", R"(["01"])") + "]"
+            << "null:-32600 null:-32600 null:-32600 null:-32600 5:ok";
+        QTest::newRow("a batch inside a batch") << "[[" + param + "]," + call("2", "GetParamComis", R"(["01"])") + "]"
+                                                << "null:-32600 2:ok";
+        QTest::newRow("calls without a usable id")
+            << QByteArray(R"([{"jsonrpc":"2.0","method":"GetParamComis","params":["01"]},)"
+                          R"({"jsonrpc":"2.0","id":null,"method":"GetParamComis","params":["01"]},)"
+                          R"({"jsonrpc":"2.0","id":{},"method":"GetParamComis","params":["01"]},)"
+                          R"({"jsonrpc":"2.0","id":[1],"method":"GetParamComis","params":["01"]},)")
+                   + call("5", "GetParamComis", R"(["01"])") + "]"
+            << "null:-32600 null:-32600 null:-32600 null:-32600 5:ok";
+        QTest::newRow("the same id twice") << "[" + param + "," + param + "]"
+                                           << "1:ok 1:ok";
+        QTest::newRow("as many calls as a batch may hold") << repeated(16).first << repeated(16).second;
+        QTest::newRow("one call too many") << repeated(17).first << "whole:-32600";
+        QTest::newRow("empty") << QByteArray("[]") << "whole:-32600";
+        QTest::newRow("not JSON") << QByteArray(R"([{"jsonrpc":"2.0",)") << "whole:-32700";
+    }
+
+    void batchShapes()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        RpcClient client(m_fixture->port());
+        QVERIFY(client.login());
+        const RpcAnswer a = client.post(QStringLiteral("/Kiv21100.rdmGeraPlanVoo"), body);
+        QCOMPARE(a.status, 200);
+        const QJsonDocument doc = QJsonDocument::fromJson(a.raw);
+        const QJsonArray calls = QJsonDocument::fromJson(body).array();
+        const QJsonArray answers = doc.isArray() ? doc.array() : QJsonArray{doc.object()};
+        QStringList got;
+        QSet<QString> requestIds;
+        for (const QJsonValue answer : answers) {
+            const QJsonObject o = answer.toObject();
+            QCOMPARE(o.value("jsonrpc").toString(), QStringLiteral("2.0"));
+            const QJsonObject error = o.value("error").toObject();
+            if (!error.isEmpty())
+                requestIds << error.value("data").toObject().value("requestId").toString();
+            const QJsonValue id = o.value("id");
+            const QString idText = id.isString()   ? id.toString()
+                                   : id.isDouble() ? QString::number(id.toInt())
+                                                   : QStringLiteral("null");
+            got << (doc.isArray() ? idText : QStringLiteral("whole"))
+                       + (o.contains("result") ? QStringLiteral(":ok")
+                                               : QStringLiteral(":%1").arg(error["code"].toInt()));
+        }
+        QCOMPARE(got.join(' '), expected);
+        // every failure names the one request
+        QVERIFY(requestIds.size() <= 1 && !requestIds.contains(QString()));
+        // each call answers as it does alone, its failure text included
+        if (!doc.isArray())
+            return;
+        for (int i = 0; i < calls.size(); ++i) {
+            if (!calls.at(i).isObject())
+                continue;
+            const RpcAnswer alone = client.post(QStringLiteral("/Kiv21100.rdmGeraPlanVoo"),
+                                                QJsonDocument(calls.at(i).toObject()).toJson(QJsonDocument::Compact));
+            QJsonObject inBatch = answers.at(i).toObject();
+            QJsonObject single = alone.body;
+            for (QJsonObject *o : {&inBatch, &single}) {
+                QJsonObject error = o->value("error").toObject();
+                error.remove("data");
+                if (!error.isEmpty())
+                    o->insert("error", error);
+            }
+            QCOMPARE(inBatch, single);
+        }
     }
 
     void answerCarriesTheCallsId()
