@@ -28,10 +28,15 @@ public:
         return !m_token.isEmpty();
     }
 
+    QJsonObject callObject(const QString &method, const QJsonArray &params)
+    {
+        return QJsonObject{{"jsonrpc", "2.0"}, {"id", ++m_id}, {"method", method}, {"params", params}};
+    }
+
     // True when the call answered a result.
     bool call(const QString &method, const QJsonArray &params)
     {
-        const QJsonObject body{{"jsonrpc", "2.0"}, {"id", ++m_id}, {"method", method}, {"params", params}};
+        const QJsonObject body = callObject(method, params);
         const httplib::Headers headers{{"Authorization", "Bearer " + m_token.toStdString()}};
         for (int attempt = 0; attempt < 2; ++attempt) {
             auto res =
@@ -58,6 +63,34 @@ public:
         const QJsonArray dayArgs{0, 0, branch, day.startOfDay().toString("yyyy-MM-ddTHH:mm:ss")};
         return call("GetParamComis", {branch}) && call("GetVooProd", dayArgs) && call("GetVooAtendidos", dayArgs)
                && call("GetVooDisp", dayArgs) && call("GetVooSelec", dayArgs);
+    }
+
+    // The same five calls in one request, a batch, as the screen sends them: true when every
+    // call answered a result.
+    bool refreshInOneBatch(const QString &branch, const QDate &day)
+    {
+        const QJsonArray dayArgs{0, 0, branch, day.startOfDay().toString("yyyy-MM-ddTHH:mm:ss")};
+        QJsonArray calls{callObject("GetParamComis", {branch})};
+        for (const char *method : {"GetVooProd", "GetVooAtendidos", "GetVooDisp", "GetVooSelec"})
+            calls.append(callObject(QString::fromLatin1(method), dayArgs));
+        const std::string body = QJsonDocument(calls).toJson(QJsonDocument::Compact).toStdString();
+        const httplib::Headers headers{{"Authorization", "Bearer " + m_token.toStdString()}};
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto res = m_http.Post("/Kiv21100.rdmGeraPlanVoo", headers, body, "application/json");
+            if (!res)
+                continue;
+            m_lastBody = QByteArray::fromStdString(res->body);
+            return res->status == 200 && answersResults(m_lastBody, int(calls.size()));
+        }
+        return false;
+    }
+
+    // Whether a batch's answer holds `count` results, from the heads of its answers only (a
+    // failure's head, {"error":, cannot occur inside a text of the data, whose quotes are escaped).
+    static bool answersResults(const QByteArray &body, int count)
+    {
+        return body.startsWith("[{\"id\":") && body.count(",\"jsonrpc\":\"2.0\",\"result\":") == count
+               && !body.contains("{\"error\":");
     }
 
     // Whether an answer of the server is a result, read from its head only: the server writes

@@ -1,14 +1,14 @@
 // kiv-bench server [--legs N] [--clients C] [--seconds S] [--think MS] [--workers W]
-// [--write-rounds R] [--write-legs LIST] [--phases LIST]: the
+// [--write-rounds R] [--write-legs LIST] [--refresh-as LIST] [--phases LIST]: the
 // application server on loopback over a day of N legs (default 1,000).
 //  - Refused logins of a known and of unknown operator codes, against each other.
 //  - Refresh throughput (the screen's five calls GetParamComis, GetVooProd, GetVooAtendidos,
-//    GetVooDisp, GetVooSelec), after an unprinted phase that gives every worker of the server
-//    its connection and statements: one client, then C concurrent clients (default 16), each
-//    phase on connections of its own that are closed before the next one starts; the same
-//    with a pause of MS milliseconds (default 100) between a client's refreshes. Each phase
-//    prints refreshes per second, the ratio to one client, the refresh time (median, 99th
-//    percentile, slowest) and the cores the server used.
+//    GetVooDisp, GetVooSelec, in one batch as the screen sends them; --refresh-as calls sends
+//    them one by one, batch,calls both and their ratios), after an unprinted phase that gives every worker of the
+//    server its connection and statements: one client, then C concurrent clients (default 16), each phase on
+//    connections of its own that are closed before the next one starts; the same with a pause of MS milliseconds
+//    (default 100) between a client's refreshes. Each phase prints refreshes per second, the ratio to one client, the
+//    refresh time (median, 99th percentile, slowest) and the cores the server used.
 //  - The writes GeraPrevPax and GeraPlanoVoo for each size of LIST (default 100 and 1,000 legs),
 //    R rounds (default 15; half as many of more than 100 legs), against inserting the same rows
 //    with prepared multi-row inserts in one transaction on the engine: the call's time, the
@@ -163,8 +163,15 @@ void fillDatabase(const QString &file, int legs)
     refreshStatistics(*db);
 }
 
+// How a client sends a refresh: the five calls in one batch, as the screen does, or one by one.
+enum class RefreshForm { Batch, Calls };
+
 // The five calls of one refresh of the screen.
-bool refresh(Client &c) { return c.refresh(QStringLiteral("0001"), kDay); }
+bool refresh(Client &c, RefreshForm form = RefreshForm::Batch)
+{
+    return form == RefreshForm::Batch ? c.refreshInOneBatch(QStringLiteral("0001"), kDay)
+                                      : c.refresh(QStringLiteral("0001"), kDay);
+}
 
 // The free legs from..from+count (neither planned nor selected), as the screen lists them,
 // taking off on kDay + days.
@@ -244,14 +251,15 @@ struct PhaseResult {
 
 // `clients` clients, each on its own connection and session, refreshing for `seconds` with a
 // pause of thinkMs between refreshes. The connections close when the phase ends.
-PhaseResult runPhase(ServerProcess &server, int clients, double seconds, int thinkMs)
+PhaseResult runPhase(ServerProcess &server, int clients, double seconds, int thinkMs,
+                     RefreshForm form = RefreshForm::Batch)
 {
     std::vector<std::unique_ptr<Client>> many;
     for (int i = 0; i < clients; ++i) {
         many.push_back(std::make_unique<Client>(server.port()));
         if (!many.back()->login())
             throw kiv::Error(QStringLiteral("a client could not log in"));
-        refresh(*many.back()); // its connection and the worker's statements warm
+        refresh(*many.back(), form); // its connection and the worker's statements warm
     }
     std::atomic<bool> go{false}, failed{false};
     std::vector<int> done(size_t(clients), 0);
@@ -268,7 +276,7 @@ PhaseResult runPhase(ServerProcess &server, int clients, double seconds, int thi
             while (own.elapsed() < budgetMs) {
                 QElapsedTimer one;
                 one.start();
-                if (!refresh(*many[size_t(i)])) {
+                if (!refresh(*many[size_t(i)], form)) {
                     failed = true;
                     return;
                 }
@@ -663,6 +671,10 @@ KIV_BENCH_OPTIONS(server, "The application server under concurrent clients: refr
     cl.add(QStringLiteral("write-legs"),
            QStringLiteral("Listed legs of the writes, separated by commas (at most 1,000)."), QStringLiteral("LIST"),
            QStringLiteral("100,1000"));
+    cl.add(QStringLiteral("refresh-as"),
+           QStringLiteral("How the clients send a refresh, separated by commas: batch (one request, as the screen), "
+                          "calls (five requests); both compares them."),
+           QStringLiteral("LIST"), QStringLiteral("batch"));
     cl.add(QStringLiteral("phases"),
            QStringLiteral("The parts to run, separated by commas: logins, refresh, generation, writes."),
            QStringLiteral("LIST"), QStringLiteral("logins,refresh,generation,writes"));
@@ -689,6 +701,15 @@ KIV_BENCH(server)
             return 2;
         }
 
+    std::vector<RefreshForm> refreshForms;
+    for (const QString &form : args.value(QStringLiteral("refresh-as")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (form != QLatin1String("batch") && form != QLatin1String("calls")) {
+            out << "server: --refresh-as takes batch and calls, not " << form << '\n';
+            return 2;
+        }
+        refreshForms.push_back(form == QLatin1String("batch") ? RefreshForm::Batch : RefreshForm::Calls);
+    }
+
     try {
         QTemporaryDir dir;
         const QString target = args.value(QStringLiteral("db"));
@@ -707,17 +728,36 @@ KIV_BENCH(server)
                 // calls (on a database server, a login and a dozen compilations): a short
                 // unprinted phase at least as wide as the pool, so that the phases measure the
                 // steady state.
-                runPhase(server, std::max(clients, workers > 0 ? workers : QThread::idealThreadCount()) + 1, 1.0, 0);
-                out << QStringLiteral("refresh phases of %1 s:\n").arg(seconds);
-                const PhaseResult one = runPhase(server, 1, seconds, 0);
-                printPhase(out, QStringLiteral("1 client"), one, one);
-                printPhase(out, QStringLiteral("%1 clients").arg(clients), runPhase(server, clients, seconds, 0), one);
-                if (thinkMs > 0) {
-                    const PhaseResult oneThinking = runPhase(server, 1, seconds, thinkMs);
-                    const QString pause = QStringLiteral(", %1 ms pause").arg(thinkMs);
-                    printPhase(out, QStringLiteral("1 client") + pause, oneThinking, oneThinking);
-                    printPhase(out, QStringLiteral("%1 clients").arg(clients) + pause,
-                               runPhase(server, clients, seconds, thinkMs), oneThinking);
+                const int warmClients = std::max(clients, workers > 0 ? workers : QThread::idealThreadCount()) + 1;
+                std::vector<std::vector<PhaseResult>> byForm;
+                for (const RefreshForm form : refreshForms) {
+                    runPhase(server, warmClients, 1.0, 0, form);
+                    out << QStringLiteral("refresh phases of %1 s, %2:\n")
+                               .arg(seconds)
+                               .arg(form == RefreshForm::Batch ? QStringLiteral("the five calls in one batch")
+                                                               : QStringLiteral("the five calls one by one"));
+                    std::vector<PhaseResult> results;
+                    const PhaseResult one = runPhase(server, 1, seconds, 0, form);
+                    printPhase(out, QStringLiteral("1 client"), one, one);
+                    results.push_back(one);
+                    results.push_back(runPhase(server, clients, seconds, 0, form));
+                    printPhase(out, QStringLiteral("%1 clients").arg(clients), results.back(), one);
+                    if (thinkMs > 0) {
+                        const PhaseResult oneThinking = runPhase(server, 1, seconds, thinkMs, form);
+                        const QString pause = QStringLiteral(", %1 ms pause").arg(thinkMs);
+                        printPhase(out, QStringLiteral("1 client") + pause, oneThinking, oneThinking);
+                        results.push_back(oneThinking);
+                        results.push_back(runPhase(server, clients, seconds, thinkMs, form));
+                        printPhase(out, QStringLiteral("%1 clients").arg(clients) + pause, results.back(), oneThinking);
+                    }
+                    byForm.push_back(results);
+                }
+                if (byForm.size() == 2) {
+                    out << "refreshes/s of the batch against the calls one by one:";
+                    for (size_t i = 0; i < byForm[0].size(); ++i)
+                        out << ' '
+                            << kivbench::ratioText(byForm[0][i].refreshesPerSecond, byForm[1][i].refreshesPerSecond);
+                    out << " (the phases in their order)\n";
                 }
             }
             if (phases.contains("generation")) {

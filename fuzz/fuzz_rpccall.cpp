@@ -4,16 +4,19 @@
 // the body after it; "{session}" in the header stands for the token of a session opened at
 // start, so the calls run with a session and without one, and reach every method's arguments.
 //
-// A fault is an answer the protocol does not have (not 200 with a JSON-RPC answer, nor 401),
+// A fault is an answer the protocol does not have (not 200 with a JSON-RPC answer, nor 401; a
+// batch not answered by an array of one answer per call),
 // a fault of the server itself (-32603), a statement the database refused, or a valid session
 // refused.
 #include "appserver/appserver.h"
 #include "appserver/httpfront.h"
+#include "appserver/rpcendpoint.h"
 #include "framework/database/dmdbgeral.h"
 #include "framework/protocol/jsonrpc.h"
 #include "schema/seed/seeder.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -129,7 +132,17 @@ bool databaseFailed()
     return false;
 }
 
-void checkAnswer(const HttpResponse &res, const std::string &authorization)
+void checkOneAnswer(const QJsonObject &answer, const HttpResponse &res)
+{
+    if (answer.value(QLatin1String("jsonrpc")).toString() != QLatin1String("2.0")
+        || answer.contains(QLatin1String("result")) == answer.contains(QLatin1String("error")))
+        fault("not a JSON-RPC answer", res);
+    const int code = answer.value(QLatin1String("error")).toObject().value(QLatin1String("code")).toInt();
+    if (code == kiv::rpc::InternalError)
+        fault("a fault of the server itself", res);
+}
+
+void checkAnswer(const HttpResponse &res, const std::string &authorization, const std::string &body)
 {
     if (res.status == 401) {
         if (authorization == "Bearer " + g_server->token)
@@ -138,13 +151,19 @@ void checkAnswer(const HttpResponse &res, const std::string &authorization)
     }
     if (res.status != 200)
         fault("an answer outside the protocol", res);
-    const QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(res.body)).object();
-    if (answer.value(QLatin1String("jsonrpc")).toString() != QLatin1String("2.0")
-        || answer.contains(QLatin1String("result")) == answer.contains(QLatin1String("error")))
-        fault("not a JSON-RPC answer", res);
-    const int code = answer.value(QLatin1String("error")).toObject().value(QLatin1String("code")).toInt();
-    if (code == kiv::rpc::InternalError)
-        fault("a fault of the server itself", res);
+    const QJsonDocument answer = QJsonDocument::fromJson(QByteArray::fromStdString(res.body));
+    // A batch the server takes is answered by as many answers, in an array; anything else by
+    // one answer.
+    const QJsonDocument sent = QJsonDocument::fromJson(QByteArray::fromStdString(body));
+    const qsizetype calls = sent.isArray() ? sent.array().size() : 0;
+    const bool taken = calls >= 1 && calls <= kiv::appserver::RpcEndpoint::kMaxBatchCalls;
+    if (answer.isArray() != taken || (taken && answer.array().size() != calls))
+        fault("a batch answered by another count of answers", res);
+    if (answer.isArray())
+        for (const QJsonValue one : answer.array())
+            checkOneAnswer(one.toObject(), res);
+    else
+        checkOneAnswer(answer.object(), res);
     if (databaseFailed())
         fault("the database refused a statement", res);
 }
@@ -167,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (std::size_t at = authorization.find(kSessionMark); at != std::string::npos;
          at = authorization.find(kSessionMark, at + g_server->token.size()))
         authorization.replace(at, kSessionMark.size(), g_server->token);
-    std::string body = newline ? std::string(newline + 1, size - headLength - 1) : std::string();
-    checkAnswer(post(objectPath(), authorization, std::move(body)), authorization);
+    const std::string body = newline ? std::string(newline + 1, size - headLength - 1) : std::string();
+    checkAnswer(post(objectPath(), authorization, body), authorization, body);
     return 0;
 }
