@@ -1,6 +1,7 @@
 #include "appserver/workerdatabase.h"
 #include "appserver/failure.h"
 #include "appserver/planstore.h"
+#include "appserver/walcheckpointer.h"
 #include "framework/core/kiverror.h"
 
 #include <QAtomicInteger>
@@ -282,6 +283,12 @@ SqlExec &WorkerDatabase::forThread(const DbTarget &target, quint64 serverId)
             throw MethodFailure(problem);
         const QString name = QStringLiteral("kiv-appserver-%1").arg(g_connectionNumber.fetchAndAddRelaxed(1) + 1);
         c.db = TDMDBGeral::open(target, name);
+        if (sqlite3 *handle = sqliteHandle(*c.db)) {
+            checkpointInBackground(handle, target.database);
+            // Room for the dirty pages of a list of a thousand legs: in the engine's 2 MiB they
+            // spill to the log before the commit.
+            sqlite3_exec(handle, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
+        }
         c.sql = std::make_unique<SqlExec>(c.db.get());
         c.serverId = serverId;
         c.failuresSeen = failures;

@@ -443,6 +443,11 @@ QString insertText(const DayRows &t, int rows)
 double sqliteBareInserts(kiv::TDMDBGeral &db, const QList<DayRows> &tables)
 {
     sqlite3 *handle = *static_cast<sqlite3 *const *>(db.database().driver()->handle().constData());
+    // The server copies the log back into the file on a thread of its own, for every commit
+    // made on the file: these commits leave it to that thread too, as the server's calls do,
+    // with the page cache of the server's connections.
+    sqlite3_wal_autocheckpoint(handle, 0);
+    sqlite3_exec(handle, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
     struct Value {
         int type; // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT or SQLITE_TEXT
         qint64 integer = 0;

@@ -3,6 +3,7 @@
 // Firebird and PostgreSQL when configured.
 #include "tests/appserver/serverfixture.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -440,6 +441,41 @@ private slots:
             }
         }
         qInfo("%s: %d lists generated, %d refused", qPrintable(m_engine), winners, losers);
+    }
+
+    // SQLite: the server's writers leave their log to a thread of the server, which copies it
+    // back into the file once it passes its threshold; the log then starts again from its
+    // beginning, instead of growing with every call. Only the server writes meanwhile.
+    void theLogIsCopiedBackWhileTheServerWrites()
+    {
+        if (m_fx->db().dialect() != kiv::Dialect::SQLite)
+            QSKIP("the log is SQLite's");
+        RpcClient writer(m_fx->port());
+        QVERIFY(writer.login());
+        // The log's frame count, from the index SQLite keeps next to the file (its first header:
+        // mxFrame at byte 16, in the machine's byte order).
+        QFile index(m_fx->db().target().database + QStringLiteral("-shm"));
+        auto logFrames = [&] {
+            if (!index.isOpen() && !index.open(QIODevice::ReadOnly))
+                return quint32(0);
+            index.seek(0);
+            const QByteArray header = index.read(20);
+            quint32 frames = 0;
+            if (header.size() == 20)
+                memcpy(&frames, header.constData() + 16, sizeof frames);
+            return frames;
+        };
+        quint32 most = 0;
+        bool restarted = false;
+        // A day of forecasts for the fixture's legs is some ten pages of log: a few thousand
+        // pages in all, several times the threshold of a thousand.
+        for (int day = 1; day <= 400 && !restarted; ++day) {
+            QVERIFY(forecast(writer, list(fixtureDay().addDays(day), 0, kLegs, false)).ok());
+            const quint32 frames = logFrames();
+            restarted = frames < most;
+            most = std::max(most, frames);
+        }
+        QVERIFY2(restarted, qPrintable(QStringLiteral("the log grew to %1 frames and never started again").arg(most)));
     }
 
     void aWorkerReconnectsWhenItsConnectionIsLost()
