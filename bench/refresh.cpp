@@ -125,6 +125,15 @@ public:
             return kiv::rpc::parseAnswer(*held);
         return m_http->call(object, method, params);
     }
+    kiv::rpc::BatchAnswer callBatch(const QString &object, const QList<kiv::rpc::Call> &calls) override
+    {
+        if (heldAnswers().isEmpty())
+            return m_http->callBatch(object, calls);
+        kiv::rpc::BatchAnswer answer;
+        for (const kiv::rpc::Call &c : calls)
+            answer.results << kiv::rpc::parseAnswer(heldAnswers().value(c.method));
+        return answer;
+    }
 
 private:
     std::unique_ptr<kiv::IRemoteTransport> m_http;

@@ -63,16 +63,66 @@ public:
 
     RemoteResult call(const QString &object, const QString &method, const QJsonArray &params) override
     {
+        const Exchange x = post(object, rpc::request(++m_nextId, method, params));
+        if (!x.answered)
+            return x.failed;
+        if (x.response->status != 200)
+            return statusFailure(x);
+        return rpc::parseAnswer(x.body());
+    }
+
+    rpc::BatchAnswer callBatch(const QString &object, const QList<rpc::Call> &calls) override
+    {
+        const qint64 firstId = m_nextId + 1;
+        m_nextId += calls.size();
+        const Exchange x = post(object, rpc::batchRequest(firstId, calls));
+        if (!x.answered)
+            return rpc::BatchAnswer::failedWhole(x.failed, calls.size());
+        rpc::BatchAnswer answer = rpc::parseBatchAnswer(x.body(), firstId, calls);
+        if (x.response->status != 200 && !answer.refused)
+            return rpc::BatchAnswer::failedWhole(statusFailure(x), calls.size());
+        return answer;
+    }
+
+private:
+    // A request's answer, or the failure of a request that got none (or was refused for the
+    // operator's session).
+    struct Exchange {
+        bool answered = false;
         RemoteResult failed;
+        httplib::Result response{nullptr, httplib::Error::Unknown};
+        // Read in place: the answer's text is not copied on its way to the parser.
+        QByteArray body() const
+        {
+            return QByteArray::fromRawData(response->body.data(), qsizetype(response->body.size()));
+        }
+    };
+
+    // An answer with a status other than 200 fails the request, with the server's text when it
+    // sent one.
+    static RemoteResult statusFailure(const Exchange &x)
+    {
+        RemoteResult failed;
+        const QString serverText = rpc::parseAnswer(x.body()).errorText;
+        failed.errorText = serverText.isEmpty()
+                               ? QStringLiteral("O servidor de aplicação respondeu HTTP %1.").arg(x.response->status)
+                               : serverText;
+        return failed;
+    }
+
+    // The one place a request is made.
+    Exchange post(const QString &object, const QByteArray &request)
+    {
+        Exchange x;
+        RemoteResult &failed = x.failed;
         if (!m_client) {
             failed.reach = RemoteResult::Unreached;
             failed.errorText = QStringLiteral("Não há conexão com o servidor de aplicação.");
-            return failed;
+            return x;
         }
         httplib::Headers headers;
         if (!m_token.isEmpty())
             headers.emplace("Authorization", "Bearer " + m_token.toStdString());
-        const std::string body = rpc::request(++m_nextId, method, params).toStdString();
         const std::string path = "/" + object.toStdString();
         // A connection left idle may have been closed by the server or a balancer; a request
         // written into it would look lost. An idle workstation starts on a new connection.
@@ -80,9 +130,10 @@ public:
             m_client = newClient();
         m_sinceUse.start();
         std::shared_ptr<httplib::Client> client = m_client;
-        httplib::Result res{nullptr, httplib::Error::Unknown};
-        runWhileUiWaits([&] { res = client->Post(path, headers, body, "application/json"); },
-                        [client] { client->stop(); });
+        httplib::Result &res = x.response;
+        runWhileUiWaits(
+            [&] { res = client->Post(path, headers, request.constData(), size_t(request.size()), "application/json"); },
+            [client] { client->stop(); });
         if (!res) {
             if (!requestSent(res.error())) {
                 failed.reach = RemoteResult::Unreached;
@@ -94,24 +145,17 @@ public:
                                                   "pode ter sido executada. A tela será lida de novo.")
                                        .arg(m_address, reasonText(res.error()));
             }
-            return failed;
+            return x;
         }
         if (res->status == 401) {
             failed.reach = RemoteResult::SessionRefused;
             failed.errorText = QStringLiteral("O servidor de aplicação recusou a sessão do operador; entre novamente.");
-            return failed;
+            return x;
         }
-        if (res->status != 200) {
-            const RemoteResult parsed = rpc::parseAnswer(QByteArray::fromStdString(res->body));
-            failed.errorText = parsed.errorText.isEmpty()
-                                   ? QStringLiteral("O servidor de aplicação respondeu HTTP %1.").arg(res->status)
-                                   : parsed.errorText;
-            return failed;
-        }
-        return rpc::parseAnswer(QByteArray::fromStdString(res->body));
+        x.answered = true;
+        return x;
     }
 
-private:
     static constexpr qint64 kIdleReconnectMs = 30000; // under the server's idle limit for a connection
 
     std::shared_ptr<httplib::Client> newClient() const

@@ -94,37 +94,70 @@ void TNetConnection::SetConnected(bool connected)
 RemoteResult TNetConnection::Call(const QString &method, QJsonArray &params)
 {
     RemoteResult r;
-    if (!ensureOpen(&r))
-        return r;
-    r = callOnce(method, params);
-    // A request that never left goes to the next server; one that may have reached a server
-    // is never sent again.
-    for (int tried = 1; r.reach == RemoteResult::Unreached && tried < servers().size(); ++tried) {
-        m_transport.reset();
-        m_serverIndex = (m_serverIndex + 1) % int(servers().size());
-        if (!ensureOpen(&r))
-            return r;
-        r = callOnce(method, params);
-    }
-    if (r.reach == RemoteResult::SessionRefused && hasHost() && host().renewSession(m_token)) {
-        m_token = host().user().sessionToken;
-        m_transport->setSessionToken(m_token);
-        r = callOnce(method, params);
-    }
-    if (r.reach == RemoteResult::AnswerLost)
-        emit answerLost();
+    deliver(
+        [&] {
+            r = m_transport->call(ServerName, method, params);
+            return noted(r.reach);
+        },
+        &r);
     if (r.ok && r.params.size() == params.size())
         params = r.params;
     return r;
 }
 
-RemoteResult TNetConnection::callOnce(const QString &method, const QJsonArray &params)
+QList<RemoteResult> TNetConnection::CallBatch(const QList<rpc::Call> &calls)
 {
-    RemoteResult r = m_transport->call(ServerName, method, params);
+    if (!m_batchesRefused) {
+        rpc::BatchAnswer answer;
+        RemoteResult openFailure;
+        if (!deliver(
+                [&] {
+                    answer = m_transport->callBatch(ServerName, calls);
+                    return noted(answer.reach);
+                },
+                &openFailure))
+            return QList<RemoteResult>(calls.size(), openFailure);
+        if (!answer.refused)
+            return answer.results;
+        m_batchesRefused = true; // a server of an older version
+    }
+    QList<RemoteResult> results;
+    results.reserve(calls.size());
+    for (rpc::Call call : calls)
+        results.append(Call(call.method, call.params));
+    return results;
+}
+
+bool TNetConnection::deliver(const std::function<RemoteResult::Reach()> &send, RemoteResult *openFailure)
+{
+    if (!ensureOpen(openFailure))
+        return false;
+    RemoteResult::Reach reach = send();
+    // A request that never left goes to the next server; one that may have reached a server
+    // is never sent again.
+    for (int tried = 1; reach == RemoteResult::Unreached && tried < servers().size(); ++tried) {
+        m_transport.reset();
+        m_serverIndex = (m_serverIndex + 1) % int(servers().size());
+        if (!ensureOpen(openFailure))
+            return false;
+        reach = send();
+    }
+    if (reach == RemoteResult::SessionRefused && hasHost() && host().renewSession(m_token)) {
+        m_token = host().user().sessionToken;
+        m_transport->setSessionToken(m_token);
+        reach = send();
+    }
+    if (reach == RemoteResult::AnswerLost)
+        emit answerLost();
+    return true;
+}
+
+RemoteResult::Reach TNetConnection::noted(RemoteResult::Reach reach)
+{
     if (hasHost())
-        host().serverState(r.reach != RemoteResult::Unreached && r.reach != RemoteResult::AnswerLost,
-                           r.reach == RemoteResult::Answered);
-    return r;
+        host().serverState(reach != RemoteResult::Unreached && reach != RemoteResult::AnswerLost,
+                           reach == RemoteResult::Answered);
+    return reach;
 }
 
 } // namespace kiv

@@ -35,6 +35,11 @@ public:
     // opened a new session.
     RemoteResult Call(const QString &method, QJsonArray &params);
 
+    // Several calls in one request and one wait; their results in the calls' order, each as
+    // Call would give it. A server that does not take batches gets the calls one by one, in
+    // this batch and in every later one of this connection.
+    QList<RemoteResult> CallBatch(const QList<rpc::Call> &calls);
+
     // Every connection made afterwards uses this factory (tests); an empty one restores HTTP.
     static void setTransportFactory(TransportFactory factory);
 
@@ -54,8 +59,13 @@ private:
     QList<Server> servers() const;
     bool open();
     bool ensureOpen(RemoteResult *failure);
-    RemoteResult callOnce(const QString &method, const QJsonArray &params);
+    // Makes one request through send, which tells how far it got: to the next server while
+    // none was reached, once more after the host renewed a refused session. False, with the
+    // failure, when no server could be connected.
+    bool deliver(const std::function<RemoteResult::Reach()> &send, RemoteResult *openFailure);
+    RemoteResult::Reach noted(RemoteResult::Reach reach); // the host learns the server's state
     std::unique_ptr<IRemoteTransport> m_transport;
+    bool m_batchesRefused = false;
     QString m_token;       // the session the transport carries
     int m_serverIndex = 0; // in servers(): the one that served last
 };

@@ -2,6 +2,7 @@
 // How a connection reaches the application server. The real transport speaks HTTP; tests put
 // a scripted remote object in its place (TNetConnection::setTransportFactory).
 #include "framework/host/kivframeworkexport.h"
+#include "framework/protocol/jsonrpc.h"
 #include "framework/protocol/remoteresult.h"
 
 #include <QString>
@@ -19,6 +20,8 @@ public:
     virtual void setSessionToken(const QString &) {}
     // One call of a method of the remote object; never throws for a server's failure.
     virtual RemoteResult call(const QString &object, const QString &method, const QJsonArray &params) = 0;
+    // Several calls of the remote object's methods in one request; never throws either.
+    virtual rpc::BatchAnswer callBatch(const QString &object, const QList<rpc::Call> &calls) = 0;
 };
 
 // HTTP transport: JSON-RPC 2.0, POST /<object>, bearer token of the operator's session.

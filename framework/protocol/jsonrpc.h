@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 
 namespace kiv::rpc {
 
@@ -34,5 +35,33 @@ KIVCORE_EXPORT QByteArray failure(const QJsonValue &id, int code, const QString 
 // Reads an answer body into a result; a body that is not a JSON-RPC answer gives a failure
 // that says so.
 KIVCORE_EXPORT RemoteResult parseAnswer(const QByteArray &body);
+
+// One call of a batch: a method of the remote object and its arguments.
+struct Call {
+    QString method;
+    QJsonArray params;
+};
+
+// Several calls in one request body (a JSON array); the calls get the ids firstId, firstId + 1, ...
+KIVCORE_EXPORT QByteArray batchRequest(qint64 firstId, const QList<Call> &calls);
+
+// The outcome of a batch request: each call's result in the calls' order, or refused when the
+// server does not take batches (it executed none of the calls).
+struct BatchAnswer {
+    bool refused = false;
+    RemoteResult::Reach reach = RemoteResult::Answered; // of the request as a whole
+    QList<RemoteResult> results;
+
+    // The whole request failed: every call gets its failure.
+    static BatchAnswer failedWhole(const RemoteResult &failure, qsizetype calls)
+    {
+        return {false, failure.reach, QList<RemoteResult>(calls, failure)};
+    }
+};
+
+// Reads the answer to batchRequest(firstId, calls): answers matched to the calls by id, in any
+// order. A call without an answer fails with a text that names its method; a body that is no
+// array of answers fails every call as parseAnswer fails; a single -32600 refusal is refused.
+KIVCORE_EXPORT BatchAnswer parseBatchAnswer(const QByteArray &body, qint64 firstId, const QList<Call> &calls);
 
 } // namespace kiv::rpc

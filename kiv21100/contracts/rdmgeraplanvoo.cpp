@@ -10,33 +10,72 @@ namespace kiv21100 {
 using kiv::DataPacket;
 using kiv::rpc::toWire;
 
-DataPacket RdmGeraPlanVoo::packetCall(const char *method, QJsonArray params)
+DataPacket RefreshPackets::packet(qsizetype read) const
 {
-    return kiv::CheckResultServ(m_connection.Call(QString::fromLatin1(method), params), true, 0);
+    const qsizetype skipped = 5 - m_results.size(); // the parameters, when they were not read
+    return kiv::CheckResultServ(m_results.at(read - skipped), true, 0);
 }
 
-DataPacket RdmGeraPlanVoo::GetParamComis(const QString &filial) { return packetCall("GetParamComis", {filial}); }
+kiv::rpc::Call RdmGeraPlanVoo::paramComisCall(const char *method, const QString &filial)
+{
+    return {QString::fromLatin1(method), {filial}};
+}
 
-DataPacket RdmGeraPlanVoo::getParamComis(const QString &filial) { return packetCall("getParamComis", {filial}); }
+kiv::rpc::Call RdmGeraPlanVoo::dayCall(const char *method, int tipoData, int ordena, const QString &filial,
+                                       const QDateTime &data)
+{
+    return {QString::fromLatin1(method), {tipoData, ordena, filial, toWire(data)}};
+}
+
+DataPacket RdmGeraPlanVoo::packetCall(const char *method, QJsonArray params)
+{
+    return packetCall({QString::fromLatin1(method), std::move(params)});
+}
+
+DataPacket RdmGeraPlanVoo::packetCall(kiv::rpc::Call call)
+{
+    return kiv::CheckResultServ(m_connection.Call(call.method, call.params), true, 0);
+}
+
+DataPacket RdmGeraPlanVoo::GetParamComis(const QString &filial)
+{
+    return packetCall(paramComisCall("GetParamComis", filial));
+}
+
+DataPacket RdmGeraPlanVoo::getParamComis(const QString &filial)
+{
+    return packetCall(paramComisCall("getParamComis", filial));
+}
 
 DataPacket RdmGeraPlanVoo::GetVooProd(int tipoData, int ordena, const QString &filial, const QDateTime &data)
 {
-    return packetCall("GetVooProd", {tipoData, ordena, filial, toWire(data)});
+    return packetCall(dayCall("GetVooProd", tipoData, ordena, filial, data));
 }
 
 DataPacket RdmGeraPlanVoo::GetVooAtendidos(int tipoData, int ordena, const QString &filial, const QDateTime &data)
 {
-    return packetCall("GetVooAtendidos", {tipoData, ordena, filial, toWire(data)});
+    return packetCall(dayCall("GetVooAtendidos", tipoData, ordena, filial, data));
 }
 
 DataPacket RdmGeraPlanVoo::GetVooDisp(int tipoData, int ordena, const QString &filial, const QDateTime &data)
 {
-    return packetCall("GetVooDisp", {tipoData, ordena, filial, toWire(data)});
+    return packetCall(dayCall("GetVooDisp", tipoData, ordena, filial, data));
 }
 
 DataPacket RdmGeraPlanVoo::GetVooSelec(int tipoData, int ordena, const QString &filial, const QDateTime &data)
 {
-    return packetCall("GetVooSelec", {tipoData, ordena, filial, toWire(data)});
+    return packetCall(dayCall("GetVooSelec", tipoData, ordena, filial, data));
+}
+
+RefreshPackets RdmGeraPlanVoo::readRefresh(bool withParameters, int tipoData, int ordena, const QString &filial,
+                                           const QDateTime &data)
+{
+    QList<kiv::rpc::Call> reads;
+    if (withParameters)
+        reads << paramComisCall("GetParamComis", filial);
+    for (const char *method : {"GetVooProd", "GetVooAtendidos", "GetVooDisp", "GetVooSelec"})
+        reads << dayCall(method, tipoData, ordena, filial, data);
+    return RefreshPackets(m_connection.CallBatch(reads), tipoData);
 }
 
 void RdmGeraPlanVoo::GeraPrevPax(const QString &filial, const QString &forecastList, const QString &kind,

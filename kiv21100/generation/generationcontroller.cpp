@@ -269,10 +269,10 @@ void GenerationController::bindEvents()
 
 // ---- What the other parts ask
 
-void GenerationController::loadPanels(int tipoData, int ordena, const QString &filial, const QDateTime &day)
+void GenerationController::loadPanels(const RefreshPackets &packets)
 {
-    cdsVooProd->SetData(m_screen.server.GetVooProd(tipoData, ordena, filial, day));
-    cdsVooAtendidos->SetData(m_screen.server.GetVooAtendidos(tipoData, ordena, filial, day));
+    cdsVooProd->SetData(packets.vooProd());
+    cdsVooAtendidos->SetData(packets.vooAtendidos());
     btfManutDel->setEnabled(cdsVooAtendidos->RecordCount() > 0 && kiv::ModuloAtiv() == 1);
 }
 

@@ -38,7 +38,7 @@ public:
     void bindEvents();
 
     // GenerationPart
-    void loadPanels(int tipoData, int ordena, const QString &filial, const QDateTime &day) override;
+    void loadPanels(const RefreshPackets &packets) override;
     void closePanels() override;
     void enableLinkedScreens() override;
     void showTimeOf(bool production) override;

@@ -13,6 +13,7 @@ class QKeyEvent;
 namespace kiv21100 {
 
 class TCiaVooTrecho;
+class RefreshPackets;
 
 class SelectionPart {
 public:
@@ -76,8 +77,8 @@ class GenerationPart {
 public:
     virtual ~GenerationPart() = default;
 
-    // The plans and served flights of a day read from the server.
-    virtual void loadPanels(int tipoData, int ordena, const QString &filial, const QDateTime &day) = 0;
+    // The plans and served flights of a day, from a refresh's answers (a failed read raises).
+    virtual void loadPanels(const RefreshPackets &packets) = 0;
     // Panels closed and the linked-screen buttons off (entering the filter panel).
     virtual void closePanels() = 0;
     // Plan change and delivery issue on (the criteria hold).

@@ -597,15 +597,27 @@ void SelectionController::sbtVerificarClick()
 {
     kiv::BusyScope busy(kiv::MainForm(), 6);
     RdmGeraPlanVoo &server = m_screen.server;
-    const auto tipoData = [this] { return itemIndex(cbbTipoData); };
-    const auto ordena = [this] { return itemIndex(cbbOrdena); };
-
+    const auto readDay = [&](bool withParameters) {
+        return server.readRefresh(withParameters, itemIndex(cbbTipoData), itemIndex(cbbOrdena), medFilial->text(),
+                                  planDate());
+    };
+    // The day is read for the date type the parameters leave. Parameters already loaded for
+    // this branch have set it, so they travel with the day's reads; otherwise they come first.
+    const bool dateTypeSettled = cdsParamComis->Active();
     cdsParamComis->Close();
-    cdsParamComis->SetData(server.GetParamComis(medFilial->text()));
-    m_parts.generation->loadPanels(tipoData(), ordena(), medFilial->text(), planDate());
-    loadFlights(*cdsVooDisp, server.GetVooDisp(tipoData(), ordena(), medFilial->text(), planDate()));
+    std::optional<RefreshPackets> packets;
+    if (dateTypeSettled) {
+        packets = readDay(true);
+        cdsParamComis->SetData(packets->paramComis());
+    } else {
+        cdsParamComis->SetData(server.GetParamComis(medFilial->text()));
+    }
+    if (!packets || packets->tipoData() != itemIndex(cbbTipoData))
+        packets = readDay(false);
+    m_parts.generation->loadPanels(*packets);
+    loadFlights(*cdsVooDisp, packets->vooDisp());
     rebuildList(lstDisp, *cdsVooDisp, m_dispFields);
-    loadFlights(*cdsVooSelec, server.GetVooSelec(tipoData(), ordena(), medFilial->text(), planDate()));
+    loadFlights(*cdsVooSelec, packets->vooSelec());
     rebuildList(lstSelec, *cdsVooSelec, m_selecFields);
     removeSelectedLegsFromAvailable();
 }

@@ -254,10 +254,13 @@ private slots:
         for (auto &row : broken.rows)
             row.removeAt(2);
         s.remote.answerPacket(QStringLiteral("GetVooDisp"), broken);
+        // the selected flights travel in the same request; their answer must not be loaded
+        s.remote.answerPacket(QStringLiteral("GetVooSelec"), vooSelecPacket({leg("XY", "XY", "2040", "02")}));
         QVERIFY(s.run("sbtVerificarClick"));
         QCOMPARE(s.host.errors().size(), 1);
         QVERIFY(s.host.errors().first().contains(QStringLiteral("NRVOO")));
-        QVERIFY(!s.remote.methods().contains(QStringLiteral("GetVooSelec")));
+        QCOMPARE(s.flights(widget<kiv21100::TFlightListBox>(s.form, "lstSelec")), QStringList());
+        QVERIFY(!widget<kiv::TClientDataSet>(s.form, "cdsVooSelec")->Active());
         QCOMPARE(s.host.busyDepth, 0);
     }
 

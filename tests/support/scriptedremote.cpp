@@ -21,6 +21,10 @@ public:
     {
         return m_remote.dispatch(method, params);
     }
+    kiv::rpc::BatchAnswer callBatch(const QString &, const QList<kiv::rpc::Call> &calls) override
+    {
+        return m_remote.dispatchBatch(calls);
+    }
 
 private:
     ScriptedRemote &m_remote;
@@ -106,6 +110,22 @@ kiv::RemoteResult ScriptedRemote::dispatch(const QString &method, const QJsonArr
     ok.ok = true;
     ok.params = params;
     return ok;
+}
+
+kiv::rpc::BatchAnswer ScriptedRemote::dispatchBatch(const QList<kiv::rpc::Call> &batch)
+{
+    kiv::rpc::BatchAnswer answer;
+    if (refuseBatches) {
+        answer.refused = true;
+        return answer;
+    }
+    QStringList methods;
+    for (const kiv::rpc::Call &c : batch) {
+        methods << c.method;
+        answer.results << dispatch(c.method, c.params);
+    }
+    batches << methods;
+    return answer;
 }
 
 } // namespace kivtest

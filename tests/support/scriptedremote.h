@@ -1,7 +1,9 @@
 #pragma once
 // A scripted remote object: every connection made while it is installed reaches it; it
 // records each call with its arguments and answers from per-method scripts (a packet, a
-// failure text, or a function of the arguments).
+// failure text, or a function of the arguments). Calls sent in one batch are answered each by
+// its method's script, in their order, unless the object refuses batches as an older server
+// does.
 #include "framework/net/netconnection.h"
 #include "framework/recordset/recordset.h"
 
@@ -34,15 +36,22 @@ public:
     void queueFailure(const QString &method, const QString &text);
 
     bool refuseConnections = false;
+    bool refuseBatches = false;
+    QList<QStringList> batches; // the methods of each batch request taken, in order
     int opens = 0;
     int closes = 0;
     QList<RecordedCall> calls;
 
     QStringList methods() const; // methods called, in order
     QList<RecordedCall> callsOf(const QString &method) const;
-    void clearCalls() { calls.clear(); }
+    void clearCalls()
+    {
+        calls.clear();
+        batches.clear();
+    }
 
     kiv::RemoteResult dispatch(const QString &method, const QJsonArray &params);
+    kiv::rpc::BatchAnswer dispatchBatch(const QList<kiv::rpc::Call> &batch);
 
 private:
     QHash<QString, Answer> m_standing;
