@@ -1,9 +1,10 @@
-// kiv-bench refresh [--rounds N] [--legs N,...]: the screen's refresh (five remote calls, packets
-// loaded, lists rebuilt) against a real application server on loopback, for days of about
-// 1,000, 5,000 and 20,000 legs with a tenth of the free legs selected (forecasts), against
-// the floor: the thirteen statements that answer a refresh, run on SQLite's own interface, plus
-// five bare loopback round trips, on a connection set up as the server's. The bare calls (the
-// five requests without the screen, their answers not decoded) show the server's and the
+// kiv-bench refresh [--rounds N] [--legs N,...]: the screen's refresh (five reads in one
+// request, packets loaded, lists rebuilt) against a real application server on loopback, for
+// days of about 1,000, 5,000 and 20,000 legs with a tenth of the free legs selected
+// (forecasts), against two floors run on SQLite's own interface on a connection set up as the
+// server's: as filed, the thirteen statements of five separate calls plus five bare loopback
+// round trips; as run, the statements a batched refresh executes plus one round trip. The bare
+// calls (the batch without the screen, its answer not decoded) show the server's and the
 // wire's share.
 #include "bench/benchregistry.h"
 #include "bench/stats.h"
@@ -72,15 +73,37 @@ public:
         return QJsonDocument::fromJson(post(method, params)).object();
     }
 
-    // The five calls of a refresh, their answers checked for a result but not decoded: decoding
-    // is the screen's share.
+    // The five calls of a refresh in one request, as the screen sends them, their answers checked
+    // for a result but not decoded: decoding is the screen's share. A server that refuses
+    // batches gets them one by one.
     void refresh(const QString &branch, const QDate &day)
     {
         const QJsonArray dayArgs{0, 0, branch, kiv::rpc::toWire(day.startOfDay())};
-        post("GetParamComis", {branch});
+        if (m_batchesRefused) {
+            post("GetParamComis", {branch});
+            for (const char *m : {"GetVooProd", "GetVooAtendidos", "GetVooDisp", "GetVooSelec"})
+                post(m, dayArgs);
+            return;
+        }
+        QList<kiv::rpc::Call> calls{{QStringLiteral("GetParamComis"), {branch}}};
         for (const char *m : {"GetVooProd", "GetVooAtendidos", "GetVooDisp", "GetVooSelec"})
-            post(m, dayArgs);
+            calls.append({QString::fromLatin1(m), dayArgs});
+        const QByteArray body = kiv::rpc::batchRequest(m_id + 1, calls);
+        m_id += calls.size();
+        auto res = m_http.Post(kObject, m_headers, body.constData(), size_t(body.size()), "application/json");
+        if (!res || res->status != 200)
+            throw kiv::Error(QStringLiteral("the refresh's batch did not answer"));
+        if (res->body.compare(0, 1, "[") != 0) {
+            m_batchesRefused = true;
+            refresh(branch, day);
+            return;
+        }
+        if (res->body.find("\"error\"") != std::string::npos)
+            throw kiv::Error(
+                QStringLiteral("the refresh's batch failed: %1").arg(QString::fromStdString(res->body.substr(0, 300))));
     }
+
+    bool batchesRefused() const { return m_batchesRefused; }
 
     // The five answers' bodies, by method, for the screen's date type and order.
     QHash<QString, QByteArray> refreshAnswers(const QString &branch, const QDate &day, int dateType, int order)
@@ -100,6 +123,7 @@ private:
     httplib::Client m_http;
     httplib::Headers m_headers;
     qint64 m_id = 0;
+    bool m_batchesRefused = false;
 };
 
 // The screen's connection: HTTP, or, while answers are held for replay, each call answered
@@ -141,11 +165,17 @@ private:
 
 // The statements a refresh needs from the database, run on the engine's own interface: each
 // prepared once, every value of every row read as text or number, on a connection set up as
-// the server's are (mapped pages).
+// the server's are (mapped pages). As filed, the refresh's five calls check the branch five
+// times, read the plans three times and the forecast keys twice; a batched refresh reads each
+// once for all its calls.
 class Floor {
 public:
-    Floor(const QString &file, qint64 mappedBytes, const QString &branch, const QDate &day)
+    enum Reads { AsFiled, Batched };
+
+    Floor(const QString &file, qint64 mappedBytes, const QString &branch, const QDate &day, Reads reads)
     {
+        const bool filed = reads == AsFiled;
+        roundTrips = filed ? 5 : 1;
         if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw kiv::DatabaseError(QStringLiteral("the floor cannot open %1").arg(file));
         const QByteArray mapping = "PRAGMA mmap_size=" + QByteArray::number(mappedBytes);
@@ -179,14 +209,14 @@ public:
             "AND T.NRVOO = P.NRVOOPPT AND T.CDTRECHO = P.CDTRECHOPPT LEFT JOIN CIA C ON C.CDCIA = T.CDCIA "
             "WHERE T.CDFILIAL = ? AND T.DTINIVIG <= ? AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?) "
             "AND UPPER(T.DSDIASSEMANA) LIKE ?";
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < (filed ? 5 : 1); ++i)
             add(branchCheck, {branch});
         add("SELECT DTHRULTGERA, IDTPGERBREAK, IDINTKIVPCP, QTMINBREAK, QTMININTBD, CDGRUPOPALTDEL, DTBLOQDEL "
             "FROM PARAMCOMIS WHERE CDFILIAL = ?",
             {branch});
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < (filed ? 3 : 1); ++i)
             add(plans, {branch, from, to});
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < (filed ? 2 : 1); ++i)
             add(forecastKeys, {branch, from, to});
         add(legs, {branch, date, date, weekday});
         add(legsWithForecast, {branch, from, to, branch, date, date, weekday});
@@ -201,6 +231,7 @@ public:
     Floor &operator=(const Floor &) = delete;
 
     int count() const { return int(m_statements.size()); }
+    int roundTrips = 5;
 
     // Rows read by one run.
     qint64 run()
@@ -310,18 +341,27 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
     const QHash<QString, QByteArray> answers =
         calls.refreshAnswers(branch, day, combo("cbbTipoData"), combo("cbbOrdena"));
 
-    Floor floor(server.databasePath(), sql.scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong(), branch, day);
-    floor.run();
-    Sample screen, bare, floorMs, replayed;
-    qint64 floorRows = 0;
+    const qint64 mapped = sql.scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong();
+    Floor filed(server.databasePath(), mapped, branch, day, Floor::AsFiled);
+    Floor batched(server.databasePath(), mapped, branch, day, Floor::Batched);
+    filed.run();
+    batched.run();
+    Sample screen, bare, filedMs, batchedMs, replayed;
+    qint64 filedRows = 0, batchedRows = 0;
+    const auto floorRound = [&](Floor &floor, qint64 *rows) {
+        return kivbench::timeRounds(1,
+                                    [&] {
+                                        *rows = floor.run();
+                                        for (int k = 0; k < floor.roundTrips; ++k)
+                                            calls.ping();
+                                    })
+            .median();
+    };
     for (int i = 0; i < rounds; ++i) {
         screen.add(kivbench::timeRounds(1, [&] { kiv::invokeHandler(form, "sbtVerificarClick"); }).median());
         bare.add(kivbench::timeRounds(1, [&] { calls.refresh(branch, day); }).median());
-        floorMs.add(kivbench::timeRounds(1, [&] {
-                        floorRows = floor.run();
-                        for (int k = 0; k < 5; ++k)
-                            calls.ping();
-                    }).median());
+        filedMs.add(floorRound(filed, &filedRows));
+        batchedMs.add(floorRound(batched, &batchedRows));
         ReplayableTransport::heldAnswers() = answers;
         replayed.add(kivbench::timeRounds(1, [&] { kiv::invokeHandler(form, "sbtVerificarClick"); }).median());
         ReplayableTransport::heldAnswers().clear();
@@ -337,20 +377,30 @@ int measure(QTextStream &out, int legsPerDay, int rounds)
                .arg(free)
                .arg(selected)
                .arg(planned);
-    out << QStringLiteral("  refresh      %1 %2 the floor\n")
-               .arg(screen.text() + " ms", -28)
-               .arg(kivbench::ratioText(screen.median(), floorMs.median()));
-    out << QStringLiteral("  bare calls   %1 %2 the floor (screen side %3 ms)\n")
+    const auto ratios = [&](const Sample &sample) {
+        return QStringLiteral("%1 the floor as filed, %2 as run")
+            .arg(kivbench::ratioText(sample.median(), filedMs.median()),
+                 kivbench::ratioText(sample.median(), batchedMs.median()));
+    };
+    out << QStringLiteral("  refresh      %1 %2\n").arg(screen.text() + " ms", -28).arg(ratios(screen));
+    out << QStringLiteral("  bare calls   %1 %2 (screen side %3 ms%4)\n")
                .arg(bare.text() + " ms", -28)
-               .arg(kivbench::ratioText(bare.median(), floorMs.median()))
-               .arg(screen.median() - bare.median(), 0, 'f', 1);
-    out << QStringLiteral("  screen side  %1 %2 the floor (the five answers replayed: decoded, loaded, listed)\n")
+               .arg(ratios(bare))
+               .arg(screen.median() - bare.median(), 0, 'f', 1)
+               .arg(calls.batchesRefused() ? QStringLiteral("; the server refused batches") : QString());
+    out << QStringLiteral("  screen side  %1 %2 (the five answers replayed: decoded, loaded, listed)\n")
                .arg(replayed.text() + " ms", -28)
-               .arg(kivbench::ratioText(replayed.median(), floorMs.median()));
-    out << QStringLiteral("  floor        %1 (%2 statements, %3 rows, and 5 round trips)\n")
-               .arg(floorMs.text() + " ms", -28)
-               .arg(floor.count())
-               .arg(floorRows);
+               .arg(ratios(replayed));
+    out << QStringLiteral("  floor, filed %1 (%2 statements, %3 rows, and %4 round trips)\n")
+               .arg(filedMs.text() + " ms", -28)
+               .arg(filed.count())
+               .arg(filedRows)
+               .arg(filed.roundTrips);
+    out << QStringLiteral("  floor, run   %1 (%2 statements, %3 rows, and %4 round trip: a batched refresh)\n")
+               .arg(batchedMs.text() + " ms", -28)
+               .arg(batched.count())
+               .arg(batchedRows)
+               .arg(batched.roundTrips);
     if (!host.errors().isEmpty())
         out << "errors: " << host.errors().join(QStringLiteral("; ")) << '\n';
     delete form;

@@ -55,6 +55,63 @@ private slots:
         QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(), 3);
     }
 
+    // A refresh asks the server once: the parameters travel with the day's reads once they
+    // have set the date type (the branch's exit before); a first refresh reads them first. When
+    // new parameters change the date type the day is read again for it; a server that refuses
+    // batches gets every read on its own.
+    void refreshRequests_data()
+    {
+        QTest::addColumn<QString>("modeAtExit"); // empty: no branch exit before the refresh
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("refuseBatches");
+        QTest::addColumn<QStringList>("batches");
+        QTest::addColumn<QStringList>("methods");
+        QTest::addColumn<int>("dateTypeRead");
+        const QString day = QStringLiteral("GetVooProd GetVooAtendidos GetVooDisp GetVooSelec");
+        const QStringList dayMethods = day.split(QLatin1Char(' '));
+        QTest::newRow("after the branch's exit: one request")
+            << "1"
+            << "1" << false << QStringList{"GetParamComis " + day} << QStringList{"GetParamComis"} + dayMethods << 0;
+        QTest::newRow("first refresh: the parameters first")
+            << ""
+            << "2" << false << QStringList{day} << QStringList{"GetParamComis"} + dayMethods << 1;
+        QTest::newRow("date type changed by the parameters: the day again")
+            << "2"
+            << "1" << false << QStringList{"GetParamComis " + day, day}
+            << QStringList{"GetParamComis"} + dayMethods + dayMethods << 0;
+        QTest::newRow("server refuses batches")
+            << "1"
+            << "1" << true << QStringList() << QStringList{"GetParamComis"} + dayMethods << 0;
+    }
+    void refreshRequests()
+    {
+        QFETCH(QString, modeAtExit);
+        QFETCH(QString, mode);
+        QFETCH(bool, refuseBatches);
+        QFETCH(QStringList, batches);
+        QFETCH(QStringList, methods);
+        QFETCH(int, dateTypeRead);
+        ScreenFixture s;
+        s.remote.refuseBatches = refuseBatches;
+        if (!modeAtExit.isEmpty()) {
+            s.remote.answerPacket(QStringLiteral("GetParamComis"), paramComisPacket(modeAtExit));
+            QVERIFY(s.run("medFilialExit"));
+        }
+        s.remote.answerPacket(QStringLiteral("GetParamComis"), paramComisPacket(mode));
+        s.remote.clearCalls();
+        QVERIFY(s.run("sbtVerificarClick"));
+        QCOMPARE(s.host.errors(), QStringList());
+        QStringList sent;
+        for (const QStringList &batch : s.remote.batches)
+            sent << batch.join(QLatin1Char(' '));
+        QCOMPARE(sent, batches);
+        QCOMPARE(s.remote.methods(), methods);
+        QCOMPARE(s.remote.callsOf("GetVooDisp").last().params.at(0).toInt(), dateTypeRead);
+        QCOMPARE(widget<QComboBox>(s.form, "cbbTipoData")->currentIndex(), dateTypeRead);
+        QCOMPARE(widget<kiv21100::TFlightListBox>(s.form, "lstDisp")->count(), 4);
+        QVERIFY(widget<kiv::TClientDataSet>(s.form, "cdsParamComis")->Active());
+    }
+
     void argumentsAreReadFromTheControls()
     {
         ScreenFixture s;
