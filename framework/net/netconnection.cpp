@@ -107,6 +107,8 @@ RemoteResult TNetConnection::Call(const QString &method, QJsonArray &params)
 
 QList<RemoteResult> TNetConnection::CallBatch(const QList<rpc::Call> &calls)
 {
+    if (calls.isEmpty())
+        return {}; // an empty batch is no request
     if (!m_batchesRefused) {
         rpc::BatchAnswer answer;
         RemoteResult openFailure;
