@@ -57,11 +57,12 @@ namespace {
 
 // The legs of the schedule that operate on the query's day, by take-off or by production;
 // only those with a forecast in the day's window when asked.
-QVector<DayLeg> operatingLegs(PlanStore &store, const DayQuery &q, bool forecastOnly)
+QVector<DayLeg> operatingLegs(CallContext &ctx, const DayQuery &q, bool forecastOnly)
 {
     const QDate last = q.to().date().addDays(-1);
-    QVector<Leg> legs = forecastOnly ? store.legsWithForecast(q.cdFilial, q.date, last, q.from(), q.to())
-                                     : store.legsOfBranch(q.cdFilial, q.date, last);
+    const AirlineSigns &signs = ctx.reads().airlineSigns();
+    QVector<Leg> legs = forecastOnly ? ctx.store().legsWithForecast(q.cdFilial, q.date, last, q.from(), q.to(), signs)
+                                     : ctx.store().legsOfBranch(q.cdFilial, q.date, last, signs);
     QVector<DayLeg> out;
     out.reserve(legs.size());
     for (Leg &leg : legs) {
@@ -126,7 +127,7 @@ QVector<DayLeg> legsWithForecast(CallContext &ctx, const DayQuery &q, bool withF
             plans.insert(LegMoment(p.leg.cdCia, p.leg.nrVoo, p.leg.cdTrecho, p.dthrPlaVooPv));
 
     QVector<DayLeg> out;
-    QVector<DayLeg> legs = operatingLegs(ctx.store(), q, withForecast);
+    QVector<DayLeg> legs = operatingLegs(ctx, q, withForecast);
     out.reserve(legs.size());
     for (DayLeg &d : legs) {
         const LegMoment id(d.leg.cdCia, d.leg.nrVoo, d.leg.cdTrecho, d.takeOff);

@@ -248,32 +248,41 @@ const QString kLegAircraftColumns =
     kLegSelect + QStringLiteral(", V.CDEQUIP, V.SGPREFIXO") + kLegFrom
     + QStringLiteral("LEFT JOIN VOO V ON V.CDFILIAL = T.CDFILIAL AND V.CDCIA = T.CDCIA AND V.NRVOO = T.NRVOO ");
 
-// The leg of the current row of a result of kLegColumns.
-Leg legAt(const SqlReader &r)
+// The lists of a day read the same columns without the airline's join: the signs come from
+// the request's AirlineSigns.
+const QString kDayLegColumns =
+    QStringLiteral("SELECT T.CDFILIAL, T.CDCIA, T.NRVOO, T.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
+                   "T.HRDECOLVOO, T.HRPRODVOO, T.DSDIASSEMANA, T.DTINIVIG, T.DTFIMVIG");
+
+// The leg of the current row of a result of kLegColumns, or of kDayLegColumns with the signs.
+Leg legAt(const SqlReader &r, const AirlineSigns *signs = nullptr)
 {
+    const int after = signs ? 2 : 3; // the first column after the airline's
     Leg l;
     l.cdFilial = r.text(0);
     l.cdCia = r.text(1);
-    l.sgCia = r.text(2);
-    l.nrVoo = r.text(3);
-    l.cdTrecho = r.text(4);
-    l.idTipVoo = r.text(5);
-    l.sgBaseOri = r.text(6);
-    l.sgBaseDes = r.text(7);
-    l.setTimes(r.text(8), r.text(9));
-    l.dsDiasSemana = r.text(10);
-    l.dtIniVig = r.date(11);
-    l.dtFimVig = r.date(12);
+    l.sgCia = signs ? signs->of(l.cdCia) : r.text(2);
+    l.nrVoo = r.text(after);
+    l.cdTrecho = r.text(after + 1);
+    l.idTipVoo = r.text(after + 2);
+    l.sgBaseOri = r.text(after + 3);
+    l.sgBaseDes = r.text(after + 4);
+    l.setTimes(r.text(after + 5), r.text(after + 6));
+    l.dsDiasSemana = r.text(after + 7);
+    l.dtIniVig = r.date(after + 8);
+    l.dtFimVig = r.date(after + 9);
     return l;
 }
 
-// The legs of a result of kLegColumns, read straight from the engine's rows.
-QVector<Leg> readLegs(SqlExec &sql, const QString &text, const QVariantList &params, int maxRows = -1)
+// The legs of a result of kLegColumns (or kDayLegColumns with the signs), read straight from
+// the engine's rows.
+QVector<Leg> readLegs(SqlExec &sql, const QString &text, const QVariantList &params, int maxRows = -1,
+                      const AirlineSigns *signs = nullptr)
 {
     QVector<Leg> out;
     sql.read(text, params, [&](SqlReader &r) {
         while ((maxRows < 0 || out.size() < maxRows) && r.next())
-            out.append(legAt(r));
+            out.append(legAt(r, signs));
     });
     return out;
 }
@@ -596,27 +605,47 @@ Aircraft PlanStore::registeredAircraft(const QString &cdFilial, const QString &c
     });
 }
 
-QVector<Leg> PlanStore::legsOfBranch(const QString &cdFilial, const QDate &first, const QDate &last)
+QString AirlineSigns::keyOf(const QString &cdCia) const
 {
-    return readLegs(m_sql, kLegColumns + QStringLiteral("WHERE ") + legsFlying(first, last),
-                    legsFlyingParams(cdFilial, first, last));
+    if (!m_trailingBlanksIgnored)
+        return cdCia;
+    qsizetype end = cdCia.size();
+    while (end > 0 && cdCia.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return cdCia.left(end);
+}
+
+AirlineSigns PlanStore::airlineSigns()
+{
+    AirlineSigns signs(m_sql.dialect() == Dialect::Firebird);
+    m_sql.read(QStringLiteral("SELECT CDCIA, SGCIA FROM CIA"), {}, [&](SqlReader &r) {
+        while (r.next())
+            signs.add(r.text(0), r.text(1));
+    });
+    return signs;
+}
+
+QVector<Leg> PlanStore::legsOfBranch(const QString &cdFilial, const QDate &first, const QDate &last,
+                                     const AirlineSigns &signs)
+{
+    return readLegs(m_sql, kDayLegColumns + QStringLiteral(" FROM TRECHOVOO T WHERE ") + legsFlying(first, last),
+                    legsFlyingParams(cdFilial, first, last), -1, &signs);
 }
 
 QVector<Leg> PlanStore::legsWithForecast(const QString &cdFilial, const QDate &first, const QDate &last,
-                                         const QDateTime &from, const QDateTime &to)
+                                         const QDateTime &from, const QDateTime &to, const AirlineSigns &signs)
 {
     // Driven by the window's forecasts, a few legs of the day, each found by its key: a
     // server engine otherwise tries every leg of the day against the forecasts.
     return readLegs(
         m_sql,
-        kLegSelect
+        kDayLegColumns
             + QStringLiteral(" FROM (SELECT DISTINCT CDFILIAL, CDCIAPPT, NRVOOPPT, CDTRECHOPPT FROM PREVPAXTEMP "
                              "WHERE CDFILIAL = ? AND DTHRPLAPPT >= ? AND DTHRPLAPPT < ?) P "
                              "JOIN TRECHOVOO T ON T.CDFILIAL = P.CDFILIAL AND T.CDCIA = P.CDCIAPPT "
-                             "AND T.NRVOO = P.NRVOOPPT AND T.CDTRECHO = P.CDTRECHOPPT "
-                             "LEFT JOIN CIA C ON C.CDCIA = T.CDCIA ")
+                             "AND T.NRVOO = P.NRVOOPPT AND T.CDTRECHO = P.CDTRECHOPPT ")
             + QStringLiteral("WHERE ") + legsFlying(first, last),
-        QVariantList{cdFilial, from, to} + legsFlyingParams(cdFilial, first, last));
+        QVariantList{cdFilial, from, to} + legsFlyingParams(cdFilial, first, last), -1, &signs);
 }
 
 std::optional<Leg> PlanStore::leg(const LegKey &key)
@@ -685,12 +714,13 @@ QVector<ClassRow> PlanStore::configEqui(const QString &cdFilial, const QString &
     });
 }
 
-QVector<PlanRow> PlanStore::plansBetween(const QString &cdFilial, const QDateTime &from, const QDateTime &to)
+QVector<PlanRow> PlanStore::plansBetween(const QString &cdFilial, const QDateTime &from, const QDateTime &to,
+                                         const AirlineSigns &signs)
 {
     QVector<PlanRow> out;
-    m_sql.read(QStringLiteral("SELECT P.CDCIA, C.SGCIA, P.NRVOO, P.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
+    m_sql.read(QStringLiteral("SELECT P.CDCIA, P.NRVOO, P.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, "
                               "T.HRDECOLVOO, T.HRPRODVOO, P.DTHRPLAVOOPV, P.IDSITABASPV, D.IDSITDEL, D.CDFILIAL "
-                              "FROM PLANOVOO P LEFT JOIN CIA C ON C.CDCIA = P.CDCIA "
+                              "FROM PLANOVOO P "
                               "LEFT JOIN TRECHOVOO T ON T.CDFILIAL = P.CDFILIAL AND T.CDCIA = P.CDCIA "
                               "AND T.NRVOO = P.NRVOO AND T.CDTRECHO = P.CDTRECHO "
                               "LEFT JOIN DELIVERY D ON D.CDFILIAL = P.CDFILIAL AND D.CDCIA = P.CDCIA "
@@ -701,17 +731,17 @@ QVector<PlanRow> PlanStore::plansBetween(const QString &cdFilial, const QDateTim
                        PlanRow p;
                        p.leg.cdFilial = cdFilial;
                        p.leg.cdCia = r.text(0);
-                       p.leg.sgCia = r.text(1);
-                       p.leg.nrVoo = r.text(2);
-                       p.leg.cdTrecho = r.text(3);
-                       p.leg.idTipVoo = r.text(4);
-                       p.leg.sgBaseOri = r.text(5);
-                       p.leg.sgBaseDes = r.text(6);
-                       p.leg.setTimes(r.text(7), r.text(8));
-                       p.dthrPlaVooPv = r.wallTime(9);
-                       p.idSitAbasPv = r.text(10);
-                       p.idSitDel = r.text(11);
-                       p.delivered = !r.isNull(12);
+                       p.leg.sgCia = signs.of(p.leg.cdCia);
+                       p.leg.nrVoo = r.text(1);
+                       p.leg.cdTrecho = r.text(2);
+                       p.leg.idTipVoo = r.text(3);
+                       p.leg.sgBaseOri = r.text(4);
+                       p.leg.sgBaseDes = r.text(5);
+                       p.leg.setTimes(r.text(6), r.text(7));
+                       p.dthrPlaVooPv = r.wallTime(8);
+                       p.idSitAbasPv = r.text(9);
+                       p.idSitDel = r.text(10);
+                       p.delivered = !r.isNull(11);
                        out.append(std::move(p));
                    }
                });

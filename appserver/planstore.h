@@ -103,6 +103,23 @@ struct ForecastValue {
     QVariant value;
 };
 
+// The airlines' signs (CIA.SGCIA) by code, read once for the lists of a request instead of
+// joined to every row; a code without an airline has the empty sign, as a joined row has.
+class AirlineSigns {
+public:
+    AirlineSigns() = default;
+    // trailingBlanksIgnored: the engine compares codes without their trailing blanks
+    // (Firebird), so the signs are found the same way.
+    explicit AirlineSigns(bool trailingBlanksIgnored) : m_trailingBlanksIgnored(trailingBlanksIgnored) {}
+    void add(const QString &cdCia, const QString &sgCia) { m_signs.insert(keyOf(cdCia), sgCia); }
+    QString of(const QString &cdCia) const { return m_signs.value(keyOf(cdCia)); }
+
+private:
+    QString keyOf(const QString &cdCia) const;
+    QHash<QString, QString> m_signs;
+    bool m_trailingBlanksIgnored = false;
+};
+
 struct OperatorRow {
     QString cdOperador;
     QString passwordHash;
@@ -133,13 +150,16 @@ public:
     std::optional<QString> prefixEquipment(const QString &cdFilial, const QString &cdCia, const QString &sgPrefixo);
     Aircraft registeredAircraft(const QString &cdFilial, const QString &cdCia, const QString &nrVoo);
 
+    AirlineSigns airlineSigns();
+
     // Schedule
     // The branch's legs whose validity touches the days from first to last (at most two days)
-    // and that fly on the weekday of one of them.
-    QVector<Leg> legsOfBranch(const QString &cdFilial, const QDate &first, const QDate &last);
+    // and that fly on the weekday of one of them, their airlines' signs taken from `signs`.
+    QVector<Leg> legsOfBranch(const QString &cdFilial, const QDate &first, const QDate &last,
+                              const AirlineSigns &signs);
     // Of those, the legs with a forecast taking off in [from, to).
     QVector<Leg> legsWithForecast(const QString &cdFilial, const QDate &first, const QDate &last, const QDateTime &from,
-                                  const QDateTime &to);
+                                  const QDateTime &to, const AirlineSigns &signs);
     std::optional<Leg> leg(const LegKey &key);
     bool cycleCovers(const QString &cdFilial, const QString &cdCia, const QDate &date);
 
@@ -159,7 +179,9 @@ public:
     QVector<ClassRow> configEqui(const QString &cdFilial, const QString &cdCia, const QString &cdEquip);
 
     // Plans
-    QVector<PlanRow> plansBetween(const QString &cdFilial, const QDateTime &from, const QDateTime &to);
+    // The branch's plans taking off in [from, to), their airlines' signs taken from `signs`.
+    QVector<PlanRow> plansBetween(const QString &cdFilial, const QDateTime &from, const QDateTime &to,
+                                  const AirlineSigns &signs);
     std::optional<QString> planSituation(const LegKey &key, const QDateTime &takeOff);
     // The plans a forecast of each listed leg takes its quantities from, by leg and listed
     // take-off; a leg without one is missing. `days` counts for InDaysBefore only.

@@ -39,12 +39,19 @@ bool RequestReads::branchExists(const QString &cdFilial)
     return remembered(m_branches, cdFilial, [&] { return m_store.branchExists(cdFilial); });
 }
 
+const AirlineSigns &RequestReads::airlineSigns()
+{
+    if (!m_signs)
+        m_signs = m_store.airlineSigns();
+    return *m_signs;
+}
+
 const QVector<PlanRow> &RequestReads::plansBetween(const QString &cdFilial, const QDateTime &from, const QDateTime &to)
 {
     const QString key = windowKey(cdFilial, from, to);
     if (m_batch && m_plans.count(key) == 0)
         forecastKeysBetween(cdFilial, from, to);
-    return remembered(m_plans, key, [&] { return m_store.plansBetween(cdFilial, from, to); });
+    return remembered(m_plans, key, [&] { return m_store.plansBetween(cdFilial, from, to, airlineSigns()); });
 }
 
 const QVector<PlanStore::ForecastKeyRow> &RequestReads::forecastKeysBetween(const QString &cdFilial,

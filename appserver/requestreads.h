@@ -5,13 +5,15 @@
 // and answered from memory to the request's later calls. Owned by the request and dropped
 // with it: nothing read here outlives the request or reaches another worker.
 //
-// The access and the branches stay for the whole request (no method writes them). The plans
+// The access, the branches and the airlines' signs stay for the whole request (no method
+// writes them). The plans
 // and forecast keys are dropped before a writing call runs, so that a later call of the same
 // batch sees the write.
 #include "appserver/planstore.h"
 
 #include <QVector>
 #include <map>
+#include <optional>
 
 namespace kiv::appserver {
 
@@ -22,6 +24,8 @@ public:
 
     bool moduleAccess(const QString &cdOperador, const QString &cdModulo);
     bool branchExists(const QString &cdFilial);
+    // The airlines' signs, for the legs and plans the lists read.
+    const AirlineSigns &airlineSigns();
 
     // The plans and forecast keys of a branch taking off in [from, to), as PlanStore reads
     // them; what they answer stays valid until dropDayData(). In a batch the forecast keys of the window are read
@@ -40,6 +44,7 @@ private:
     // Maps: what a call holds stays where it is while later reads add theirs.
     std::map<QString, bool> m_access;   // operator and module
     std::map<QString, bool> m_branches; // branch code
+    std::optional<AirlineSigns> m_signs;
     std::map<QString, QVector<PlanRow>> m_plans;
     std::map<QString, QVector<PlanStore::ForecastKeyRow>> m_forecastKeys;
 };

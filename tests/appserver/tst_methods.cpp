@@ -366,6 +366,46 @@ private slots:
         }
     }
 
+    void airlineSignsAsTheEngineJoinsThem()
+    {
+        // Legs and plans of airline codes the engine may or may not match to CIA: one with no
+        // airline, one written with a trailing blank. The lists show the sign the engine's own
+        // join finds (Firebird ignores trailing blanks in comparisons, the others do not).
+        const QDate start(2004, 1, 1);
+        for (const char *cia : {"0009", "0003 "}) {
+            m_fx->sql().exec("INSERT INTO TRECHOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, IDTIPVOO, SGBASEORI, SGBASEDES, "
+                             "HRDECOLVOO, HRPRODVOO, DSDIASSEMANA, DTINIVIG) VALUES "
+                             "('01', ?, '950', '01', 'N', 'POA', 'GRU', '08:00', '07:00', 'XXXXXXX', ?)",
+                             {QString::fromLatin1(cia), start});
+            m_fx->sql().exec("INSERT INTO PLANOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITABASPV, "
+                             "CDOPERADOR, DTHRGERACAO) VALUES ('01', ?, '951', '01', ?, '1', 'DEMO', ?)",
+                             {QString::fromLatin1(cia), at(fixtureDay(), "09:00"), at(fixtureDay(), "05:00")});
+        }
+        const auto joined = [&](const char *table, const char *voo) {
+            QStringList out;
+            for (const QVariantList &r :
+                 m_fx->sql()
+                     .select(QStringLiteral("SELECT X.CDCIA, C.SGCIA FROM %1 X LEFT JOIN CIA C ON C.CDCIA = X.CDCIA "
+                                            "WHERE X.NRVOO = ? ORDER BY X.CDCIA")
+                                 .arg(QLatin1String(table)),
+                             {QString::fromLatin1(voo)})
+                     .rows)
+                out << r.at(0).toString() + QLatin1Char('=') + r.at(1).toString();
+            return out;
+        };
+        const auto listed = [&](const char *method, const char *voo) {
+            QStringList out;
+            for (const QVariantMap &r : packetRows(client().call(method, dayArgs(0, 0)).data()))
+                if (r.value("NRVOO").toString() == QLatin1String(voo))
+                    out << r.value("CDCIA").toString() + QLatin1Char('=') + r.value("SGCIA").toString();
+            out.sort();
+            return out;
+        };
+        QCOMPARE(listed("GetVooDisp", "950"), joined("TRECHOVOO", "950"));
+        QCOMPARE(listed("GetVooProd", "951"), joined("PLANOVOO", "951"));
+        QCOMPARE(listed("GetVooDisp", "950").size(), 2);
+    }
+
     void aWriterInABatchIsSeenByTheCallsAfterIt()
     {
         // the lists read before a writer, and again after it, in one request
