@@ -172,7 +172,7 @@ void insertRows(SqlExec &sql, const QString &table, const QStringList &columns, 
         params.reserve(n * width);
         for (int i = from * width; i < (from + n) * width; ++i)
             params << engineValue(i % width, values.at(i));
-        sql.exec(text, params);
+        sql.write(text, params);
         from += n;
     }
 }
@@ -359,7 +359,8 @@ void PlanStore::lockLegs(const QVector<LegKey> &legs)
     // own order: two servers whose batches of the same legs differ may deadlock, and the
     // loser runs again.
     const KeyedText text{QStringLiteral("UPDATE TRECHOVOO SET IDTIPVOO = IDTIPVOO WHERE "), term, QString()};
-    inBatches(keys, text, [&](const QString &batchText, const QVariantList &params) { m_sql.exec(batchText, params); });
+    inBatches(keys, text,
+              [&](const QString &batchText, const QVariantList &params) { m_sql.write(batchText, params); });
 }
 
 bool PlanStore::moduleAccess(const QString &cdOperador, const QString &cdModulo)
@@ -990,7 +991,8 @@ void PlanStore::deleteForecasts(const QVector<LegTakeOff> &legs)
     const QVector<QVariantList> keys = momentKeys(legs);
     const KeyedText text{QStringLiteral("DELETE FROM PREVPAXTEMP WHERE "),
                          keyTerm({"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"}), QString()};
-    inBatches(keys, text, [&](const QString &batchText, const QVariantList &params) { m_sql.exec(batchText, params); });
+    inBatches(keys, text,
+              [&](const QString &batchText, const QVariantList &params) { m_sql.write(batchText, params); });
 }
 
 void PlanStore::insertForecasts(const QVector<ForecastRow> &rows)

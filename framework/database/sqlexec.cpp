@@ -49,7 +49,11 @@ QSqlQuery &SqlExec::run(const QString &sql, const QVariantList &params, bool rea
     return q;
 }
 
-int SqlExec::exec(const QString &sql, const QVariantList &params)
+int SqlExec::exec(const QString &sql, const QVariantList &params) { return execute(sql, params, true); }
+
+void SqlExec::write(const QString &sql, const QVariantList &params) { execute(sql, params, false); }
+
+int SqlExec::execute(const QString &sql, const QVariantList &params, bool counted)
 {
     // On SQLite a statement that returns no rows runs to its end on its first step, straight
     // through the engine: writers bind thousands of values, and Qt's binding of each costs
@@ -60,7 +64,7 @@ int SqlExec::exec(const QString &sql, const QVariantList &params)
         return n;
     }
     QSqlQuery &q = run(sql, params, false);
-    const int n = q.numRowsAffected();
+    const int n = counted ? q.numRowsAffected() : -1;
     q.finish();
     return n;
 }

@@ -70,6 +70,9 @@ public:
 
     // Runs a statement; answers the number of rows it changed.
     int exec(const QString &sql, const QVariantList &params = {});
+    // Runs a statement whose count of changed rows nobody needs (a batch of new rows, a
+    // drop): on Firebird asking for the count is a round trip of its own.
+    void write(const QString &sql, const QVariantList &params);
     // Rows of a query; maxRows >= 0 stops the fetch there, whatever the dialect.
     SqlRows select(const QString &sql, const QVariantList &params = {}, int maxRows = -1);
     // Runs a query and hands its rows to consume, which calls next() for each; the statement
@@ -84,6 +87,7 @@ public:
 
 private:
     QSqlQuery &run(const QString &sql, const QVariantList &params, bool reading);
+    int execute(const QString &sql, const QVariantList &params, bool counted);
     void finishRead(QSqlQuery &q);
     // A read on Firebird outside a transaction, by the client library; null when Qt's driver
     // reads it.
