@@ -13,7 +13,9 @@
 //    R rounds (default 15; half as many of more than 100 legs), against inserting the same rows
 //    with prepared multi-row inserts in one transaction on the engine: the call's time, the
 //    bare inserts' and their ratio round by round, each as the median and the 10th and 90th
-//    percentiles.
+//    percentiles; then what the method must do besides, which the bare inserts cannot (its
+//    locks, the reads its checks need, the drop of the forecasts it replaces), run apart
+//    through the server's own statements, and the call against both together.
 //  - Generation throughput: one client, then C clients, each selecting and generating one leg
 //    of its own at a time.
 // --phases names the parts to run (logins, refresh, generation, writes; all by default).
@@ -22,6 +24,10 @@
 #include "bench/benchregistry.h"
 #include "bench/rpcclient.h"
 #include "bench/stats.h"
+
+#include "appserver/flightlist.h"
+#include "appserver/legchecks.h"
+#include "appserver/planstore.h"
 
 #include "framework/core/kiverror.h"
 #include "framework/core/password.h"
@@ -558,13 +564,49 @@ double bareInserts(kiv::TDMDBGeral &db, const QList<DayRows> &tables)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// What a method must do besides inserting its rows, which the bare inserts cannot: its locks
+// on the listed legs, the reads of the facts its checks need and the drop of the forecasts it
+// replaces, through the server's own statements, on a connection of their own (made stale by
+// the other connections' writes, as a worker's is) in a transaction rolled back afterwards.
+// The milliseconds they took.
+double methodsOwnWork(kiv::TDMDBGeral &db, const QString &list, bool plans)
+{
+    using namespace kiv::appserver;
+    const QString branch = QStringLiteral("0001");
+    const QVector<ListedLeg> listed = plans ? parseBranchList(list) : parseForecastList(list, branch);
+    const QVector<LegKey> keys = keysOf(listed);
+    const QVector<LegTakeOff> takeOffs = takeOffsOf(listed);
+    kiv::SqlExec sql(&db);
+    QElapsedTimer timer;
+    timer.start();
+    db.beginTransaction();
+    PlanStore store(sql);
+    store.lockLegs(keys);
+    if (plans) {
+        store.readAhead(branch, keys, ListFacts::Schedule);
+        store.forecastsOf(takeOffs);
+        store.planSituationsOf(takeOffs);
+        for (const ListedLeg &l : listed)
+            store.cycleCovers(branch, l.cdCia, l.takeOff.date());
+    } else {
+        store.readAhead(branch, keys, ListFacts::Aircraft);
+        store.planSituationsOf(takeOffs);
+    }
+    store.deleteForecasts(takeOffs);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    db.rollback();
+    return ms;
+}
+
 struct WriteFigures {
-    Sample callMs, bareMs, ratio;
-    void add(double call, double bare)
+    Sample callMs, bareMs, ratio, ownMs, ratioWithOwn;
+    void add(double call, double bare, double own)
     {
         callMs.add(call);
         bareMs.add(bare);
         ratio.add(call / bare);
+        ownMs.add(own);
+        ratioWithOwn.add(call / (bare + own));
     }
 };
 
@@ -586,7 +628,7 @@ void warmWrites(Client &client, int legs, int rounds, int firstDay)
 // one that puts them back (db) starts, like the server's, with what it had read made stale by
 // another connection's writes.
 void measureWrites(QTextStream &out, int legs, int rounds, int firstDay, Client &client, kiv::TDMDBGeral &db,
-                   kiv::TDMDBGeral &takeOut)
+                   kiv::TDMDBGeral &takeOut, kiv::TDMDBGeral &own)
 {
     kiv::SqlExec sql(&takeOut);
     WriteFigures prevPax, plan;
@@ -595,24 +637,35 @@ void measureWrites(QTextStream &out, int legs, int rounds, int firstDay, Client 
         const int day = firstDay + r;
         const QDate date = kDay.addDays(day);
         QElapsedTimer t;
+        const QString forecastList = listOf(0, legs, false, day), planList = listOf(0, legs, true, day);
         t.start();
-        if (!client.call("GeraPrevPax", {"0001", listOf(0, legs, false, day), "3", "", "", now, "", "9", "P", 0}))
+        if (!client.call("GeraPrevPax", {"0001", forecastList, "3", "", "", now, "", "9", "P", 0}))
             throw kiv::Error(QStringLiteral("GeraPrevPax failed: %1").arg(QString::fromUtf8(client.lastBody())));
         const double prevPaxMs = double(t.nsecsElapsed()) / 1e6;
         takeOut.beginTransaction();
         const DayRows forecasts = takeDay(sql, "PREVPAXTEMP", "DTHRPLAPPT", date);
         takeOut.commit();
-        prevPax.add(prevPaxMs, bareInserts(db, {forecasts}));
+        // The forecast's own work finds the day as the call found it, without the forecast.
+        const double prevPaxOwn = methodsOwnWork(own, forecastList, false);
+        prevPax.add(prevPaxMs, bareInserts(db, {forecasts}), prevPaxOwn);
 
         t.restart();
-        if (!client.call("GeraPlanoVoo", {listOf(0, legs, true, day), "0001", "DEMO", false}))
+        if (!client.call("GeraPlanoVoo", {planList, "0001", "DEMO", false}))
             throw kiv::Error(QStringLiteral("GeraPlanoVoo failed: %1").arg(QString::fromUtf8(client.lastBody())));
         const double planMs = double(t.nsecsElapsed()) / 1e6;
         takeOut.beginTransaction();
         const DayRows classes = takeDay(sql, "PLANOVOOCLASSE", "DTHRPLAVOOPV", date);
         const DayRows plans = takeDay(sql, "PLANOVOO", "DTHRPLAVOOPV", date);
         takeOut.commit();
-        plan.add(planMs, bareInserts(db, {plans, classes}));
+        // The plans' own work finds the day as the call found it: the forecasts in, no plan.
+        // It runs after the call, since the drop it rolls back would leave the rows' old
+        // versions on PostgreSQL and Firebird for the call's reads to step over.
+        bareInserts(db, {forecasts});
+        const double planOwn = methodsOwnWork(own, planList, true);
+        takeOut.beginTransaction();
+        takeDay(sql, "PREVPAXTEMP", "DTHRPLAPPT", date);
+        takeOut.commit();
+        plan.add(planMs, bareInserts(db, {plans, classes}), planOwn);
     }
     for (const auto &[name, f] : {std::pair<QString, WriteFigures &>{"GeraPrevPax", prevPax}, {"GeraPlanoVoo", plan}})
         out << QStringLiteral("  %1 %2 legs: %3 bare inserts %4 %5\n")
@@ -620,7 +673,11 @@ void measureWrites(QTextStream &out, int legs, int rounds, int firstDay, Client 
                    .arg(legs, 5)
                    .arg(f.callMs.text() + " ms,", -26)
                    .arg(f.bareMs.text() + " ms:", -22)
-                   .arg(f.ratio.text(2) + "x");
+                   .arg(f.ratio.text(2) + "x")
+            << QStringLiteral("  %1 + its locks, reads and drops %2 against both: %3\n")
+                   .arg(QString(), 24)
+                   .arg(f.ownMs.text() + " ms,", -21)
+                   .arg(f.ratioWithOwn.text(2) + "x");
     out.flush();
 }
 
@@ -781,6 +838,7 @@ KIV_BENCH(server)
         ServerProcess server(writes, workers);
         auto db = kiv::TDMDBGeral::open(writes, QStringLiteral("bench-writes"));
         auto takeOut = kiv::TDMDBGeral::open(writes, QStringLiteral("bench-take-out"));
+        auto own = kiv::TDMDBGeral::open(writes, QStringLiteral("bench-own-work"));
         Client client(server.port());
         if (!client.login())
             throw kiv::Error(QStringLiteral("the writer could not log in"));
@@ -798,7 +856,7 @@ KIV_BENCH(server)
         }
         for (int size : writeLegs) {
             const int rounds = size <= 100 ? writeRounds : std::max(3, writeRounds / 2);
-            measureWrites(out, size, rounds, day, client, *db, *takeOut);
+            measureWrites(out, size, rounds, day, client, *db, *takeOut, *own);
             day += rounds;
         }
     } catch (const kiv::Error &e) {
