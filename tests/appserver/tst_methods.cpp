@@ -1306,6 +1306,16 @@ private slots:
             QCOMPARE(a.code(), -32000);
             QCOMPARE(a.message(), gone);
         }
+        // in a batch the writer fails so too, and the read beside it is answered as alone
+        const QJsonArray calls{
+            c.callObject("GetParamComis", {"01"}),
+            c.callObject("GeraPlanoVoo", {branchLine("01", "0001", "1234", "01", ab1234()), "01", "DEMO", false})};
+        const BatchAnswer batch = c.batch(calls);
+        QCOMPARE(batch.answers.size(), 2);
+        QVERIFY2(batch.at(0).ok(), batch.raw.constData());
+        QCOMPARE(batch.at(1).body.value("id"), calls.at(1).toObject().value("id"));
+        QCOMPARE(batch.at(1).code(), -32000);
+        QCOMPARE(batch.at(1).message(), gone);
         const RpcAnswer health = c.get("/health");
         QCOMPARE(health.status, 503);
         QCOMPARE(health.body.value("error").toString(), gone);
