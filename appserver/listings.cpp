@@ -56,13 +56,18 @@ namespace kiv::appserver {
 namespace {
 
 // The legs of the schedule that operate on the query's day, by take-off or by production;
-// only those with a forecast in the day's window when asked.
+// when forecastOnly, at least those with a forecast in the day's window (the caller keeps
+// those): the legs of the day the request read already, else only the legs with a forecast.
 QVector<DayLeg> operatingLegs(CallContext &ctx, const DayQuery &q, bool forecastOnly)
 {
     const QDate last = q.to().date().addDays(-1);
-    const AirlineSigns &signs = ctx.reads().airlineSigns();
-    QVector<Leg> legs = forecastOnly ? ctx.store().legsWithForecast(q.cdFilial, q.date, last, q.from(), q.to(), signs)
-                                     : ctx.store().legsOfBranch(q.cdFilial, q.date, last, signs);
+    QVector<Leg> legs;
+    if (!forecastOnly)
+        legs = ctx.reads().legsOfBranch(q.cdFilial, q.date, last);
+    else if (const QVector<Leg> *read = ctx.reads().legsOfBranchIfRead(q.cdFilial, q.date, last))
+        legs = *read;
+    else
+        legs = ctx.store().legsWithForecast(q.cdFilial, q.date, last, q.from(), q.to(), ctx.reads().airlineSigns());
     QVector<DayLeg> out;
     out.reserve(legs.size());
     for (Leg &leg : legs) {

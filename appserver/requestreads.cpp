@@ -18,6 +18,11 @@ QString windowKey(const QString &cdFilial, const QDateTime &from, const QDateTim
     return keyOf({cdFilial, from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
 }
 
+QString daysKey(const QString &cdFilial, const QDate &first, const QDate &last)
+{
+    return keyOf({cdFilial, first.toString(Qt::ISODate), last.toString(Qt::ISODate)});
+}
+
 template <typename Value, typename Read>
 const Value &remembered(std::map<QString, Value> &memo, const QString &key, Read read)
 {
@@ -61,10 +66,24 @@ const QVector<PlanStore::ForecastKeyRow> &RequestReads::forecastKeysBetween(cons
                       [&] { return m_store.forecastKeysBetween(cdFilial, from, to); });
 }
 
+const QVector<Leg> &RequestReads::legsOfBranch(const QString &cdFilial, const QDate &first, const QDate &last)
+{
+    return remembered(m_legs, daysKey(cdFilial, first, last),
+                      [&] { return m_store.legsOfBranch(cdFilial, first, last, airlineSigns()); });
+}
+
+const QVector<Leg> *RequestReads::legsOfBranchIfRead(const QString &cdFilial, const QDate &first,
+                                                     const QDate &last) const
+{
+    const auto it = m_legs.find(daysKey(cdFilial, first, last));
+    return it == m_legs.end() ? nullptr : &it->second;
+}
+
 void RequestReads::dropDayData()
 {
     m_plans.clear();
     m_forecastKeys.clear();
+    m_legs.clear();
 }
 
 } // namespace kiv::appserver

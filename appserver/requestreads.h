@@ -1,14 +1,13 @@
 #pragma once
 // What one request reads once for all its calls. The calls of a batch (a refresh of the
 // screen: the parameters and the four lists of a day) ask for the same operator's access,
-// the same branch and the same day's plans and forecast keys; each is read at its first use
-// and answered from memory to the request's later calls. Owned by the request and dropped
+// the same branch and the same day's plans, legs and forecast keys; each is read at its first
+// use and answered from memory to the request's later calls. Owned by the request and dropped
 // with it: nothing read here outlives the request or reaches another worker.
 //
 // The access, the branches and the airlines' signs stay for the whole request (no method
-// writes them). The plans
-// and forecast keys are dropped before a writing call runs, so that a later call of the same
-// batch sees the write.
+// writes them). The plans, legs and forecast keys are dropped before a writing call runs, so
+// that a later call of the same batch sees the write.
 #include "appserver/planstore.h"
 
 #include <QVector>
@@ -35,6 +34,12 @@ public:
     const QVector<PlanStore::ForecastKeyRow> &forecastKeysBetween(const QString &cdFilial, const QDateTime &from,
                                                                   const QDateTime &to);
 
+    // The legs of a branch flying on the days from first to last, as PlanStore reads them;
+    // valid until dropDayData(). legsOfBranchIfRead() answers them only when the request has
+    // read them already (null otherwise): the selected legs are those of them with a forecast.
+    const QVector<Leg> &legsOfBranch(const QString &cdFilial, const QDate &first, const QDate &last);
+    const QVector<Leg> *legsOfBranchIfRead(const QString &cdFilial, const QDate &first, const QDate &last) const;
+
     // A writing call is about to run.
     void dropDayData();
 
@@ -47,6 +52,7 @@ private:
     std::optional<AirlineSigns> m_signs;
     std::map<QString, QVector<PlanRow>> m_plans;
     std::map<QString, QVector<PlanStore::ForecastKeyRow>> m_forecastKeys;
+    std::map<QString, QVector<Leg>> m_legs;
 };
 
 } // namespace kiv::appserver
