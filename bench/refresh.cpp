@@ -167,7 +167,7 @@ private:
 // prepared once, every value of every row read as text or number, on a connection set up as
 // the server's are (mapped pages). As filed, the refresh's five calls check the branch five
 // times, read the plans three times and the forecast keys twice; a batched refresh reads each
-// once for all its calls.
+// once for all its calls, as the server's statements stand now.
 class Floor {
 public:
     enum Reads { AsFiled, Batched };
@@ -209,17 +209,38 @@ public:
             "AND T.NRVOO = P.NRVOOPPT AND T.CDTRECHO = P.CDTRECHOPPT LEFT JOIN CIA C ON C.CDCIA = T.CDCIA "
             "WHERE T.CDFILIAL = ? AND T.DTINIVIG <= ? AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?) "
             "AND UPPER(T.DSDIASSEMANA) LIKE ?";
-        for (int i = 0; i < (filed ? 5 : 1); ++i)
-            add(branchCheck, {branch});
-        add("SELECT DTHRULTGERA, IDTPGERBREAK, IDINTKIVPCP, QTMINBREAK, QTMININTBD, CDGRUPOPALTDEL, DTBLOQDEL "
-            "FROM PARAMCOMIS WHERE CDFILIAL = ?",
-            {branch});
-        for (int i = 0; i < (filed ? 3 : 1); ++i)
-            add(plans, {branch, from, to});
-        for (int i = 0; i < (filed ? 2 : 1); ++i)
-            add(forecastKeys, {branch, from, to});
-        add(legs, {branch, date, date, weekday});
-        add(legsWithForecast, {branch, from, to, branch, date, date, weekday});
+        const char *parameters =
+            "SELECT DTHRULTGERA, IDTPGERBREAK, IDINTKIVPCP, QTMINBREAK, QTMININTBD, CDGRUPOPALTDEL, DTBLOQDEL "
+            "FROM PARAMCOMIS WHERE CDFILIAL = ?";
+        if (filed) {
+            for (int i = 0; i < 5; ++i)
+                add(branchCheck, {branch});
+            add(parameters, {branch});
+            for (int i = 0; i < 3; ++i)
+                add(plans, {branch, from, to});
+            for (int i = 0; i < 2; ++i)
+                add(forecastKeys, {branch, from, to});
+            add(legs, {branch, date, date, weekday});
+            add(legsWithForecast, {branch, from, to, branch, date, date, weekday});
+            return;
+        }
+        // A batch reads the airlines' signs once instead of joining them to every row, and
+        // takes the selected legs from the day's legs with the forecast keys.
+        add(branchCheck, {branch});
+        add(parameters, {branch});
+        add("SELECT CDCIA, SGCIA FROM CIA", {});
+        add("SELECT P.CDCIA, P.NRVOO, P.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, T.HRDECOLVOO, T.HRPRODVOO, "
+            "P.DTHRPLAVOOPV, P.IDSITABASPV, D.IDSITDEL, D.CDFILIAL FROM PLANOVOO P LEFT JOIN TRECHOVOO T "
+            "ON T.CDFILIAL = P.CDFILIAL AND T.CDCIA = P.CDCIA AND T.NRVOO = P.NRVOO AND T.CDTRECHO = P.CDTRECHO "
+            "LEFT JOIN DELIVERY D ON D.CDFILIAL = P.CDFILIAL AND D.CDCIA = P.CDCIA AND D.NRVOO = P.NRVOO "
+            "AND D.CDTRECHO = P.CDTRECHO AND D.DTHRPLAVOOPV = P.DTHRPLAVOOPV "
+            "WHERE P.CDFILIAL = ? AND P.DTHRPLAVOOPV >= ? AND P.DTHRPLAVOOPV < ?",
+            {branch, from, to});
+        add(forecastKeys, {branch, from, to});
+        add("SELECT T.CDFILIAL, T.CDCIA, T.NRVOO, T.CDTRECHO, T.IDTIPVOO, T.SGBASEORI, T.SGBASEDES, T.HRDECOLVOO, "
+            "T.HRPRODVOO, T.DSDIASSEMANA, T.DTINIVIG, T.DTFIMVIG FROM TRECHOVOO T WHERE T.CDFILIAL = ? "
+            "AND T.DTINIVIG <= ? AND (T.DTFIMVIG IS NULL OR T.DTFIMVIG >= ?) AND UPPER(T.DSDIASSEMANA) LIKE ?",
+            {branch, date, date, weekday});
     }
     ~Floor()
     {
