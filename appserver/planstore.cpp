@@ -82,8 +82,13 @@ QString codes(const QStringList &parts) { return joinedCodes(parts); }
 // and 1 that holds it (a short batch repeats its last key), so that a statement has four texts
 // at most and a list of one leg binds one key. Each key is whole, branch included, so that
 // every engine looks each one up in the primary key.
+// On PostgreSQL a text whose keys are plain columns reads the whole list in one statement
+// instead: each column's values bound as one array, "(A, B) IN (SELECT * FROM UNNEST(?, ?))".
+// There each statement is a round trip, and the batches of a large list were most of a
+// writer's time.
 struct KeyedText {
     QString head, term, tail;
+    QStringList columns; // the key's columns when the term is their equality, else empty
 };
 
 QString keyTerm(const QStringList &columns)
@@ -94,10 +99,57 @@ QString keyTerm(const QStringList &columns)
     return QLatin1Char('(') + one.join(QStringLiteral(" AND ")) + QLatin1Char(')');
 }
 
+KeyedText keyedText(const QString &head, const QStringList &columns, const QString &tail = QString())
+{
+    return {head, keyTerm(columns), tail, columns};
+}
+
+// A PostgreSQL array literal of one column's values, each element quoted, bound as one value.
+QString arrayLiteral(const QVector<QVariantList> &keys, int column)
+{
+    QString out(QLatin1Char('{'));
+    for (const QVariantList &k : keys) {
+        if (out.size() > 1)
+            out += QLatin1Char(',');
+        out += QLatin1Char('"');
+        for (const QChar ch : toEngine(Dialect::PostgreSQL, k.at(column)).toString()) {
+            if (ch == QLatin1Char('"') || ch == QLatin1Char('\\'))
+                out += QLatin1Char('\\');
+            out += ch;
+        }
+        out += QLatin1Char('"');
+    }
+    return out + QLatin1Char('}');
+}
+
+QString arrayType(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return QStringLiteral("TIMESTAMP[]");
+    case QMetaType::QDate: return QStringLiteral("DATE[]");
+    case QMetaType::Int:
+    case QMetaType::LongLong: return QStringLiteral("BIGINT[]");
+    default: return QStringLiteral("TEXT[]");
+    }
+}
+
 // Runs `run` once per batch of keys with the batch's text and key values.
-void inBatches(const QVector<QVariantList> &keys, const KeyedText &text,
+void inBatches(Dialect dialect, const QVector<QVariantList> &keys, const KeyedText &text,
                const std::function<void(const QString &batchText, const QVariantList &params)> &run)
 {
+    if (dialect == Dialect::PostgreSQL && !text.columns.isEmpty() && !keys.isEmpty()) {
+        QStringList arrays;
+        QVariantList params;
+        for (int c = 0; c < text.columns.size(); ++c) {
+            arrays << QStringLiteral("CAST(? AS %1)").arg(arrayType(keys.first().at(c)));
+            params << arrayLiteral(keys, c);
+        }
+        run(text.head + QLatin1Char('(') + text.columns.join(QStringLiteral(", "))
+                + QStringLiteral(") IN (SELECT * FROM UNNEST(") + arrays.join(QStringLiteral(", "))
+                + QStringLiteral("))") + text.tail,
+            params);
+        return;
+    }
     constexpr int kSizes[] = {32, 16, 4, 1};
     QString texts[4];
     for (int from = 0; from < keys.size();) {
@@ -207,8 +259,9 @@ void readClassesAhead(SqlExec &sql, const QString &select, const QStringList &ke
     QStringList order;
     for (int i = 1; i <= width + 1; ++i)
         order << QString::number(i);
-    const KeyedText text{select, keyTerm(keyColumns), QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "))};
-    inBatches(keys, text, [&](const QString &batchText, const QVariantList &params) {
+    const KeyedText text =
+        keyedText(select, keyColumns, QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")));
+    inBatches(sql.dialect(), keys, text, [&](const QString &batchText, const QVariantList &params) {
         sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next()) {
                 QStringList parts;
@@ -341,15 +394,15 @@ void PlanStore::lockLegs(const QVector<LegKey> &legs)
     keys.reserve(legs.size());
     for (const LegKey &k : legs)
         keys.append(keyParams(k));
-    const QString term = keyTerm({"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO"});
+    const QStringList columns{"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO"};
     if (m_sql.dialect() == Dialect::PostgreSQL) {
         // The rows of a batch are locked in the order they are sorted, which is the order of
         // the keys given (byte order, as the server sorts them).
-        const KeyedText text{
-            QStringLiteral("SELECT CDFILIAL FROM TRECHOVOO WHERE "), term,
-            QStringLiteral(" ORDER BY CDFILIAL COLLATE \"C\", CDCIA COLLATE \"C\", NRVOO COLLATE \"C\", "
-                           "CDTRECHO COLLATE \"C\" FOR UPDATE")};
-        inBatches(keys, text,
+        const KeyedText text =
+            keyedText(QStringLiteral("SELECT CDFILIAL FROM TRECHOVOO WHERE "), columns,
+                      QStringLiteral(" ORDER BY CDFILIAL COLLATE \"C\", CDCIA COLLATE \"C\", NRVOO COLLATE \"C\", "
+                                     "CDTRECHO COLLATE \"C\" FOR UPDATE"));
+        inBatches(m_sql.dialect(), keys, text,
                   [&](const QString &batchText, const QVariantList &params) { m_sql.select(batchText, params); });
         return;
     }
@@ -358,8 +411,8 @@ void PlanStore::lockLegs(const QVector<LegKey> &legs)
     // rows until the transaction ends as well. Inside a batch the engine takes the rows in its
     // own order: two servers whose batches of the same legs differ may deadlock, and the
     // loser runs again.
-    const KeyedText text{QStringLiteral("UPDATE TRECHOVOO SET IDTIPVOO = IDTIPVOO WHERE "), term, QString()};
-    inBatches(keys, text,
+    const KeyedText text = keyedText(QStringLiteral("UPDATE TRECHOVOO SET IDTIPVOO = IDTIPVOO WHERE "), columns);
+    inBatches(m_sql.dialect(), keys, text,
               [&](const QString &batchText, const QVariantList &params) { m_sql.write(batchText, params); });
 }
 
@@ -448,9 +501,9 @@ void PlanStore::readAhead(const QString &cdFilial, const QVector<LegKey> &legs, 
     if (aircraft)
         for (const QVariantList &f : flightKeys)
             m_registered.insert(codes({cdFilial, f.at(1).toString(), f.at(2).toString()}), {});
-    const KeyedText legsText{(aircraft ? kLegAircraftColumns : kLegColumns) + QStringLiteral("WHERE "),
-                             keyTerm({"T.CDFILIAL", "T.CDCIA", "T.NRVOO", "T.CDTRECHO"}), QString()};
-    inBatches(legKeys, legsText, [&](const QString &batchText, const QVariantList &params) {
+    const KeyedText legsText = keyedText((aircraft ? kLegAircraftColumns : kLegColumns) + QStringLiteral("WHERE "),
+                                         {"T.CDFILIAL", "T.CDCIA", "T.NRVOO", "T.CDTRECHO"});
+    inBatches(m_sql.dialect(), legKeys, legsText, [&](const QString &batchText, const QVariantList &params) {
         m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next()) {
                 Leg l = legAt(r);
@@ -483,9 +536,9 @@ void PlanStore::readAircraftAhead(const QString &cdFilial, const QVector<QVarian
             keys.append({cdFilial, cia, given.sgPrefixo});
             m_prefixEquipment.insert(codes({cdFilial, cia, given.sgPrefixo}), std::nullopt);
         }
-        const KeyedText text{QStringLiteral("SELECT CDCIA, CDEQUIP FROM PREFIXOCIA WHERE "),
-                             keyTerm({"CDFILIAL", "CDCIA", "SGPREFIXO"}), QString()};
-        inBatches(keys, text, [&](const QString &batchText, const QVariantList &params) {
+        const KeyedText text = keyedText(QStringLiteral("SELECT CDCIA, CDEQUIP FROM PREFIXOCIA WHERE "),
+                                         {"CDFILIAL", "CDCIA", "SGPREFIXO"});
+        inBatches(m_sql.dialect(), keys, text, [&](const QString &batchText, const QVariantList &params) {
             m_sql.read(batchText, params, [&](SqlReader &r) {
                 while (r.next())
                     m_prefixEquipment.insert(codes({cdFilial, r.text(0), given.sgPrefixo}), r.text(1));
@@ -529,9 +582,9 @@ void PlanStore::readAircraftAhead(const QString &cdFilial, const QVector<QVarian
         needEquipment(f.at(1).toString(), a.cdEquip);
         needPrefix(f.at(1).toString(), a.sgPrefixo);
     }
-    const KeyedText fliesText{QStringLiteral("SELECT CDCIA, CDEQUIP FROM EQUIPCIA WHERE "),
-                              keyTerm({"CDFILIAL", "CDCIA", "CDEQUIP"}), QString()};
-    inBatches(flown, fliesText, [&](const QString &batchText, const QVariantList &params) {
+    const KeyedText fliesText =
+        keyedText(QStringLiteral("SELECT CDCIA, CDEQUIP FROM EQUIPCIA WHERE "), {"CDFILIAL", "CDCIA", "CDEQUIP"});
+    inBatches(m_sql.dialect(), flown, fliesText, [&](const QString &batchText, const QVariantList &params) {
         m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next())
                 m_flies.insert(codes({cdFilial, r.text(0), r.text(1)}), true);
@@ -555,9 +608,9 @@ void PlanStore::readCyclesAhead(const QString &cdFilial)
     QVector<QVariantList> keys;
     for (const QString &cia : m_airlines)
         keys.append({cdFilial, cia});
-    const KeyedText text{QStringLiteral("SELECT CDCIA, DTINICIO, DTFIM FROM CICLOFREQ WHERE "),
-                         keyTerm({"CDFILIAL", "CDCIA"}), QString()};
-    inBatches(keys, text, [&](const QString &batchText, const QVariantList &params) {
+    const KeyedText text =
+        keyedText(QStringLiteral("SELECT CDCIA, DTINICIO, DTFIM FROM CICLOFREQ WHERE "), {"CDFILIAL", "CDCIA"});
+    inBatches(m_sql.dialect(), keys, text, [&](const QString &batchText, const QVariantList &params) {
         m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next())
                 (*m_cycleRanges)[r.text(0)].append({r.date(1), r.date(2)});
@@ -802,14 +855,16 @@ QHash<LegMoment, QVector<SourcePlan>> PlanStore::sourcePlans(const QString &cdFi
             "FROM PLANOVOO P LEFT JOIN PLANOVOOCLASSE C ON C.CDFILIAL = P.CDFILIAL AND C.CDCIA = P.CDCIA "
             "AND C.NRVOO = P.NRVOO AND C.CDTRECHO = P.CDTRECHO AND C.DTHRPLAVOOPV = P.DTHRPLAVOOPV "
             "LEFT JOIN CLASSE L ON L.CDCLASSE = C.CDCLASSE WHERE "),
-        term, QStringLiteral(" ORDER BY P.CDCIA, P.NRVOO, P.CDTRECHO, P.DTHRPLAVOOPV, C.CDCLASSE")};
+        term,
+        QStringLiteral(" ORDER BY P.CDCIA, P.NRVOO, P.CDTRECHO, P.DTHRPLAVOOPV, C.CDCLASSE"),
+        {}};
     // The plans read, by leg and moment (to the second). A plan may be the pick of take-offs
     // in two batches: the rows of the batch that read it first are its classes.
     auto secondOf = [](const QDateTime &moment) {
         return moment.date().toJulianDay() * 86400 + moment.time().msecsSinceStartOfDay() / 1000;
     };
     QHash<QString, QMap<qint64, SourcePlan>> read;
-    inBatches(keys, text, [&](const QString &batchText, const QVariantList &params) {
+    inBatches(m_sql.dialect(), keys, text, [&](const QString &batchText, const QVariantList &params) {
         QSet<std::pair<QString, qint64>> fresh;
         m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next()) {
@@ -938,22 +993,27 @@ void readForecasts(SqlReader &r, const QString &cdFilial, QHash<LegMoment, QVect
 QHash<LegMoment, QVector<ForecastRow>> PlanStore::forecastsOf(const QVector<LegTakeOff> &legs)
 {
     QHash<LegMoment, QVector<ForecastRow>> out;
-    const KeyedText text{kForecastColumns + QStringLiteral("WHERE "),
-                         keyTerm({"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"}),
-                         QStringLiteral(" ORDER BY CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, ORDEM, CDCLASSEPPT")};
-    inBatches(momentKeys(legs), text, [&](const QString &batchText, const QVariantList &params) {
-        m_sql.read(batchText, params, [&](SqlReader &r) { readForecasts(r, params.at(0).toString(), out); });
-    });
+    const KeyedText text = keyedText(
+        kForecastColumns + QStringLiteral("WHERE "), {"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"},
+        QStringLiteral(" ORDER BY CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, ORDEM, CDCLASSEPPT"));
+    // The rows do not name their branch: the legs are read branch by branch.
+    QMap<QString, QVector<LegTakeOff>> byBranch;
+    for (const LegTakeOff &l : legs)
+        byBranch[l.key.cdFilial].append(l);
+    for (auto it = byBranch.cbegin(); it != byBranch.cend(); ++it)
+        inBatches(m_sql.dialect(), momentKeys(*it), text, [&](const QString &batchText, const QVariantList &params) {
+            m_sql.read(batchText, params, [&](SqlReader &r) { readForecasts(r, it.key(), out); });
+        });
     return out;
 }
 
 QHash<LegMoment, QString> PlanStore::planSituationsOf(const QVector<LegTakeOff> &legs)
 {
     QHash<LegMoment, QString> out;
-    const KeyedText text{
-        QStringLiteral("SELECT CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITABASPV FROM PLANOVOO WHERE "),
-        keyTerm({"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV"}), QString()};
-    inBatches(momentKeys(legs), text, [&](const QString &batchText, const QVariantList &params) {
+    const KeyedText text =
+        keyedText(QStringLiteral("SELECT CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITABASPV FROM PLANOVOO WHERE "),
+                  {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV"});
+    inBatches(m_sql.dialect(), momentKeys(legs), text, [&](const QString &batchText, const QVariantList &params) {
         m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next())
                 out.insert(LegMoment(r.text(0), r.text(1), r.text(2), r.dateTime(3)), r.text(4));
@@ -989,9 +1049,9 @@ QHash<LegMoment, QString> PlanStore::planSituationsBetween(const QString &cdFili
 void PlanStore::deleteForecasts(const QVector<LegTakeOff> &legs)
 {
     const QVector<QVariantList> keys = momentKeys(legs);
-    const KeyedText text{QStringLiteral("DELETE FROM PREVPAXTEMP WHERE "),
-                         keyTerm({"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"}), QString()};
-    inBatches(keys, text,
+    const KeyedText text = keyedText(QStringLiteral("DELETE FROM PREVPAXTEMP WHERE "),
+                                     {"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"});
+    inBatches(m_sql.dialect(), keys, text,
               [&](const QString &batchText, const QVariantList &params) { m_sql.write(batchText, params); });
 }
 

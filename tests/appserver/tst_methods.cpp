@@ -1071,6 +1071,51 @@ private slots:
         QCOMPARE(m_fx->count("PREVPAXTEMP"), 0);
     }
 
+    // Codes that mean something inside a list of values bound as one (quote, backslash, comma,
+    // braces, the word NULL, blanks inside), in one list with a plain leg: each leg is found,
+    // forecast, replaced and planned as itself.
+    void codesThatLookLikeSyntax()
+    {
+        const QStringList flights = {"1\"2", "3\\4", "5,6", "{7}", "NULL", "a b", "''", "8"};
+        QString forecastList, branchList;
+        for (int i = 0; i < flights.size(); ++i) {
+            const QTime time = QTime(8, 0).addSecs(i * 60);
+            m_fx->sql().exec("INSERT INTO TRECHOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, IDTIPVOO, SGBASEORI, SGBASEDES, "
+                             "HRDECOLVOO, HRPRODVOO, DSDIASSEMANA, DTINIVIG) "
+                             "VALUES ('01', '0001', ?, '01', 'N', 'POA', 'GRU', ?, ?, 'XXXXXXX', ?)",
+                             {flights.at(i), time.toString("HH:mm"), time.toString("HH:mm"), QDate(2004, 1, 1)});
+            m_fx->sql().exec("INSERT INTO VOO (CDFILIAL, CDCIA, NRVOO, CDEQUIP) VALUES ('01', '0001', ?, 'E1')",
+                             {flights.at(i)});
+            forecastList += forecastLine("0001", flights.at(i), "01", QDateTime(fixtureDay(), time));
+            branchList += branchLine("01", "0001", flights.at(i), "01", QDateTime(fixtureDay(), time));
+        }
+        // the legs' rows of the hour the list takes off in
+        auto flightsIn = [&](const char *query) {
+            QStringList out;
+            const QDateTime from(fixtureDay(), QTime(8, 0));
+            for (const QVariantList &r :
+                 m_fx->sql().select(QString::fromLatin1(query), {from, from.addSecs(3600)}).rows)
+                out << r.at(0).toString() + " " + listDate(r.at(1).toDateTime());
+            out.sort();
+            return out;
+        };
+        QStringList expected;
+        for (int i = 0; i < flights.size(); ++i)
+            expected << flights.at(i) + " " + listDate(QDateTime(fixtureDay(), QTime(8, 0).addSecs(i * 60)));
+        expected.sort();
+        for (int round = 0; round < 2; ++round) { // built again, each forecast is replaced
+            const RpcAnswer a = prevPax(forecastList, "3");
+            QVERIFY2(a.ok(), a.raw.constData());
+            QCOMPARE(flightsIn("SELECT NRVOOPPT, DTHRPLAPPT FROM PREVPAXTEMP WHERE DTHRPLAPPT >= ? AND DTHRPLAPPT < ?"),
+                     expected);
+        }
+        const RpcAnswer g = client().call("GeraPlanoVoo", {branchList, "01", "DEMO", false});
+        QVERIFY2(g.ok(), g.raw.constData());
+        QCOMPARE(flightsIn("SELECT NRVOO, DTHRPLAVOOPV FROM PLANOVOO WHERE DTHRPLAVOOPV >= ? AND DTHRPLAVOOPV < ?"),
+                 expected);
+        QCOMPARE(m_fx->count("PREVPAXTEMP"), 0);
+    }
+
     void generationFailures_data()
     {
         QTest::addColumn<QString>("forecast"); // legs forecast first, kind 1
