@@ -1,7 +1,8 @@
 // The answer to a batch of three calls (ids 1 to 3) as the screen reads it: any bytes. The
 // reader splits the array by its brackets and strings alone; whatever it hands to a call must
 // be what Qt's parser reads in the same text: a result or failure only from an array of answers
-// that Qt reads whole, taken from the first answer with the call's id. A difference is a fault.
+// that Qt reads whole, taken from the first answer with the call's id; an array holding anything
+// but answer objects fails every call alike. A difference is a fault.
 #include "framework/protocol/jsonrpc.h"
 
 #include <QJsonArray>
@@ -38,6 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (batch.results.size() != kCalls.size())
         std::abort();
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    // An array with an element that is no answer object is no batch answer at all: every call
+    // fails with the same text, whatever answers stand beside it.
+    bool onlyObjects = doc.isArray();
+    for (const QJsonValue a : doc.array())
+        onlyObjects = onlyObjects && a.isObject();
+    if (doc.isArray() && !onlyObjects) {
+        for (const kiv::RemoteResult &r : batch.results)
+            if (r.ok || r.errorText != batch.results.first().errorText)
+                std::abort();
+        return 0;
+    }
     for (int i = 0; i < 3; ++i) {
         const kiv::RemoteResult &r = batch.results.at(i);
         const QJsonObject answer = doc.isArray() ? answerFor(doc.array(), i + 1) : QJsonObject();
