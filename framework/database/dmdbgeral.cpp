@@ -188,6 +188,10 @@ void TDMDBGeral::configureSqlite()
     run(QStringLiteral("PRAGMA journal_mode=WAL"));
     run(QStringLiteral("PRAGMA synchronous=NORMAL"));
     run(QStringLiteral("PRAGMA foreign_keys=ON"));
+    // A statement that writes many rows keeps the pages it changed in a journal of its own, to
+    // undo itself alone; past 64 KiB that journal goes to a temporary file, and a multi-row
+    // insert of a list wrote and read it back page by page. In memory it stays a copy.
+    run(QStringLiteral("PRAGMA temp_store=MEMORY"));
     // Pages are read from the file mapped in memory, which every connection of the process
     // shares, instead of copied by a system call into each connection's own small cache.
     run(QStringLiteral("PRAGMA mmap_size=%1").arg(kSqliteMappedBytes));
