@@ -177,56 +177,13 @@ QVariantList keyParams(const LegKey &k) { return {k.cdFilial, k.cdCia, k.nrVoo, 
 
 QString legCodes(const LegKey &k) { return codes({k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho}); }
 
-// Rows of one table written with as few statements as the engine allows: a VALUES list of up
-// to kRowsPerInsert rows per statement, the rest in halving lists, so that a table has a
-// handful of texts to prepare. Firebird's INSERT takes one row: there the one prepared
-// statement runs once per row. The values come row after row in one list (no list per row to
-// make and copy); a moment repeated down a column is converted for the engine once.
-constexpr int kRowsPerInsert = 64;
-
-void insertRows(SqlExec &sql, const QString &table, const QStringList &columns, const QVariantList &values)
+// The four columns of a leg's key, as a new row's first values.
+void legKeyValues(SqlRowValues &v, const LegKey &k)
 {
-    const int width = int(columns.size());
-    const int rows = int(values.size()) / width;
-    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QStringLiteral(", ")));
-    QStringList marks;
-    for (int c = 0; c < width; ++c)
-        marks << QStringLiteral("?");
-    const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    const Dialect dialect = sql.dialect();
-    QVector<QDateTime> lastMoment(width);
-    QVector<QVariant> lastEngine(width);
-    auto engineValue = [&](int column, const QVariant &v) {
-        if (v.typeId() != QMetaType::QDateTime || v.isNull())
-            return v;
-        const QDateTime moment = v.toDateTime();
-        if (moment != lastMoment.at(column) || lastEngine.at(column).isNull()) {
-            lastMoment[column] = moment;
-            lastEngine[column] = toEngine(dialect, v);
-        }
-        return lastEngine.at(column);
-    };
-    const int most = dialect == Dialect::Firebird ? 1 : kRowsPerInsert;
-    QHash<int, QString> texts; // by rows per statement
-    QVariantList params;
-    for (int from = 0; from < rows;) {
-        int n = most;
-        while (n > rows - from)
-            n /= 2;
-        QString &text = texts[n];
-        if (text.isEmpty()) {
-            QStringList lists;
-            for (int i = 0; i < n; ++i)
-                lists << one;
-            text = head + lists.join(QStringLiteral(", "));
-        }
-        params.clear();
-        params.reserve(n * width);
-        for (int i = from * width; i < (from + n) * width; ++i)
-            params << engineValue(i % width, values.at(i));
-        sql.write(text, params);
-        from += n;
-    }
+    v.text(k.cdFilial);
+    v.text(k.cdCia);
+    v.text(k.nrVoo);
+    v.text(k.cdTrecho);
 }
 
 // A class of a configuration or a plan from columns at..at+3: class, order, passengers,
@@ -908,25 +865,34 @@ QHash<LegMoment, QVector<SourcePlan>> PlanStore::sourcePlans(const QString &cdFi
 
 void PlanStore::insertPlans(const QVector<NewPlan> &plans)
 {
-    QVariantList planValues, classValues;
-    planValues.reserve(plans.size() * 10);
-    classValues.reserve(plans.size() * 2 * 8);
-    for (const NewPlan &p : plans) {
-        const QVariant takeOff(p.at.takeOff);
-        planValues << p.at.key.cdFilial << p.at.key.cdCia << p.at.key.nrVoo << p.at.key.cdTrecho << takeOff
-                   << p.idSitAbasPv << nullIfEmpty(p.aircraft.cdEquip) << nullIfEmpty(p.aircraft.sgPrefixo)
-                   << p.cdOperador << p.generatedAt;
-        for (const ClassRow &c : p.classes)
-            classValues << p.at.key.cdFilial << p.at.key.cdCia << p.at.key.nrVoo << p.at.key.cdTrecho << takeOff
-                        << c.cdClasse << c.qtPax << c.qtSby;
-    }
-    insertRows(m_sql, QStringLiteral("PLANOVOO"),
-               {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV", "IDSITABASPV", "CDEQUIP", "SGPREFIXO",
-                "CDOPERADOR", "DTHRGERACAO"},
-               planValues);
-    insertRows(m_sql, QStringLiteral("PLANOVOOCLASSE"),
-               {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV", "CDCLASSE", "QTTOTPAX", "QTPAXSBY"},
-               classValues);
+    m_sql.insertRows(QStringLiteral("PLANOVOO"),
+                     {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV", "IDSITABASPV", "CDEQUIP", "SGPREFIXO",
+                      "CDOPERADOR", "DTHRGERACAO"},
+                     int(plans.size()), [&](int row, SqlRowValues &v) {
+                         const NewPlan &p = plans.at(row);
+                         legKeyValues(v, p.at.key);
+                         v.moment(p.at.takeOff);
+                         v.text(p.idSitAbasPv);
+                         v.textOrNull(p.aircraft.cdEquip);
+                         v.textOrNull(p.aircraft.sgPrefixo);
+                         v.text(p.cdOperador);
+                         v.moment(p.generatedAt);
+                     });
+    QVector<std::pair<int, int>> classes; // plan, class
+    for (int p = 0; p < plans.size(); ++p)
+        for (int c = 0; c < plans.at(p).classes.size(); ++c)
+            classes.append({p, c});
+    m_sql.insertRows(QStringLiteral("PLANOVOOCLASSE"),
+                     {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV", "CDCLASSE", "QTTOTPAX", "QTPAXSBY"},
+                     int(classes.size()), [&](int row, SqlRowValues &v) {
+                         const NewPlan &p = plans.at(classes.at(row).first);
+                         const ClassRow &c = p.classes.at(classes.at(row).second);
+                         legKeyValues(v, p.at.key);
+                         v.moment(p.at.takeOff);
+                         v.text(c.cdClasse);
+                         v.number(c.qtPax);
+                         v.number(c.qtSby);
+                     });
 }
 
 QVector<PlanStore::ForecastKeyRow> PlanStore::forecastKeysBetween(const QString &cdFilial, const QDateTime &from,
@@ -969,13 +935,39 @@ const QString kForecastColumns =
     QStringLiteral("SELECT CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, CDCLASSEPPT, ORDEM, QTTOTPAXATPPT, "
                    "QTPAXSBYPPT, IDTPPREVPPT, CDEQUIPPPT, SGPREFIXOPPT, IDTPGERPPT, DTHRGERAPPT FROM PREVPAXTEMP ");
 
+// A column's moments as local QDateTime, each made once for a run of rows that repeat it (the
+// classes of a leg share its take-off, a list's rows their generation moment): making one
+// consults the time-zone rules.
+class MomentColumn {
+public:
+    explicit MomentColumn(int column) : m_column(column) {}
+    const QDateTime &of(const SqlReader &r)
+    {
+        const WallTime w = r.wallTime(m_column);
+        if (!m_read || !(w == m_wall)) {
+            m_wall = w;
+            m_moment = w.toDateTime();
+            m_read = true;
+        }
+        return m_moment;
+    }
+    const WallTime &wall() const { return m_wall; }
+
+private:
+    int m_column;
+    bool m_read = false;
+    WallTime m_wall;
+    QDateTime m_moment;
+};
+
 // The rows of a result of kForecastColumns, by leg and take-off.
 void readForecasts(SqlReader &r, const QString &cdFilial, QHash<LegMoment, QVector<ForecastRow>> &out)
 {
+    MomentColumn takeOff(3), generated(12);
     while (r.next()) {
         ForecastRow f;
         f.leg = {cdFilial, r.text(0), r.text(1), r.text(2)};
-        f.takeOff = r.dateTime(3);
+        f.takeOff = takeOff.of(r);
         f.cls.cdClasse = r.text(4);
         f.cls.ordem = r.text(5);
         f.cls.qtPax = qRound(r.number(6));
@@ -984,8 +976,8 @@ void readForecasts(SqlReader &r, const QString &cdFilial, QHash<LegMoment, QVect
         f.cdEquipPpt = r.text(9);
         f.sgPrefixoPpt = r.text(10);
         f.idTpGerPpt = r.text(11);
-        f.dthrGeraPpt = r.dateTime(12);
-        out[LegMoment(f.leg.cdCia, f.leg.nrVoo, f.leg.cdTrecho, f.takeOff)].append(f);
+        f.dthrGeraPpt = generated.of(r);
+        out[LegMoment(f.leg.cdCia, f.leg.nrVoo, f.leg.cdTrecho, takeOff.wall())].append(std::move(f));
     }
 }
 } // namespace
@@ -1016,7 +1008,7 @@ QHash<LegMoment, QString> PlanStore::planSituationsOf(const QVector<LegTakeOff> 
     inBatches(m_sql.dialect(), momentKeys(legs), text, [&](const QString &batchText, const QVariantList &params) {
         m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next())
-                out.insert(LegMoment(r.text(0), r.text(1), r.text(2), r.dateTime(3)), r.text(4));
+                out.insert(LegMoment(r.text(0), r.text(1), r.text(2), r.wallTime(3)), r.text(4));
         });
     });
     return out;
@@ -1057,17 +1049,24 @@ void PlanStore::deleteForecasts(const QVector<LegTakeOff> &legs)
 
 void PlanStore::insertForecasts(const QVector<ForecastRow> &rows)
 {
-    QVariantList values;
-    values.reserve(rows.size() * 14);
-    for (const ForecastRow &f : rows)
-        values << f.leg.cdFilial << f.leg.cdCia << f.leg.nrVoo << f.leg.cdTrecho << f.takeOff << f.cls.cdClasse
-               << f.cls.ordem << f.cls.qtPax << f.cls.qtSby << f.idTpPrevPpt << nullIfEmpty(f.cdEquipPpt)
-               << nullIfEmpty(f.sgPrefixoPpt) << nullIfEmpty(f.idTpGerPpt) << f.dthrGeraPpt;
-    insertRows(m_sql, QStringLiteral("PREVPAXTEMP"),
-               {"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT", "CDCLASSEPPT", "ORDEM",
-                "QTTOTPAXATPPT", "QTPAXSBYPPT", "IDTPPREVPPT", "CDEQUIPPPT", "SGPREFIXOPPT", "IDTPGERPPT",
-                "DTHRGERAPPT"},
-               values);
+    m_sql.insertRows(QStringLiteral("PREVPAXTEMP"),
+                     {"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT", "CDCLASSEPPT", "ORDEM",
+                      "QTTOTPAXATPPT", "QTPAXSBYPPT", "IDTPPREVPPT", "CDEQUIPPPT", "SGPREFIXOPPT", "IDTPGERPPT",
+                      "DTHRGERAPPT"},
+                     int(rows.size()), [&](int row, SqlRowValues &v) {
+                         const ForecastRow &f = rows.at(row);
+                         legKeyValues(v, f.leg);
+                         v.moment(f.takeOff);
+                         v.text(f.cls.cdClasse);
+                         v.text(f.cls.ordem);
+                         v.number(f.cls.qtPax);
+                         v.number(f.cls.qtSby);
+                         v.text(f.idTpPrevPpt);
+                         v.textOrNull(f.cdEquipPpt);
+                         v.textOrNull(f.sgPrefixoPpt);
+                         v.textOrNull(f.idTpGerPpt);
+                         v.moment(f.dthrGeraPpt);
+                     });
 }
 
 void PlanStore::setForecastAircraft(const LegKey &key, const QDateTime &takeOff, const QString &cdClasse,

@@ -126,6 +126,143 @@ void SqlExec::read(const QString &sql, const QVariantList &params, const std::fu
     finishRead(q);
 }
 
+namespace {
+// Rows of one table in as few statements as the engine allows: a VALUES list of up to
+// kRowsPerInsert rows per statement, the rest in halving lists, so that a table has a handful
+// of texts to prepare. Firebird's INSERT takes one row: there the one prepared statement runs
+// once per row.
+constexpr int kRowsPerInsert = 64;
+
+// "INSERT INTO table (columns) VALUES (?, ...), ..." with n lists of values.
+QString insertText(const QString &table, const QStringList &columns, int n)
+{
+    const QString one = QStringLiteral("(") + QStringLiteral("?, ").repeated(columns.size() - 1) + QStringLiteral("?)");
+    QString lists = QStringLiteral(", ").append(one).repeated(n);
+    lists.remove(0, 2);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, columns.join(QStringLiteral(", ")), lists);
+}
+
+// A moment repeated down a column (a list's take-off, its generation moment) is converted for
+// the engine once.
+class MomentTexts {
+public:
+    explicit MomentTexts(int width) : m_last(width), m_engine(width) {}
+    const QVariant &of(Dialect dialect, int column, const QDateTime &moment)
+    {
+        if (m_engine.at(column).isNull() || moment != m_last.at(column)) {
+            m_last[column] = moment;
+            m_engine[column] = toEngine(dialect, QVariant(moment));
+        }
+        return m_engine.at(column);
+    }
+
+private:
+    QVector<QDateTime> m_last;
+    QVector<QVariant> m_engine;
+};
+
+// Binds each value straight to SQLite's statement as it comes.
+class SqliteRowValues final : public SqlRowValues {
+public:
+    explicit SqliteRowValues(int width) : m_width(width), m_moments(width) {}
+    // The statement the values of the next rows go to.
+    void into(SqliteStatement *statement) { m_statement = statement; }
+    void text(const QString &value) override
+    {
+        m_statement->bindText(value);
+        ++m_column;
+    }
+    void textOrNull(const QString &value) override { text(value.isEmpty() ? QString() : value); }
+    void number(int value) override
+    {
+        m_statement->bindNumber(value);
+        ++m_column;
+    }
+    void moment(const QDateTime &value) override
+    {
+        m_statement->bindText(m_moments.of(Dialect::SQLite, m_column % m_width, value).toString());
+        ++m_column;
+    }
+
+private:
+    SqliteStatement *m_statement = nullptr;
+    int m_width;
+    int m_column = 0;
+    MomentTexts m_moments;
+};
+
+// Collects the values row after row in one list, in the engine's form.
+class VariantRowValues final : public SqlRowValues {
+public:
+    VariantRowValues(Dialect dialect, int width, QVariantList &out)
+        : m_dialect(dialect), m_width(width), m_moments(width), m_out(out)
+    {
+    }
+    void text(const QString &value) override { m_out << value; }
+    void textOrNull(const QString &value) override
+    {
+        m_out << (value.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value));
+    }
+    void number(int value) override { m_out << value; }
+    void moment(const QDateTime &value) override
+    {
+        m_out << m_moments.of(m_dialect, int(m_out.size() % m_width), value);
+    }
+
+private:
+    Dialect m_dialect;
+    int m_width;
+    MomentTexts m_moments;
+    QVariantList &m_out;
+};
+} // namespace
+
+void SqlExec::insertRows(const QString &table, const QStringList &columns, int rows,
+                         const std::function<void(int row, SqlRowValues &values)> &valuesOf)
+{
+    const int width = int(columns.size());
+    if (rows <= 0 || width == 0)
+        return;
+    SqliteReads *sqlite = dialect() == Dialect::SQLite ? m_db->sqliteReads() : nullptr;
+    const int most = dialect() == Dialect::Firebird ? 1 : kRowsPerInsert;
+    QHash<int, QString> texts; // by rows per statement
+    auto textOf = [&](int n) -> const QString & {
+        QString &text = texts[n];
+        if (text.isEmpty())
+            text = insertText(table, columns, n);
+        return text;
+    };
+    auto rowsAt = [&](int from) {
+        int n = most;
+        while (n > rows - from)
+            n /= 2;
+        return n;
+    };
+    if (sqlite) {
+        SqliteRowValues values(width);
+        for (int from = 0, n = 0; from < rows; from += n) {
+            n = rowsAt(from);
+            SqliteStatement *insert = sqlite->prepared(textOf(n));
+            if (!insert)
+                throw Error(QStringLiteral("The insert into %1 is already running on this connection.").arg(table));
+            values.into(insert);
+            for (int row = from; row < from + n; ++row)
+                valuesOf(row, values);
+            insert->runBound();
+        }
+        return;
+    }
+    QVariantList all;
+    all.reserve(rows * width);
+    VariantRowValues values(dialect(), width, all);
+    for (int row = 0; row < rows; ++row)
+        valuesOf(row, values);
+    for (int from = 0, n = 0; from < rows; from += n) {
+        n = rowsAt(from);
+        write(textOf(n), all.mid(from * width, n * width));
+    }
+}
+
 SqlRows SqlExec::select(const QString &sql, const QVariantList &params, int maxRows)
 {
     const Dialect d = dialect();

@@ -60,6 +60,18 @@ private:
     int m_columns = 0;
 };
 
+// The values of one new row, given column after column in the order the insert names them.
+class KIVCORE_EXPORT SqlRowValues {
+public:
+    virtual void text(const QString &value) = 0;       // as it is; on SQLite a null text is NULL
+    virtual void textOrNull(const QString &value) = 0; // NULL for the empty text, on every engine
+    virtual void number(int value) = 0;
+    virtual void moment(const QDateTime &value) = 0;
+
+protected:
+    ~SqlRowValues() = default;
+};
+
 class KIVCORE_EXPORT SqlExec {
 public:
     // The connection must outlive the helper; the default is TDMDBGeral::instance().
@@ -73,6 +85,11 @@ public:
     // Runs a statement whose count of changed rows nobody needs (a batch of new rows, a
     // drop): on Firebird asking for the count is a round trip of its own.
     void write(const QString &sql, const QVariantList &params);
+    // Writes `rows` new rows of a table, row i's values given by valuesOf(i, ...), with as few
+    // statements as the engine allows. On SQLite the values are bound as they come, with no
+    // variant per value.
+    void insertRows(const QString &table, const QStringList &columns, int rows,
+                    const std::function<void(int row, SqlRowValues &values)> &valuesOf);
     // Rows of a query; maxRows >= 0 stops the fetch there, whatever the dialect.
     SqlRows select(const QString &sql, const QVariantList &params = {}, int maxRows = -1);
     // Runs a query and hands its rows to consume, which calls next() for each; the statement

@@ -69,6 +69,14 @@ SqliteStatement *SqliteReads::open(const QString &sql, const QVariantList &param
     return kept.get();
 }
 
+SqliteStatement *SqliteReads::prepared(const QString &sql)
+{
+    std::shared_ptr<SqliteStatement> &kept = m_statements[sql];
+    if (!kept)
+        kept = std::make_shared<SqliteStatement>(m_db, sql);
+    return kept->isOpen() ? nullptr : kept.get();
+}
+
 SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql) : m_db(db)
 {
     const QByteArray text = sql.toUtf8();
@@ -132,7 +140,7 @@ bool SqliteStatement::bind(int index, const QVariant &value)
 
 namespace {
 // Appends the UTF-8 of a text; codes and dates are ASCII, which is copied as it is.
-void appendUtf8(QByteArray &out, const QString &text)
+void appendUtf8(QByteArray &out, QStringView text)
 {
     const qsizetype at = out.size();
     out.resize(at + text.size());
@@ -183,6 +191,40 @@ void SqliteStatement::execute(const QVariantList &params)
     m_last.resize(m_columns);
 }
 
+void SqliteStatement::bindText(QStringView text)
+{
+    const int index = ++m_boundMarker;
+    if (text.isNull()) {
+        if (sqlite3_bind_null(m_handle, index) != SQLITE_OK)
+            fail();
+        return;
+    }
+    if (m_boundTexts.isEmpty())
+        m_utf8.resize(0);
+    const qsizetype from = m_utf8.size();
+    appendUtf8(m_utf8, text);
+    m_boundTexts.append({index, from, m_utf8.size() - from});
+}
+
+void SqliteStatement::bindNumber(qint64 value)
+{
+    if (sqlite3_bind_int64(m_handle, ++m_boundMarker, value) != SQLITE_OK)
+        fail();
+}
+
+void SqliteStatement::runBound()
+{
+    m_open = true;
+    // The buffer is whole now: its texts do not move any more while they are bound.
+    for (const BoundText &t : std::as_const(m_boundTexts))
+        if (sqlite3_bind_text(m_handle, t.index, m_utf8.constData() + t.from, int(t.size), SQLITE_STATIC) != SQLITE_OK)
+            fail();
+    m_boundTexts.clear();
+    m_boundMarker = 0;
+    m_state = step();
+    close();
+}
+
 SqliteStatement::State SqliteStatement::step()
 {
     const int rc = sqlite3_step(m_handle);
@@ -209,6 +251,8 @@ void SqliteStatement::close()
     sqlite3_clear_bindings(m_handle);
     m_bound.clear();
     m_last.clear();
+    m_boundTexts.clear();
+    m_boundMarker = 0;
     m_open = false;
     m_state = State::Done;
 }

@@ -37,6 +37,9 @@ public:
     // the kept statement of that text is still being read (a read inside a read of the same
     // text), which Qt's driver then reads. Raises kiv::DatabaseError with the engine's text.
     SqliteStatement *open(const QString &sql, const QVariantList &params);
+    // The kept statement of that text, prepared and not run, for rows bound value by value;
+    // null while it is being read.
+    SqliteStatement *prepared(const QString &sql);
     // Finalizes the kept statements (the driver cannot close a connection that has any).
     void release();
 
@@ -60,6 +63,13 @@ public:
     bool fetch(); // false after the last row; a failure resets the statement and raises
     void close(); // resets the statement and lets its values go
 
+    // A write whose values are bound as they come, without a variant per value: one call per
+    // marker in their order, then runBound(), which runs the statement to its end and makes it
+    // ready for the next values. A null text binds NULL.
+    void bindText(QStringView text);
+    void bindNumber(qint64 value);
+    void runBound();
+
     // The rows the statement inserted, changed or deleted, once it ran.
     int changes() const;
     int columnCount() const { return m_columns; }
@@ -82,8 +92,14 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_handle = nullptr;
-    QVector<QByteArray> m_bound;     // the bytes bound, kept while the statement runs
-    QByteArray m_utf8;               // the texts bound, one after the other
+    QVector<QByteArray> m_bound; // the bytes bound, kept while the statement runs
+    QByteArray m_utf8;           // the texts bound, one after the other
+    struct BoundText {
+        int index;
+        qsizetype from, size;
+    };
+    QVector<BoundText> m_boundTexts; // texts given, bound once all are in m_utf8
+    int m_boundMarker = 0;           // the markers given so far
     mutable QVector<QString> m_last; // per column, the text read last
     int m_columns = 0;
     bool m_open = false;

@@ -360,6 +360,71 @@ private slots:
                                                          {QStringLiteral("0000"), QStringLiteral("again")}));
     }
 
+    // A list's new rows in batches of every size the helper makes (101 = 64 + 32 + 4 + 1): each
+    // row keeps its own values, an optional code left empty is NULL, a moment repeated down a
+    // column and then changed is written as each row has it; after a failed insert the same
+    // insert runs again on the connection.
+    void insertedRows_data() { m_engines.addEngineRows(); }
+    void insertedRows()
+    {
+        KIV_ENGINE_DB(m_engines, db);
+        fresh(engine);
+        SqlExec sql(db);
+        const QDateTime generated(QDate(2030, 6, 1), QTime(5, 0, 7));
+        auto takeOff = [](int row) { return QDateTime(QDate(2030, 6, 2), QTime(row / 3 % 24, 15)); };
+        const QStringList columns{"CDFILIAL",    "CDCIAPPT",     "NRVOOPPT",      "CDTRECHOPPT", "DTHRPLAPPT",
+                                  "CDCLASSEPPT", "ORDEM",        "QTTOTPAXATPPT", "QTPAXSBYPPT", "IDTPPREVPPT",
+                                  "CDEQUIPPPT",  "SGPREFIXOPPT", "IDTPGERPPT",    "DTHRGERAPPT"};
+        auto rowValues = [&](int row, SqlRowValues &v) {
+            v.text(QStringLiteral("0001"));
+            v.text(QStringLiteral("0002"));
+            v.text(QStringLiteral("%1").arg(row, 5, 10, QLatin1Char('0')));
+            v.text(QStringLiteral("01"));
+            v.moment(takeOff(row));
+            v.text(row % 7 == 0 ? QStringLiteral("Ç1") : QStringLiteral("Y"));
+            v.text(QStringLiteral("2"));
+            v.number(row);
+            v.number(row % 3);
+            v.text(QStringLiteral("1"));
+            v.textOrNull(row % 2 ? QStringLiteral("E1") : QString(QLatin1String("")));
+            v.textOrNull(row % 5 ? QString() : QStringLiteral("PR-%1").arg(row));
+            v.textOrNull(QStringLiteral("P"));
+            v.moment(generated);
+        };
+        const int rows = 101;
+        sql.insertRows(QStringLiteral("PREVPAXTEMP"), columns, rows, rowValues);
+        int seen = 0;
+        sql.read(QStringLiteral("SELECT NRVOOPPT, DTHRPLAPPT, CDCLASSEPPT, QTTOTPAXATPPT, QTPAXSBYPPT, CDEQUIPPPT, "
+                                "SGPREFIXOPPT, DTHRGERAPPT, IDTPGERPPT FROM PREVPAXTEMP ORDER BY NRVOOPPT"),
+                 {}, [&](SqlReader &r) {
+                     while (r.next()) {
+                         const int row = seen++;
+                         QCOMPARE(r.text(0), QStringLiteral("%1").arg(row, 5, 10, QLatin1Char('0')));
+                         QCOMPARE(r.dateTime(1), takeOff(row));
+                         QCOMPARE(r.text(2), row % 7 == 0 ? QStringLiteral("Ç1") : QStringLiteral("Y"));
+                         QCOMPARE(qRound(r.number(3)), row);
+                         QCOMPARE(qRound(r.number(4)), row % 3);
+                         QCOMPARE(r.isNull(5), row % 2 == 0);
+                         QCOMPARE(r.text(5), row % 2 ? QStringLiteral("E1") : QString());
+                         QCOMPARE(r.isNull(6), row % 5 != 0);
+                         QCOMPARE(r.text(6), row % 5 ? QString() : QStringLiteral("PR-%1").arg(row));
+                         QCOMPARE(r.dateTime(7), generated);
+                         QCOMPARE(r.text(8), QStringLiteral("P"));
+                     }
+                 });
+        QCOMPARE(seen, rows);
+
+        // The first row again, among new ones: the key refuses the batch.
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError, sql.insertRows(QStringLiteral("PREVPAXTEMP"), columns, 3,
+                                          [&](int row, SqlRowValues &v) { rowValues(row == 1 ? 0 : rows + row, v); }));
+        sql.exec(QStringLiteral("DELETE FROM PREVPAXTEMP WHERE NRVOOPPT >= ?"),
+                 {QStringLiteral("%1").arg(rows, 5, 10, QLatin1Char('0'))});
+        sql.insertRows(QStringLiteral("PREVPAXTEMP"), columns, 1,
+                       [&](int, SqlRowValues &v) { rowValues(rows + 1, v); });
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM PREVPAXTEMP")).toInt(), rows + 1);
+    }
+
     // A read outside a transaction (straight through the engine's client library where there
     // is one) and the same read inside a writer's transaction (Qt's driver) bind values of
     // every kind the same way and answer the same rows, one text after another with values of
