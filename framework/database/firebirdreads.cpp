@@ -5,7 +5,9 @@
 #include <firebird/Interface.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 namespace kiv {
 
@@ -77,6 +79,48 @@ QByteArray textFor(const QString &value, int capacity)
     return bytes;
 }
 
+// The client library allocates and frees on its process-wide memory pool at every row it
+// fetches from a server, under that pool's one lock. With a server's workers all fetching,
+// they queue on that lock and the kernel's futex handling eats the processor; a few
+// connections reading at a time fetch more rows per second than all of them together (six,
+// measured on 15 cores against 2 to 15). A read waits here while that many connections of the
+// process have a cursor open; the reads of an embedded file do not.
+constexpr int kServerReadsAtOnce = 6;
+
+class ServerReadGate {
+public:
+    void enter()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_left.wait(lock, [this] { return m_inside < kServerReadsAtOnce; });
+        ++m_inside;
+    }
+    int inside()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_inside;
+    }
+    void leave()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            --m_inside;
+        }
+        m_left.notify_one();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_left;
+    int m_inside = 0;
+};
+
+ServerReadGate &serverReadGate()
+{
+    static ServerReadGate gate;
+    return gate;
+}
+
 template <typename T>
 T load(const char *data)
 {
@@ -87,7 +131,8 @@ T load(const char *data)
 } // namespace
 
 FirebirdReads::FirebirdReads(const DbTarget &target)
-    : m_target(target), m_statusBlock(Firebird::fb_get_master_interface()->getStatus()),
+    : m_target(target), m_gated(!target.host.isEmpty()),
+      m_statusBlock(Firebird::fb_get_master_interface()->getStatus()),
       m_provider(Firebird::fb_get_master_interface()->getDispatcher())
 {
     m_status = std::make_unique<CheckStatusWrapper>(m_statusBlock);
@@ -160,6 +205,20 @@ void FirebirdReads::startTransaction()
     m_transaction = transaction;
 }
 
+int FirebirdReads::serverReadsOpen() { return serverReadGate().inside(); }
+
+void FirebirdReads::readStarted()
+{
+    if (m_readsOpen++ == 0 && m_gated)
+        serverReadGate().enter();
+}
+
+void FirebirdReads::readEnded()
+{
+    if (--m_readsOpen == 0 && m_gated)
+        serverReadGate().leave();
+}
+
 FirebirdStatement *FirebirdReads::open(const QString &sql, const QVariantList &params)
 {
     if (!m_attachment)
@@ -168,7 +227,7 @@ FirebirdStatement *FirebirdReads::open(const QString &sql, const QVariantList &p
         startTransaction();
         auto it = m_statements.find(sql);
         if (it == m_statements.end()) {
-            auto statement = std::make_shared<FirebirdStatement>(*m_status, *m_attachment, *m_transaction, sql);
+            auto statement = std::make_shared<FirebirdStatement>(*this, *m_status, *m_attachment, *m_transaction, sql);
             it = m_statements.insert(sql, statement->readable() ? statement : nullptr);
         }
         FirebirdStatement *statement = it->get();
@@ -183,9 +242,10 @@ FirebirdStatement *FirebirdReads::open(const QString &sql, const QVariantList &p
     }
 }
 
-FirebirdStatement::FirebirdStatement(CheckStatusWrapper &status, Firebird::IAttachment &attachment,
-                                     Firebird::ITransaction &transaction, const QString &sql)
-    : m_status(status)
+FirebirdStatement::FirebirdStatement(FirebirdReads &reads, CheckStatusWrapper &status,
+                                     Firebird::IAttachment &attachment, Firebird::ITransaction &transaction,
+                                     const QString &sql)
+    : m_reads(reads), m_status(status)
 {
     const QByteArray text = sql.toUtf8();
     m_statement = attachment.prepare(&m_status, &transaction, 0, text.constData(), SQL_DIALECT_V6,
@@ -350,9 +410,15 @@ void FirebirdStatement::execute(Firebird::ITransaction &transaction, const QVari
     layInputs(wanted);
     for (int i = 0; i < m_parameters.size(); ++i)
         bind(i, i < params.size() ? params.at(i) : QVariant());
+    m_reads.readStarted();
     Firebird::IResultSet *cursor =
         m_statement->openCursor(&m_status, &transaction, m_inMeta, m_inBuffer.data(), m_outMeta, 0);
-    check(m_status);
+    if (!cursor || (m_status.getState() & IStatus::STATE_ERRORS)) {
+        if (cursor)
+            cursor->release();
+        m_reads.readEnded();
+        check(m_status);
+    }
     m_cursor = cursor;
 }
 
@@ -372,6 +438,7 @@ void FirebirdStatement::close()
     cursor->close(&m_status);
     if (m_status.getState() & IStatus::STATE_ERRORS)
         cursor->release();
+    m_reads.readEnded();
 }
 
 QString FirebirdStatement::columnName(int column) const { return m_columns.at(column).name; }

@@ -9,6 +9,8 @@
 // committed before it runs, and the engine counts such a transaction as committed, so it
 // holds back no clean-up of old row versions. Rows are read from the message buffer, with no
 // variant made per value.
+// The library still allocates on that pool at every row it fetches from a server, so only a
+// few connections of the process read from a server at once (see serverReadsOpen()).
 #include "framework/core/dbtarget.h"
 #include "framework/core/kivcoreexport.h"
 #include "framework/database/walltime.h"
@@ -56,10 +58,21 @@ public:
     // statement uses cannot be dropped); attach() starts again.
     void release();
 
+    // Connections of the process with a read of a server's database open: at most a few read
+    // at once (the client library's memory pool serialises their rows).
+    static int serverReadsOpen();
+
 private:
+    friend class FirebirdStatement;
     void startTransaction();
+    // A read of this connection starts or ends its cursor; on a server, the first read open
+    // of the connection waits at the process's gate, and the last one leaves it.
+    void readStarted();
+    void readEnded();
 
     DbTarget m_target;
+    bool m_gated = false; // a server's database, not an embedded file
+    int m_readsOpen = 0;
     std::unique_ptr<Firebird::CheckStatusWrapper> m_status;
     Firebird::IStatus *m_statusBlock = nullptr;
     Firebird::IProvider *m_provider = nullptr;
@@ -71,7 +84,7 @@ private:
 // One prepared text: its parameters' and columns' message buffers, and its cursor.
 class KIVCORE_EXPORT FirebirdStatement {
 public:
-    FirebirdStatement(Firebird::CheckStatusWrapper &status, Firebird::IAttachment &attachment,
+    FirebirdStatement(FirebirdReads &reads, Firebird::CheckStatusWrapper &status, Firebird::IAttachment &attachment,
                       Firebird::ITransaction &transaction, const QString &sql);
     ~FirebirdStatement();
     FirebirdStatement(const FirebirdStatement &) = delete;
@@ -114,6 +127,7 @@ private:
     void layInputs(const QVector<Slot> &slots);
     void bind(int index, const QVariant &value);
 
+    FirebirdReads &m_reads;
     Firebird::CheckStatusWrapper &m_status;
     Firebird::IStatement *m_statement = nullptr;
     Firebird::IResultSet *m_cursor = nullptr;

@@ -1,6 +1,7 @@
 // The writers' statement helper on every engine: values, names, transactions, threads.
 #include "engines.h"
 #include "framework/core/kiverror.h"
+#include "framework/database/firebirdreads.h"
 #include "framework/database/sqlexec.h"
 
 #include <QtTest>
@@ -258,6 +259,77 @@ private slots:
         }
         nested();
         QCOMPARE(pairs, (QStringList{"0001/0001", "0001/0002", "0002/0002"}));
+    }
+
+    // Reads of a Firebird server pass a gate of the process, a few connections at a time: each
+    // way a read ends lets its connection out again (one left inside would, a few times over,
+    // stop every read of the server), and a read inside a read of the same connection takes no
+    // second place (it would wait for itself once the gate is full).
+    void serverReadsLeaveTheGate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<int>("maxRows");
+        QTest::addColumn<bool>("consumerFails");
+        QTest::addColumn<bool>("fails");
+        const QString codes = QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL >= ? ORDER BY CDFILIAL");
+        const QVariantList first{"0001"};
+        QTest::newRow("every row") << codes << first << -1 << false << false;
+        QTest::newRow("given up after a row") << codes << first << 1 << false << false;
+        QTest::newRow("the reader fails") << codes << first << -1 << true << true;
+        QTest::newRow("the engine fails opening")
+            << QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CAST(CDFILIAL AS INTEGER) >= CAST(? AS INTEGER)")
+            << QVariantList{"um"} << -1 << false << true;
+        QTest::newRow("the engine fails fetching")
+            << QStringLiteral("SELECT 1 / (CAST(CDFILIAL AS INTEGER) - 2) AS Q FROM FILIAL WHERE CDFILIAL >= ? "
+                              "ORDER BY CDFILIAL")
+            << first << -1 << false << true;
+        QTest::newRow("no such table") << QStringLiteral("SELECT A FROM KIVNOTHERE WHERE A = ?") << first << -1 << false
+                                       << true;
+    }
+    void serverReadsLeaveTheGate()
+    {
+        const QString engine = QStringLiteral("firebird");
+        if (!m_engines.why(engine).isEmpty())
+            QSKIP(qPrintable(m_engines.why(engine)));
+        QFETCH(QString, text);
+        QFETCH(QVariantList, params);
+        QFETCH(int, maxRows);
+        QFETCH(bool, consumerFails);
+        QFETCH(bool, fails);
+        TDMDBGeral *db = nullptr;
+        KIV_NO_THROW(db = fresh(engine));
+        SqlExec sql(db);
+        for (const char *code : {"0001", "0002", "0003"})
+            sql.exec(QStringLiteral("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)"), {code, "F"});
+        QCOMPARE(FirebirdReads::serverReadsOpen(), 0);
+
+        int insideDuring = -1;
+        const auto readOnce = [&] {
+            sql.read(text, params, [&](SqlReader &r) {
+                for (int n = 0; (maxRows < 0 || n < maxRows) && r.next(); ++n) {
+                    if (consumerFails)
+                        throw kiv::Error(QStringLiteral("given up"));
+                    // a read of another text inside this one, on the same connection
+                    sql.read(QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = ?"), {r.text(0)},
+                             [&](SqlReader &inner) {
+                                 inner.next();
+                                 insideDuring = FirebirdReads::serverReadsOpen();
+                             });
+                }
+            });
+        };
+        // more times than the gate lets connections in
+        for (int use = 0; use < 10; ++use) {
+            if (fails)
+                QVERIFY_THROWS_EXCEPTION(kiv::Error, readOnce());
+            else
+                KIV_NO_THROW(readOnce());
+            QCOMPARE(FirebirdReads::serverReadsOpen(), 0);
+        }
+        if (!consumerFails && !fails)
+            QCOMPARE(insideDuring, 1);
+        QCOMPARE(sql.select(QStringLiteral("SELECT CDFILIAL FROM FILIAL ORDER BY CDFILIAL")).size(), 3);
     }
 
     // Statements kept on a connection hold no lock: another connection, and the same one, drop
