@@ -431,17 +431,10 @@ std::vector<Batches> batchesOf(const QList<DayRows> &tables, int most)
     return out;
 }
 
-QString insertText(const DayRows &t, int rows)
+// The server's own text for `rows` rows of the table at once.
+QString insertTextOf(kiv::Dialect dialect, const DayRows &t, int rows)
 {
-    QStringList marks;
-    for (int c = 0; c < t.columns.size(); ++c)
-        marks << QStringLiteral("?");
-    const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    QStringList lists;
-    for (int i = 0; i < rows; ++i)
-        lists << one;
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(t.table, t.columns.join(QStringLiteral(", ")), lists.join(QStringLiteral(", ")));
+    return kiv::insertRowsText(dialect, t.table, t.columns, rows);
 }
 
 // On SQLite, straight through the engine's interface on the connection's handle: statements
@@ -466,12 +459,13 @@ double sqliteBareInserts(kiv::TDMDBGeral &db, const QList<DayRows> &tables)
     };
     std::map<std::pair<QString, int>, sqlite3_stmt *> inserts;
     std::vector<Batch> batches;
-    for (const Batches &b : batchesOf(tables, 64)) {
+    for (const Batches &b : batchesOf(tables, kiv::insertRowsAtOnce(kiv::Dialect::SQLite))) {
         int from = 0;
         for (int n : b.sizes) {
             sqlite3_stmt *&insert = inserts[{b.table->table, n}];
             if (!insert
-                && sqlite3_prepare_v2(handle, insertText(*b.table, n).toUtf8().constData(), -1, &insert, nullptr)
+                && sqlite3_prepare_v2(handle, insertTextOf(kiv::Dialect::SQLite, *b.table, n).toUtf8().constData(), -1,
+                                      &insert, nullptr)
                        != SQLITE_OK)
                 throw kiv::DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
             Batch batch{insert, {}};
@@ -516,8 +510,9 @@ double sqliteBareInserts(kiv::TDMDBGeral &db, const QList<DayRows> &tables)
 }
 
 // Puts rows back as a program of its own that knows them would: in one transaction, each
-// table's rows through prepared inserts of up to 64 rows (one row on Firebird, whose INSERT
-// takes one), the last batch of its own size, the values already in the engine's form. The
+// table's rows through prepared inserts of as many rows as the server puts in one (on Firebird,
+// whose INSERT takes one row, a block of inserts), the last batch of its own size, the values
+// already in the engine's form. The
 // statements are prepared before the clock starts, as a server keeps them; the milliseconds
 // the inserts and the commit took.
 double bareInserts(kiv::TDMDBGeral &db, const QList<DayRows> &tables)
@@ -535,13 +530,13 @@ double bareInserts(kiv::TDMDBGeral &db, const QList<DayRows> &tables)
     };
     std::map<std::pair<QString, int>, std::unique_ptr<QSqlQuery>> inserts;
     std::vector<Batch> batches;
-    for (const Batches &b : batchesOf(tables, dialect == kiv::Dialect::Firebird ? 1 : 64)) {
+    for (const Batches &b : batchesOf(tables, kiv::insertRowsAtOnce(dialect))) {
         int from = 0;
         for (int n : b.sizes) {
             std::unique_ptr<QSqlQuery> &insert = inserts[{b.table->table, n}];
             if (!insert) {
                 insert = std::make_unique<QSqlQuery>(db.database());
-                if (!insert->prepare(insertText(*b.table, n)))
+                if (!insert->prepare(insertTextOf(dialect, *b.table, n)))
                     throw kiv::DatabaseError(insert->lastError().text());
             }
             Batch batch{insert.get(), {}};

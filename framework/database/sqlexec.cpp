@@ -9,6 +9,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <optional>
+
 namespace kiv {
 
 QVariant SqlRows::value(int row, const QString &name) const
@@ -127,21 +129,49 @@ void SqlExec::read(const QString &sql, const QVariantList &params, const std::fu
 }
 
 namespace {
-// Rows of one table in as few statements as the engine allows: a VALUES list of up to
-// kRowsPerInsert rows per statement, the rest in halving lists, so that a table has a handful
-// of texts to prepare. Firebird's INSERT takes one row: there the one prepared statement runs
-// once per row.
-constexpr int kRowsPerInsert = 64;
-
-// "INSERT INTO table (columns) VALUES (?, ...), ..." with n lists of values.
-QString insertText(const QString &table, const QStringList &columns, int n)
+// "(?, ?, ...)" for the columns of one row.
+QString markersOf(const QStringList &columns)
 {
-    const QString one = QStringLiteral("(") + QStringLiteral("?, ").repeated(columns.size() - 1) + QStringLiteral("?)");
-    QString lists = QStringLiteral(", ").append(one).repeated(n);
+    return QStringLiteral("(") + QStringLiteral("?, ").repeated(columns.size() - 1) + QStringLiteral("?)");
+}
+
+// Firebird's INSERT takes one row: a block of inserts takes many in one round trip, each
+// value a parameter of the block typed as the column it goes to ("TYPE OF COLUMN").
+QString firebirdBlockText(const QString &table, const QStringList &columns, int rows)
+{
+    QStringList parameters, inserts;
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(table, columns.join(QStringLiteral(", ")));
+    for (int r = 0; r < rows; ++r) {
+        QStringList values;
+        for (int c = 0; c < columns.size(); ++c) {
+            const QString name = QStringLiteral("V%1_%2").arg(r).arg(c);
+            parameters << QStringLiteral("%1 TYPE OF COLUMN %2.%3 = ?").arg(name, table, columns.at(c));
+            values << QLatin1Char(':') + name;
+        }
+        inserts << head + values.join(QStringLiteral(", ")) + QStringLiteral(");");
+    }
+    return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END")
+        .arg(parameters.join(QStringLiteral(", ")), inserts.join(QLatin1Char(' ')));
+}
+} // namespace
+
+int insertRowsAtOnce(Dialect dialect)
+{
+    // On Firebird 32 rows of a forecast's 14 columns make a block of some 32 KB of text; the
+    // engine takes statements of up to 64 KiB.
+    return dialect == Dialect::Firebird ? 32 : 64;
+}
+
+QString insertRowsText(Dialect dialect, const QString &table, const QStringList &columns, int rows)
+{
+    if (dialect == Dialect::Firebird && rows > 1)
+        return firebirdBlockText(table, columns, rows);
+    QString lists = QStringLiteral(", ").append(markersOf(columns)).repeated(rows);
     lists.remove(0, 2);
     return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, columns.join(QStringLiteral(", ")), lists);
 }
 
+namespace {
 // A moment repeated down a column (a list's take-off, its generation moment) is converted for
 // the engine once.
 class MomentTexts {
@@ -224,12 +254,12 @@ void SqlExec::insertRows(const QString &table, const QStringList &columns, int r
     if (rows <= 0 || width == 0)
         return;
     SqliteReads *sqlite = dialect() == Dialect::SQLite ? m_db->sqliteReads() : nullptr;
-    const int most = dialect() == Dialect::Firebird ? 1 : kRowsPerInsert;
+    const int most = insertRowsAtOnce(dialect());
     QHash<int, QString> texts; // by rows per statement
     auto textOf = [&](int n) -> const QString & {
         QString &text = texts[n];
         if (text.isEmpty())
-            text = insertText(table, columns, n);
+            text = insertRowsText(dialect(), table, columns, n);
         return text;
     };
     auto rowsAt = [&](int from) {
@@ -257,10 +287,17 @@ void SqlExec::insertRows(const QString &table, const QStringList &columns, int r
     VariantRowValues values(dialect(), width, all);
     for (int row = 0; row < rows; ++row)
         valuesOf(row, values);
+    // Qt's driver takes a block for a procedure's call and commits nothing of it by itself:
+    // outside a transaction the blocks run in one of their own.
+    std::optional<SqlTransaction> own;
+    if (dialect() == Dialect::Firebird && !m_db->inTransaction())
+        own.emplace(*this);
     for (int from = 0, n = 0; from < rows; from += n) {
         n = rowsAt(from);
         write(textOf(n), all.mid(from * width, n * width));
     }
+    if (own)
+        own->commit();
 }
 
 SqlRows SqlExec::select(const QString &sql, const QVariantList &params, int maxRows)

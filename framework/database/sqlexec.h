@@ -85,9 +85,9 @@ public:
     // Runs a statement whose count of changed rows nobody needs (a batch of new rows, a
     // drop): on Firebird asking for the count is a round trip of its own.
     void write(const QString &sql, const QVariantList &params);
-    // Writes `rows` new rows of a table, row i's values given by valuesOf(i, ...), with as few
-    // statements as the engine allows. On SQLite the values are bound as they come, with no
-    // variant per value.
+    // Writes `rows` new rows of a table, row i's values given by valuesOf(i, ...), as
+    // insertRowsText() says. On SQLite the values are bound as they come, with no variant per
+    // value.
     void insertRows(const QString &table, const QStringList &columns, int rows,
                     const std::function<void(int row, SqlRowValues &values)> &valuesOf);
     // Rows of a query; maxRows >= 0 stops the fetch there, whatever the dialect.
@@ -114,6 +114,14 @@ private:
     SqliteStatement *sqliteStatement(const QString &sql, const QVariantList &params);
     TDMDBGeral *m_db;
 };
+
+// A table's rows are written in as few statements as the engine allows: up to
+// insertRowsAtOnce() rows per statement, the rest in halving lots, so that a table has a
+// handful of texts to prepare. insertRowsText() is the text of `rows` rows at once, values
+// bound row after row: a VALUES list, or on Firebird, whose INSERT takes one row, a block of
+// one INSERT per row run in one round trip.
+KIVCORE_EXPORT int insertRowsAtOnce(Dialect dialect);
+KIVCORE_EXPORT QString insertRowsText(Dialect dialect, const QString &table, const QStringList &columns, int rows);
 
 // Begins a transaction and rolls it back on leaving the scope unless committed.
 class KIVCORE_EXPORT SqlTransaction {
