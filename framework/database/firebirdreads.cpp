@@ -1,13 +1,12 @@
 #include "framework/database/firebirdreads.h"
 #include "framework/core/kiverror.h"
+#include "framework/database/firebirdclients.h"
 #include "framework/database/sqlvalues.h"
 
 #include <firebird/Interface.h>
 
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 
 namespace kiv {
 
@@ -79,48 +78,6 @@ QByteArray textFor(const QString &value, int capacity)
     return bytes;
 }
 
-// The client library allocates and frees on its process-wide memory pool at every row it
-// fetches from a server, under that pool's one lock. With a server's workers all fetching,
-// they queue on that lock and the kernel's futex handling eats the processor; a few
-// connections reading at a time fetch more rows per second than all of them together (six,
-// measured on 15 cores against 2 to 15). A read waits here while that many connections of the
-// process have a cursor open; the reads of an embedded file do not.
-constexpr int kServerReadsAtOnce = 6;
-
-class ServerReadGate {
-public:
-    void enter()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_left.wait(lock, [this] { return m_inside < kServerReadsAtOnce; });
-        ++m_inside;
-    }
-    int inside()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_inside;
-    }
-    void leave()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            --m_inside;
-        }
-        m_left.notify_one();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_left;
-    int m_inside = 0;
-};
-
-ServerReadGate &serverReadGate()
-{
-    static ServerReadGate gate;
-    return gate;
-}
-
 template <typename T>
 T load(const char *data)
 {
@@ -131,9 +88,8 @@ T load(const char *data)
 } // namespace
 
 FirebirdReads::FirebirdReads(const DbTarget &target)
-    : m_target(target), m_gated(!target.host.isEmpty()),
-      m_statusBlock(Firebird::fb_get_master_interface()->getStatus()),
-      m_provider(Firebird::fb_get_master_interface()->getDispatcher())
+    : m_target(target), m_client(FirebirdClient::forConnection(!target.host.isEmpty())),
+      m_statusBlock(m_client.master()->getStatus()), m_provider(m_client.master()->getDispatcher())
 {
     m_status = std::make_unique<CheckStatusWrapper>(m_statusBlock);
 }
@@ -155,8 +111,8 @@ void FirebirdReads::attach()
     if (!m_target.host.isEmpty())
         name = m_target.host.toUtf8() + (m_target.port >= 0 ? "/" + QByteArray::number(m_target.port) : QByteArray())
                + ':' + name;
-    Firebird::IXpbBuilder *dpb = Firebird::fb_get_master_interface()->getUtilInterface()->getXpbBuilder(
-        m_status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
+    Firebird::IXpbBuilder *dpb =
+        m_client.master()->getUtilInterface()->getXpbBuilder(m_status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
     check(*m_status);
     const QByteArray user = m_target.user.toUtf8(), password = m_target.password.toUtf8();
     if (!user.isEmpty())
@@ -205,18 +161,18 @@ void FirebirdReads::startTransaction()
     m_transaction = transaction;
 }
 
-int FirebirdReads::serverReadsOpen() { return serverReadGate().inside(); }
+int FirebirdReads::serverReadsOpen() { return FirebirdClient::readsInside(); }
 
 void FirebirdReads::readStarted()
 {
-    if (m_readsOpen++ == 0 && m_gated)
-        serverReadGate().enter();
+    if (m_readsOpen++ == 0)
+        m_client.enter();
 }
 
 void FirebirdReads::readEnded()
 {
-    if (--m_readsOpen == 0 && m_gated)
-        serverReadGate().leave();
+    if (--m_readsOpen == 0)
+        m_client.leave();
 }
 
 FirebirdStatement *FirebirdReads::open(const QString &sql, const QVariantList &params)

@@ -9,8 +9,9 @@
 // committed before it runs, and the engine counts such a transaction as committed, so it
 // holds back no clean-up of old row versions. Rows are read from the message buffer, with no
 // variant made per value.
-// The library still allocates on that pool at every row it fetches from a server, so only a
-// few connections of the process read from a server at once (see serverReadsOpen()).
+// The library still allocates on that pool at every row it fetches from a server: the reads of
+// a server's database run on private copies of the library (FirebirdClient), and only a few
+// connections read at once on each.
 #include "framework/core/dbtarget.h"
 #include "framework/core/kivcoreexport.h"
 #include "framework/database/walltime.h"
@@ -37,6 +38,8 @@ namespace kiv {
 
 class FirebirdStatement;
 
+class FirebirdClient;
+
 class KIVCORE_EXPORT FirebirdReads {
 public:
     // Not attached yet: the caller attaches, one attachment at a time in the process.
@@ -58,20 +61,19 @@ public:
     // statement uses cannot be dropped); attach() starts again.
     void release();
 
-    // Connections of the process with a read of a server's database open: at most a few read
-    // at once (the client library's memory pool serialises their rows).
+    // Connections of the process with a read open, over every instance of the client library.
     static int serverReadsOpen();
 
 private:
     friend class FirebirdStatement;
     void startTransaction();
-    // A read of this connection starts or ends its cursor; on a server, the first read open
-    // of the connection waits at the process's gate, and the last one leaves it.
+    // A read of this connection starts or ends its cursor: the first read open of the
+    // connection waits for a place on its library instance, and the last one leaves it.
     void readStarted();
     void readEnded();
 
     DbTarget m_target;
-    bool m_gated = false; // a server's database, not an embedded file
+    FirebirdClient &m_client;
     int m_readsOpen = 0;
     std::unique_ptr<Firebird::CheckStatusWrapper> m_status;
     Firebird::IStatus *m_statusBlock = nullptr;

@@ -261,33 +261,34 @@ private slots:
         QCOMPARE(pairs, (QStringList{"0001/0001", "0001/0002", "0002/0002"}));
     }
 
-    // Reads of a Firebird server pass a gate of the process, a few connections at a time: each
-    // way a read ends lets its connection out again (one left inside would, a few times over,
-    // stop every read of the server), and a read inside a read of the same connection takes no
-    // second place (it would wait for itself once the gate is full).
-    void serverReadsLeaveTheGate_data()
+    // Reads of a Firebird server take a place on their client library instance, a few
+    // connections at a time: each way a read ends gives its place back (one kept would, a few
+    // times over, stop every read of the server), a read inside a read of the same connection
+    // takes no second place (it would wait for itself once all are taken), and a failure
+    // reads as the engine's own text whichever instance the connection reads on.
+    void serverReadsGiveTheirPlaceBack_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QVariantList>("params");
         QTest::addColumn<int>("maxRows");
         QTest::addColumn<bool>("consumerFails");
-        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("failure"); // a word of the failure's text; empty: none
         const QString codes = QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL >= ? ORDER BY CDFILIAL");
         const QVariantList first{"0001"};
-        QTest::newRow("every row") << codes << first << -1 << false << false;
-        QTest::newRow("given up after a row") << codes << first << 1 << false << false;
-        QTest::newRow("the reader fails") << codes << first << -1 << true << true;
+        QTest::newRow("every row") << codes << first << -1 << false << QString();
+        QTest::newRow("given up after a row") << codes << first << 1 << false << QString();
+        QTest::newRow("the reader fails") << codes << first << -1 << true << QStringLiteral("given up");
         QTest::newRow("the engine fails opening")
             << QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CAST(CDFILIAL AS INTEGER) >= CAST(? AS INTEGER)")
-            << QVariantList{"um"} << -1 << false << true;
+            << QVariantList{"um"} << -1 << false << QStringLiteral("conversion");
         QTest::newRow("the engine fails fetching")
             << QStringLiteral("SELECT 1 / (CAST(CDFILIAL AS INTEGER) - 2) AS Q FROM FILIAL WHERE CDFILIAL >= ? "
                               "ORDER BY CDFILIAL")
-            << first << -1 << false << true;
+            << first << -1 << false << QStringLiteral("divide");
         QTest::newRow("no such table") << QStringLiteral("SELECT A FROM KIVNOTHERE WHERE A = ?") << first << -1 << false
-                                       << true;
+                                       << QStringLiteral("KIVNOTHERE");
     }
-    void serverReadsLeaveTheGate()
+    void serverReadsGiveTheirPlaceBack()
     {
         const QString engine = QStringLiteral("firebird");
         if (!m_engines.why(engine).isEmpty())
@@ -296,7 +297,7 @@ private slots:
         QFETCH(QVariantList, params);
         QFETCH(int, maxRows);
         QFETCH(bool, consumerFails);
-        QFETCH(bool, fails);
+        QFETCH(QString, failure);
         TDMDBGeral *db = nullptr;
         KIV_NO_THROW(db = fresh(engine));
         SqlExec sql(db);
@@ -321,13 +322,19 @@ private slots:
         };
         // more times than the gate lets connections in
         for (int use = 0; use < 10; ++use) {
-            if (fails)
-                QVERIFY_THROWS_EXCEPTION(kiv::Error, readOnce());
+            QString raised;
+            try {
+                readOnce();
+            } catch (const kiv::Error &e) {
+                raised = e.text();
+            }
+            if (failure.isEmpty())
+                QVERIFY2(raised.isEmpty(), qPrintable(raised));
             else
-                KIV_NO_THROW(readOnce());
+                QVERIFY2(raised.contains(failure, Qt::CaseInsensitive), qPrintable(raised));
             QCOMPARE(FirebirdReads::serverReadsOpen(), 0);
         }
-        if (!consumerFails && !fails)
+        if (failure.isEmpty())
             QCOMPARE(insideDuring, 1);
         QCOMPARE(sql.select(QStringLiteral("SELECT CDFILIAL FROM FILIAL ORDER BY CDFILIAL")).size(), 3);
     }
