@@ -32,18 +32,24 @@ constexpr int kCopies = 4;
 constexpr int kReadersAtOnce = 6;
 
 // A copy of the linked library's file, loaded bound to its own symbols; null when it cannot
-// be made. The file goes once loaded.
-Firebird::IMaster *loadCopy(const QString &library, const QTemporaryDir &dir, int n)
+// be made, with the reason in `why`. The file goes once loaded.
+Firebird::IMaster *loadCopy(const QString &library, const QTemporaryDir &dir, int n, QString &why)
 {
     const QString path = QDir(dir.path()).filePath(QStringLiteral("fbclient-%1.so").arg(n));
-    if (!QFile::copy(library, path))
+    if (!QFile::copy(library, path)) {
+        why = QStringLiteral("cannot copy %1 to %2").arg(library, dir.path());
         return nullptr;
+    }
     void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
     QFile::remove(path);
-    if (!handle)
+    if (!handle) {
+        why = QString::fromLocal8Bit(dlerror());
         return nullptr;
+    }
     using MasterOf = Firebird::IMaster *(*)();
     auto masterOf = reinterpret_cast<MasterOf>(dlsym(handle, "fb_get_master_interface"));
+    if (!masterOf)
+        why = QStringLiteral("no fb_get_master_interface in the copy");
     return masterOf ? masterOf() : nullptr;
 }
 
@@ -56,15 +62,19 @@ struct Instances {
     {
         if (kSanitized)
             return;
+        QString why = QStringLiteral("the linked library's file is not known");
         Dl_info info{};
-        if (!dladdr(reinterpret_cast<void *>(&Firebird::fb_get_master_interface), &info) || !info.dli_fname)
-            return;
         const QTemporaryDir dir;
         if (!dir.isValid())
-            return;
-        for (int n = 0; n < kCopies; ++n)
-            if (Firebird::IMaster *master = loadCopy(QFile::decodeName(info.dli_fname), dir, n))
-                copies.emplace_back(master);
+            why = QStringLiteral("no temporary folder");
+        else if (dladdr(reinterpret_cast<void *>(&Firebird::fb_get_master_interface), &info) && info.dli_fname)
+            for (int n = 0; n < kCopies; ++n)
+                if (Firebird::IMaster *master = loadCopy(QFile::decodeName(info.dli_fname), dir, n, why))
+                    copies.emplace_back(master);
+        // A server still reads without them, only more slowly under load: say why, once.
+        if (copies.size() < size_t(kCopies))
+            qWarning("Firebird reads: %d of %d copies of the client library loaded (%s)", int(copies.size()), kCopies,
+                     qPrintable(why));
     }
 };
 
