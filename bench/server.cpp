@@ -431,12 +431,6 @@ std::vector<Batches> batchesOf(const QList<DayRows> &tables, int most)
     return out;
 }
 
-// The server's own text for `rows` rows of the table at once.
-QString insertTextOf(kiv::Dialect dialect, const DayRows &t, int rows)
-{
-    return kiv::insertRowsText(dialect, t.table, t.columns, rows);
-}
-
 // On SQLite, straight through the engine's interface on the connection's handle: statements
 // prepared before the clock starts, texts bound from UTF-8 made beforehand.
 double sqliteBareInserts(kiv::TDMDBGeral &db, const QList<DayRows> &tables)
@@ -463,11 +457,12 @@ double sqliteBareInserts(kiv::TDMDBGeral &db, const QList<DayRows> &tables)
         int from = 0;
         for (int n : b.sizes) {
             sqlite3_stmt *&insert = inserts[{b.table->table, n}];
-            if (!insert
-                && sqlite3_prepare_v2(handle, insertTextOf(kiv::Dialect::SQLite, *b.table, n).toUtf8().constData(), -1,
-                                      &insert, nullptr)
-                       != SQLITE_OK)
-                throw kiv::DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+            if (!insert) {
+                const QByteArray text =
+                    kiv::insertRowsText(kiv::Dialect::SQLite, b.table->table, b.table->columns, n).toUtf8();
+                if (sqlite3_prepare_v2(handle, text.constData(), -1, &insert, nullptr) != SQLITE_OK)
+                    throw kiv::DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+            }
             Batch batch{insert, {}};
             for (int i = from; i < from + n; ++i)
                 for (const QVariant &v : b.table->rows.at(i)) {
@@ -536,7 +531,7 @@ double bareInserts(kiv::TDMDBGeral &db, const QList<DayRows> &tables)
             std::unique_ptr<QSqlQuery> &insert = inserts[{b.table->table, n}];
             if (!insert) {
                 insert = std::make_unique<QSqlQuery>(db.database());
-                if (!insert->prepare(insertTextOf(dialect, *b.table, n)))
+                if (!insert->prepare(kiv::insertRowsText(dialect, b.table->table, b.table->columns, n)))
                     throw kiv::DatabaseError(insert->lastError().text());
             }
             Batch batch{insert.get(), {}};

@@ -74,7 +74,11 @@ SqliteStatement *SqliteReads::prepared(const QString &sql)
     std::shared_ptr<SqliteStatement> &kept = m_statements[sql];
     if (!kept)
         kept = std::make_shared<SqliteStatement>(m_db, sql);
-    return kept->isOpen() ? nullptr : kept.get();
+    if (kept->isOpen())
+        return nullptr;
+    // Values given to a write that stopped halfway (its caller threw) must not shift the next.
+    kept->close();
+    return kept.get();
 }
 
 SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql) : m_db(db)
