@@ -4,7 +4,6 @@
 #include "framework/database/sqlvalues.h"
 
 #include <QSet>
-#include <QStringList>
 
 namespace kiv::appserver {
 
@@ -34,52 +33,65 @@ QDateTime takeOffOf(QStringView text)
     return QDateTime(date, time);
 }
 
-QStringList splitLines(const QString &text)
-{
-    if (text.isEmpty())
-        throw MethodFailure(sentenceWithKey(QStringLiteral("A lista de vôos está vazia."), QStringLiteral("No_Selec")));
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    // Every line ends with CR LF, so the last piece is empty; a list without the final CR LF
-    // is read all the same.
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
+// The same text as the last leg's when the view holds it: the codes of a list repeat (one
+// branch, a few airlines and legs), and a shared text is no allocation.
+QString sharedText(QStringView view, const QString &last) { return view == last ? last : view.toString(); }
 
+// Lists come by the thousand lines: a line and its fields are read as views of the list,
+// and texts are made only for the legs kept and for messages.
 QVector<ListedLeg> parse(const QString &text, const QString &fixedFilial, bool withFilial)
 {
     static const FieldRule kBranch[] = {{"filial", 4}, {"companhia", 4}, {"vôo", 5}, {"trecho", 4}};
     static const FieldRule kForecast[] = {{"companhia", 4}, {"vôo", 5}, {"trecho", 4}};
     const FieldRule *rules = withFilial ? kBranch : kForecast;
     const int keyFields = withFilial ? 4 : 3;
+    if (text.isEmpty())
+        throw MethodFailure(sentenceWithKey(QStringLiteral("A lista de vôos está vazia."), QStringLiteral("No_Selec")));
 
     QVector<ListedLeg> legs;
-    QSet<QString> seen;
-    const QStringList lines = splitLines(text);
-    for (int i = 0; i < lines.size(); ++i) {
-        const int lineNo = i + 1;
-        const QString prefix = QStringLiteral("Linha %1 da lista de vôos").arg(lineNo);
-        const QStringList fields = lines.at(i).split(kSeparator);
-        if (fields.size() != keyFields + 1)
+    QSet<QStringView> seen;
+    const QStringView all(text);
+    int lineNo = 0;
+    // Every line ends with CR LF; a list without the final CR LF is read all the same.
+    for (qsizetype from = 0; from < all.size();) {
+        qsizetype end = all.indexOf(u'\r', from);
+        while (end >= 0 && (end + 1 == all.size() || all.at(end + 1) != u'\n'))
+            end = all.indexOf(u'\r', end + 1);
+        const QStringView line = all.sliced(from, (end < 0 ? all.size() : end) - from);
+        from = end < 0 ? all.size() : end + 2;
+        ++lineNo;
+        const auto prefix = [lineNo] { return QStringLiteral("Linha %1 da lista de vôos").arg(lineNo); };
+        QStringView fields[5];
+        int count = 0;
+        for (qsizetype at = 0;;) {
+            const qsizetype separator = line.indexOf(kSeparator, at);
+            if (count < 5)
+                fields[count] = line.sliced(at, (separator < 0 ? line.size() : separator) - at);
+            ++count;
+            if (separator < 0)
+                break;
+            at = separator + 1;
+        }
+        if (count != keyFields + 1)
             throw MethodFailure(QStringLiteral("%1 mal formada: esperados %2 campos separados por 'ø', há %3 (%4).")
-                                    .arg(prefix)
+                                    .arg(prefix())
                                     .arg(keyFields + 1)
-                                    .arg(fields.size())
-                                    .arg(quoted(lines.at(i))));
+                                    .arg(count)
+                                    .arg(quoted(line.toString())));
         for (int f = 0; f < keyFields; ++f) {
-            const QString &value = fields.at(f);
+            const QStringView value = fields[f];
             if (value.isEmpty() || value.size() > rules[f].width || value.contains(QLatin1Char('\n'))
                 || value.contains(QLatin1Char('\r')))
                 throw MethodFailure(QStringLiteral("%1: o campo %2 %3 deve ter de 1 a %4 caracteres.")
-                                        .arg(prefix, QString::fromUtf8(rules[f].name), quoted(value))
+                                        .arg(prefix(), QString::fromUtf8(rules[f].name), quoted(value.toString()))
                                         .arg(rules[f].width));
         }
-        const QString &dateField = fields.at(keyFields);
+        const QStringView dateField = fields[keyFields];
         const QDateTime takeOff = takeOffOf(dateField);
         if (takeOff.isValid() && !yearInRange(takeOff.date()))
             throw MethodFailure(
                 sentenceWithKey(QStringLiteral("%1: a decolagem %2 tem o ano %3; aceitam-se os anos de %4 a %5.")
-                                    .arg(prefix, quoted(dateField))
+                                    .arg(prefix(), quoted(dateField.toString()))
                                     .arg(takeOff.date().year())
                                     .arg(kFirstYear)
                                     .arg(kLastYear),
@@ -87,19 +99,22 @@ QVector<ListedLeg> parse(const QString &text, const QString &fixedFilial, bool w
         if (!takeOff.isValid())
             throw MethodFailure(sentenceWithKey(
                 QStringLiteral("%1: a decolagem %2 não é uma data e hora \"dd/mm/aaaa hh:nn:ss\" válida.")
-                    .arg(prefix, quoted(dateField)),
+                    .arg(prefix(), quoted(dateField.toString())),
                 QStringLiteral("Dt_Inv")));
+        if (seen.contains(line))
+            continue;
+        seen.insert(line);
+        static const ListedLeg kNone;
+        const ListedLeg &last = legs.isEmpty() ? kNone : legs.last();
         ListedLeg leg;
         int f = 0;
-        leg.cdFilial = withFilial ? fields.at(f++) : fixedFilial;
-        leg.cdCia = fields.at(f++);
-        leg.nrVoo = fields.at(f++);
-        leg.cdTrecho = fields.at(f++);
+        leg.cdFilial = withFilial ? sharedText(fields[f++], last.cdFilial) : fixedFilial;
+        leg.cdCia = sharedText(fields[f++], last.cdCia);
+        leg.nrVoo = fields[f++].toString();
+        leg.cdTrecho = sharedText(fields[f++], last.cdTrecho);
         leg.takeOff = takeOff;
         leg.line = lineNo;
-        if (!seen.contains(lines.at(i)))
-            legs.append(leg);
-        seen.insert(lines.at(i));
+        legs.append(std::move(leg));
     }
     return legs;
 }
