@@ -133,10 +133,12 @@ QString arrayType(const QVariant &v)
     }
 }
 
-// Runs `run` once per batch of keys with the batch's text and key values.
-void inBatches(Dialect dialect, const QVector<QVariantList> &keys, const KeyedText &text,
+// Runs `run` once per batch of keys with the batch's text and key values, on `sql`'s
+// connection.
+void inBatches(SqlExec &sql, const QVector<QVariantList> &keys, const KeyedText &text,
                const std::function<void(const QString &batchText, const QVariantList &params)> &run)
 {
+    const Dialect dialect = sql.dialect();
     if (dialect == Dialect::PostgreSQL && !text.columns.isEmpty() && !keys.isEmpty()) {
         QStringList arrays;
         QVariantList params;
@@ -218,7 +220,7 @@ void readClassesAhead(SqlExec &sql, const QString &select, const QStringList &ke
         order << QString::number(i);
     const KeyedText text =
         keyedText(select, keyColumns, QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")));
-    inBatches(sql.dialect(), keys, text, [&](const QString &batchText, const QVariantList &params) {
+    inBatches(sql, keys, text, [&](const QString &batchText, const QVariantList &params) {
         sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next()) {
                 QStringList parts;
@@ -359,7 +361,7 @@ void PlanStore::lockLegs(const QVector<LegKey> &legs)
             keyedText(QStringLiteral("SELECT CDFILIAL FROM TRECHOVOO WHERE "), columns,
                       QStringLiteral(" ORDER BY CDFILIAL COLLATE \"C\", CDCIA COLLATE \"C\", NRVOO COLLATE \"C\", "
                                      "CDTRECHO COLLATE \"C\" FOR UPDATE"));
-        inBatches(m_sql.dialect(), keys, text,
+        inBatches(m_sql, keys, text,
                   [&](const QString &batchText, const QVariantList &params) { m_sql.select(batchText, params); });
         return;
     }
@@ -369,7 +371,7 @@ void PlanStore::lockLegs(const QVector<LegKey> &legs)
     // own order: two servers whose batches of the same legs differ may deadlock, and the
     // loser runs again.
     const KeyedText text = keyedText(QStringLiteral("UPDATE TRECHOVOO SET IDTIPVOO = IDTIPVOO WHERE "), columns);
-    inBatches(m_sql.dialect(), keys, text,
+    inBatches(m_sql, keys, text,
               [&](const QString &batchText, const QVariantList &params) { m_sql.write(batchText, params); });
 }
 
@@ -460,7 +462,7 @@ void PlanStore::readAhead(const QString &cdFilial, const QVector<LegKey> &legs, 
             m_registered.insert(codes({cdFilial, f.at(1).toString(), f.at(2).toString()}), {});
     const KeyedText legsText = keyedText((aircraft ? kLegAircraftColumns : kLegColumns) + QStringLiteral("WHERE "),
                                          {"T.CDFILIAL", "T.CDCIA", "T.NRVOO", "T.CDTRECHO"});
-    inBatches(m_sql.dialect(), legKeys, legsText, [&](const QString &batchText, const QVariantList &params) {
+    inBatches(m_sql, legKeys, legsText, [&](const QString &batchText, const QVariantList &params) {
         m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next()) {
                 Leg l = legAt(r);
@@ -495,7 +497,7 @@ void PlanStore::readAircraftAhead(const QString &cdFilial, const QVector<QVarian
         }
         const KeyedText text = keyedText(QStringLiteral("SELECT CDCIA, CDEQUIP FROM PREFIXOCIA WHERE "),
                                          {"CDFILIAL", "CDCIA", "SGPREFIXO"});
-        inBatches(m_sql.dialect(), keys, text, [&](const QString &batchText, const QVariantList &params) {
+        inBatches(m_sql, keys, text, [&](const QString &batchText, const QVariantList &params) {
             m_sql.read(batchText, params, [&](SqlReader &r) {
                 while (r.next())
                     m_prefixEquipment.insert(codes({cdFilial, r.text(0), given.sgPrefixo}), r.text(1));
@@ -541,7 +543,7 @@ void PlanStore::readAircraftAhead(const QString &cdFilial, const QVector<QVarian
     }
     const KeyedText fliesText =
         keyedText(QStringLiteral("SELECT CDCIA, CDEQUIP FROM EQUIPCIA WHERE "), {"CDFILIAL", "CDCIA", "CDEQUIP"});
-    inBatches(m_sql.dialect(), flown, fliesText, [&](const QString &batchText, const QVariantList &params) {
+    inBatches(m_sql, flown, fliesText, [&](const QString &batchText, const QVariantList &params) {
         m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next())
                 m_flies.insert(codes({cdFilial, r.text(0), r.text(1)}), true);
@@ -567,7 +569,7 @@ void PlanStore::readCyclesAhead(const QString &cdFilial)
         keys.append({cdFilial, cia});
     const KeyedText text =
         keyedText(QStringLiteral("SELECT CDCIA, DTINICIO, DTFIM FROM CICLOFREQ WHERE "), {"CDFILIAL", "CDCIA"});
-    inBatches(m_sql.dialect(), keys, text, [&](const QString &batchText, const QVariantList &params) {
+    inBatches(m_sql, keys, text, [&](const QString &batchText, const QVariantList &params) {
         m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next())
                 (*m_cycleRanges)[r.text(0)].append({r.date(1), r.date(2)});
@@ -821,7 +823,7 @@ QHash<LegMoment, QVector<SourcePlan>> PlanStore::sourcePlans(const QString &cdFi
         return moment.date().toJulianDay() * 86400 + moment.time().msecsSinceStartOfDay() / 1000;
     };
     QHash<QString, QMap<qint64, SourcePlan>> read;
-    inBatches(m_sql.dialect(), keys, text, [&](const QString &batchText, const QVariantList &params) {
+    inBatches(m_sql, keys, text, [&](const QString &batchText, const QVariantList &params) {
         QSet<std::pair<QString, qint64>> fresh;
         m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next()) {
@@ -993,7 +995,7 @@ QHash<LegMoment, QVector<ForecastRow>> PlanStore::forecastsOf(const QVector<LegT
     for (const LegTakeOff &l : legs)
         byBranch[l.key.cdFilial].append(l);
     for (auto it = byBranch.cbegin(); it != byBranch.cend(); ++it)
-        inBatches(m_sql.dialect(), momentKeys(*it), text, [&](const QString &batchText, const QVariantList &params) {
+        inBatches(m_sql, momentKeys(*it), text, [&](const QString &batchText, const QVariantList &params) {
             m_sql.read(batchText, params, [&](SqlReader &r) { readForecasts(r, it.key(), out); });
         });
     return out;
@@ -1005,7 +1007,7 @@ QHash<LegMoment, QString> PlanStore::planSituationsOf(const QVector<LegTakeOff> 
     const KeyedText text =
         keyedText(QStringLiteral("SELECT CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITABASPV FROM PLANOVOO WHERE "),
                   {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "DTHRPLAVOOPV"});
-    inBatches(m_sql.dialect(), momentKeys(legs), text, [&](const QString &batchText, const QVariantList &params) {
+    inBatches(m_sql, momentKeys(legs), text, [&](const QString &batchText, const QVariantList &params) {
         m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next())
                 out.insert(LegMoment(r.text(0), r.text(1), r.text(2), r.wallTime(3)), r.text(4));
@@ -1043,7 +1045,7 @@ void PlanStore::deleteForecasts(const QVector<LegTakeOff> &legs)
     const QVector<QVariantList> keys = momentKeys(legs);
     const KeyedText text = keyedText(QStringLiteral("DELETE FROM PREVPAXTEMP WHERE "),
                                      {"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"});
-    inBatches(m_sql.dialect(), keys, text,
+    inBatches(m_sql, keys, text,
               [&](const QString &batchText, const QVariantList &params) { m_sql.write(batchText, params); });
 }
 
