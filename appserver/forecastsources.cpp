@@ -84,10 +84,10 @@ struct Request {
     int days = 0;
 };
 
-// The forecast rows of one leg at a take-off; `plans` are the plans its kind takes the
+// Appends the forecast rows of one leg at a take-off; `plans` are the plans its kind takes the
 // quantities from (none for the maximum).
-QVector<ForecastRow> buildForecast(PlanStore &store, const Request &r, const Leg &leg, const QDateTime &takeOff,
-                                   const QVector<SourcePlan> &plans)
+void buildForecast(PlanStore &store, const Request &r, const Leg &leg, const QDateTime &takeOff,
+                   const QVector<SourcePlan> &plans, QVector<ForecastRow> &rows)
 {
     const LegKey key{leg.cdFilial, leg.cdCia, leg.nrVoo, leg.cdTrecho};
     const AircraftChoice choice = forecastAircraft(store, leg, r.cdEquip, r.sgPrefixo);
@@ -107,7 +107,6 @@ QVector<ForecastRow> buildForecast(PlanStore &store, const Request &r, const Leg
     if (classes.isEmpty())
         throw MethodFailure(longMarker(QStringLiteral("Evoo_N_Exi"), leg.text()));
 
-    QVector<ForecastRow> rows;
     for (const ClassRow &c : classes) {
         ForecastRow f;
         f.leg = key;
@@ -127,9 +126,8 @@ QVector<ForecastRow> buildForecast(PlanStore &store, const Request &r, const Leg
         f.sgPrefixoPpt = choice.aircraft.sgPrefixo;
         f.idTpGerPpt = r.idTpGer;
         f.dthrGeraPpt = r.now;
-        rows.append(f);
+        rows.append(std::move(f));
     }
-    return rows;
 }
 } // namespace
 
@@ -168,7 +166,7 @@ QJsonValue geraPrevPax(CallContext &ctx)
         for (const ListedLeg &l : legs) {
             const Leg leg = scheduledLeg(store, l);
             refuseIfPlanned(plans, leg, l.takeOff);
-            rows += buildForecast(store, r, leg, l.takeOff, sources.value(momentOf(l)));
+            buildForecast(store, r, leg, l.takeOff, sources.value(momentOf(l)), rows);
         }
         // Each forecast is replaced as a whole.
         store.deleteForecasts(listed);

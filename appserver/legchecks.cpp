@@ -13,18 +13,30 @@ WriteScope scopeOf(const QVector<ListedLeg> &legs)
     return scope;
 }
 
+namespace {
+// Whether the leg takes off at the listed moment of its date. The listed time of day being the
+// leg's is enough, and the common case: making the leg's moment to compare consults the
+// time-zone rules.
+bool takesOffAt(const Leg &leg, const QDateTime &takeOff)
+{
+    if (takeOff.time() == QTime(leg.decolMinutes / 60, leg.decolMinutes % 60))
+        return true;
+    return leg.takeOffOn(takeOff.date()) == takeOff;
+}
+} // namespace
+
 Leg scheduledLeg(PlanStore &store, const ListedLeg &listed)
 {
-    const std::optional<Leg> leg = store.leg(keyOf(listed));
-    const QString line = QStringLiteral("Linha %1 da lista de vôos").arg(listed.line);
+    std::optional<Leg> leg = store.leg(keyOf(listed));
+    auto line = [&] { return QStringLiteral("Linha %1 da lista de vôos").arg(listed.line); };
     if (!leg)
         throw MethodFailure(QStringLiteral("%1: a filial %2 não tem na escala o vôo %3, trecho %4, da companhia %5.")
-                                .arg(line, quoted(listed.cdFilial), quoted(listed.nrVoo), quoted(listed.cdTrecho),
+                                .arg(line(), quoted(listed.cdFilial), quoted(listed.nrVoo), quoted(listed.cdTrecho),
                                      quoted(listed.cdCia)));
-    if (!leg->operatesOn(listed.takeOff.date()) || leg->takeOffOn(listed.takeOff.date()) != listed.takeOff)
+    if (!leg->operatesOn(listed.takeOff.date()) || !takesOffAt(*leg, listed.takeOff))
         throw MethodFailure(
-            QStringLiteral("%1: o vôo %2 não decola em %3.").arg(line, leg->text(), dateTimeText(listed.takeOff)));
-    return *leg;
+            QStringLiteral("%1: o vôo %2 não decola em %3.").arg(line(), leg->text(), dateTimeText(listed.takeOff)));
+    return std::move(*leg);
 }
 
 QString alreadyPlannedText(const Leg &leg, const QDateTime &takeOff)

@@ -56,6 +56,11 @@ LegMoment::LegMoment(const QString &cdCia, const QString &nrVoo, const QString &
 
 size_t qHash(const LegMoment &m, size_t seed) { return qHashMulti(seed, m.cia, m.voo, m.trecho, m.minute); }
 
+size_t qHash(const PlanStore::Codes &codes, size_t seed)
+{
+    return qHashMulti(seed, codes.branch, codes.airline, codes.third, codes.fourth);
+}
+
 namespace {
 // The codes joined, each ended by U+001F: the key of what a list's reads keep. Made for every
 // row read and every leg checked, in one allocation.
@@ -75,7 +80,6 @@ QString joinedCodes(const Parts &parts)
 }
 
 QString codes(std::initializer_list<QString> parts) { return joinedCodes(parts); }
-QString codes(const QStringList &parts) { return joinedCodes(parts); }
 
 // Keys read together: head + "(term OR term ...)" + tail, the term being one key's condition,
 // "(A = ? AND B = ?)". A batch holds 32 keys, or fewer for what is left: the smallest of 16, 4
@@ -202,32 +206,29 @@ ClassRow classRowAt(const SqlReader &r, int at)
     return c;
 }
 
-// Reads a configuration table for a list of keys: `select` names the key's columns, then
-// class, order and the two quantities. Every key asked for gets its entry, empty when the
-// table has no class for it.
-void readClassesAhead(SqlExec &sql, const QString &select, const QStringList &keyColumns,
-                      const QVector<QVariantList> &keys, QHash<QString, QVector<ClassRow>> &cache)
+// The values of keys of three codes, for the statements that read them.
+QVector<QVariantList> keyValues(const QVector<PlanStore::Codes> &keys)
 {
-    for (const QVariantList &k : keys) {
-        QStringList parts;
-        for (const QVariant &v : k)
-            parts << v.toString();
-        cache.insert(codes(parts), {});
-    }
-    const int width = int(keyColumns.size());
-    QStringList order;
-    for (int i = 1; i <= width + 1; ++i)
-        order << QString::number(i);
-    const KeyedText text =
-        keyedText(select, keyColumns, QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")));
-    inBatches(sql, keys, text, [&](const QString &batchText, const QVariantList &params) {
+    QVector<QVariantList> values;
+    values.reserve(keys.size());
+    for (const PlanStore::Codes &k : keys)
+        values.append({k.branch, k.airline, k.third});
+    return values;
+}
+
+// Reads a configuration table of an aircraft for a list of keys (branch, airline and prefix or
+// equipment): `select` names the key's three columns, then class, order and the two
+// quantities. Every key asked for gets its entry, empty when the table has no class for it.
+void readClassesAhead(SqlExec &sql, const QString &select, const QStringList &keyColumns,
+                      const QVector<PlanStore::Codes> &keys, QHash<PlanStore::Codes, QVector<ClassRow>> &cache)
+{
+    for (const PlanStore::Codes &k : keys)
+        cache.insert(k, {});
+    const KeyedText text = keyedText(select, keyColumns, QStringLiteral(" ORDER BY 1, 2, 3, 4"));
+    inBatches(sql, keyValues(keys), text, [&](const QString &batchText, const QVariantList &params) {
         sql.read(batchText, params, [&](SqlReader &r) {
-            while (r.next()) {
-                QStringList parts;
-                for (int i = 0; i < width; ++i)
-                    parts << r.text(i);
-                cache[codes(parts)].append(classRowAt(r, width));
-            }
+            while (r.next())
+                cache[{r.text(0), r.text(1), r.text(2), {}}].append(classRowAt(r, 3));
         });
     });
 }
@@ -408,7 +409,7 @@ void PlanStore::setLastGeneration(const QString &cdFilial, const QDateTime &when
 }
 
 template <typename Value, typename Read>
-Value PlanStore::remembered(QHash<QString, Value> &cache, const QString &key, Read read)
+Value PlanStore::remembered(QHash<Codes, Value> &cache, const Codes &key, Read read)
 {
     if (!m_readAhead)
         return read();
@@ -435,31 +436,43 @@ void PlanStore::readAhead(const QString &cdFilial, const QVector<LegKey> &legs, 
     m_airlines.clear();
     m_cycleRanges.reset();
 
-    QVector<QVariantList> legKeys, flightKeys;
-    QSet<QString> flights, airlines;
+    // With the aircraft, each leg's row brings its flight's registered aircraft along: a
+    // flight without a leg in the schedule has none to check.
+    const bool aircraft = facts == ListFacts::Aircraft;
+    m_legs.reserve(legs.size());
+    if (aircraft) {
+        m_registered.reserve(legs.size());
+        m_configVoo.reserve(legs.size());
+    }
+    QVector<QVariantList> legKeys;
+    legKeys.reserve(legs.size());
+    QVector<Codes> flights;
+    QSet<QString> airlines;
     for (const LegKey &k : legs) {
         if (k.cdFilial != cdFilial)
             continue;
+        const Codes leg{cdFilial, k.cdCia, k.nrVoo, k.cdTrecho};
+        if (m_legs.contains(leg))
+            continue; // listed twice: read once
+        m_legs.insert(leg, std::nullopt);
         legKeys.append({cdFilial, k.cdCia, k.nrVoo, k.cdTrecho});
-        m_legs.insert(legCodes(k), std::nullopt);
-        const QString flight = codes({k.cdFilial, k.cdCia, k.nrVoo});
-        if (!flights.contains(flight)) {
-            flights.insert(flight);
-            flightKeys.append({cdFilial, k.cdCia, k.nrVoo});
+        if (aircraft) {
+            m_configVoo.insert(leg, {});
+            const Codes flight{cdFilial, k.cdCia, k.nrVoo, {}};
+            if (!m_registered.contains(flight)) {
+                m_registered.insert(flight, {});
+                flights.append(flight);
+            }
         }
-        if (!airlines.contains(k.cdCia)) {
-            airlines.insert(k.cdCia);
-            m_airlines.append(k.cdCia);
+        if (m_airlines.isEmpty() || m_airlines.constLast() != k.cdCia) {
+            if (!airlines.contains(k.cdCia)) {
+                airlines.insert(k.cdCia);
+                m_airlines.append(k.cdCia);
+            }
         }
     }
     if (legKeys.isEmpty())
         return;
-    // With the aircraft, each leg's row brings its flight's registered aircraft along: a
-    // flight without a leg in the schedule has none to check.
-    const bool aircraft = facts == ListFacts::Aircraft;
-    if (aircraft)
-        for (const QVariantList &f : flightKeys)
-            m_registered.insert(codes({cdFilial, f.at(1).toString(), f.at(2).toString()}), {});
     const KeyedText legsText = keyedText((aircraft ? kLegAircraftColumns : kLegColumns) + QStringLiteral("WHERE "),
                                          {"T.CDFILIAL", "T.CDCIA", "T.NRVOO", "T.CDTRECHO"});
     inBatches(m_sql, legKeys, legsText, [&](const QString &batchText, const QVariantList &params) {
@@ -467,86 +480,83 @@ void PlanStore::readAhead(const QString &cdFilial, const QVector<LegKey> &legs, 
             while (r.next()) {
                 Leg l = legAt(r);
                 if (aircraft)
-                    m_registered.insert(codes({l.cdFilial, l.cdCia, l.nrVoo}), {r.text(13), r.text(14)});
-                const QString key = codes({l.cdFilial, l.cdCia, l.nrVoo, l.cdTrecho});
+                    m_registered.insert({l.cdFilial, l.cdCia, l.nrVoo, {}}, {r.text(13), r.text(14)});
+                const Codes key{l.cdFilial, l.cdCia, l.nrVoo, l.cdTrecho};
                 m_legs.insert(key, std::move(l));
             }
         });
     });
-    if (aircraft)
-        readAircraftAhead(cdFilial, legKeys, flightKeys, m_airlines, given);
+    if (!aircraft)
+        return;
+    const KeyedText configText =
+        keyedText(QStringLiteral("SELECT V.CDFILIAL, V.CDCIA, V.NRVOO, V.CDTRECHO, V.CDCLASSE, C.ORDEM, V.QTPAXVOO, "
+                                 "V.QTPAXSBYVOO FROM CONFIGVOO V LEFT JOIN CLASSE C ON C.CDCLASSE = V.CDCLASSE WHERE "),
+                  {"V.CDFILIAL", "V.CDCIA", "V.NRVOO", "V.CDTRECHO"}, QStringLiteral(" ORDER BY 1, 2, 3, 4, 5"));
+    inBatches(m_sql, legKeys, configText, [&](const QString &batchText, const QVariantList &params) {
+        m_sql.read(batchText, params, [&](SqlReader &r) {
+            while (r.next())
+                m_configVoo[{r.text(0), r.text(1), r.text(2), r.text(3)}].append(classRowAt(r, 4));
+        });
+    });
+    readAircraftAhead(cdFilial, flights, m_airlines, given);
 }
 
-void PlanStore::readAircraftAhead(const QString &cdFilial, const QVector<QVariantList> &legKeys,
-                                  const QVector<QVariantList> &flightKeys, const QStringList &airlines,
+void PlanStore::readAircraftAhead(const QString &cdFilial, const QVector<Codes> &flights, const QStringList &airlines,
                                   const Aircraft &given)
 {
-    readClassesAhead(m_sql,
-                     QStringLiteral("SELECT V.CDFILIAL, V.CDCIA, V.NRVOO, V.CDTRECHO, V.CDCLASSE, C.ORDEM, V.QTPAXVOO, "
-                                    "V.QTPAXSBYVOO FROM CONFIGVOO V LEFT JOIN CLASSE C ON C.CDCLASSE = V.CDCLASSE "
-                                    "WHERE "),
-                     {"V.CDFILIAL", "V.CDCIA", "V.NRVOO", "V.CDTRECHO"}, legKeys, m_configVoo);
-
     // The aircraft the call names, for each airline of the list: its prefix's registration,
     // bringing the equipment, and whether the airline flies that equipment there.
     if (!given.sgPrefixo.isEmpty()) {
         QVector<QVariantList> keys;
         for (const QString &cia : airlines) {
             keys.append({cdFilial, cia, given.sgPrefixo});
-            m_prefixEquipment.insert(codes({cdFilial, cia, given.sgPrefixo}), std::nullopt);
+            m_prefixEquipment.insert({cdFilial, cia, given.sgPrefixo, {}}, std::nullopt);
         }
         const KeyedText text = keyedText(QStringLiteral("SELECT CDCIA, CDEQUIP FROM PREFIXOCIA WHERE "),
                                          {"CDFILIAL", "CDCIA", "SGPREFIXO"});
         inBatches(m_sql, keys, text, [&](const QString &batchText, const QVariantList &params) {
             m_sql.read(batchText, params, [&](SqlReader &r) {
                 while (r.next())
-                    m_prefixEquipment.insert(codes({cdFilial, r.text(0), given.sgPrefixo}), r.text(1));
+                    m_prefixEquipment.insert({cdFilial, r.text(0), given.sgPrefixo, {}}, r.text(1));
             });
         });
     }
-    QVector<QVariantList> flown, equipments, prefixes;
-    QSet<QString> seenEquipments, seenPrefixes;
-    auto needEquipment = [&](const QString &cia, const QString &equip) {
-        const QString k = codes({cdFilial, cia, equip});
-        if (!equip.isEmpty() && !seenEquipments.contains(k)) {
-            seenEquipments.insert(k);
-            equipments.append({cdFilial, cia, equip});
-        }
-    };
-    auto needPrefix = [&](const QString &cia, const QString &prefix) {
-        const QString k = codes({cdFilial, cia, prefix});
-        if (!prefix.isEmpty() && !seenPrefixes.contains(k)) {
-            seenPrefixes.insert(k);
-            prefixes.append({cdFilial, cia, prefix});
+    // The configurations any leg may use: of the prefixes and equipment named and registered.
+    QVector<Codes> flown, equipments, prefixes;
+    QSet<Codes> seenEquipments, seenPrefixes;
+    auto need = [](QVector<Codes> &list, QSet<Codes> &seen, const Codes &k) {
+        if (!k.third.isEmpty() && !seen.contains(k)) {
+            seen.insert(k);
+            list.append(k);
         }
     };
     for (const QString &cia : airlines) {
         const std::optional<QString> prefixEquip =
-            given.sgPrefixo.isEmpty() ? std::nullopt : m_prefixEquipment.value(codes({cdFilial, cia, given.sgPrefixo}));
+            given.sgPrefixo.isEmpty() ? std::nullopt : m_prefixEquipment.value({cdFilial, cia, given.sgPrefixo, {}});
         for (const QString &equip : {given.cdEquip, prefixEquip.value_or(QString())}) {
             if (equip.isEmpty())
                 continue;
-            const QString k = codes({cdFilial, cia, equip});
+            const Codes k{cdFilial, cia, equip, {}};
             if (!m_flies.contains(k)) {
                 m_flies.insert(k, false);
-                flown.append({cdFilial, cia, equip});
+                flown.append(k);
             }
-            needEquipment(cia, equip);
+            need(equipments, seenEquipments, k);
         }
         if (prefixEquip)
-            needPrefix(cia, given.sgPrefixo);
+            need(prefixes, seenPrefixes, {cdFilial, cia, given.sgPrefixo, {}});
     }
-    for (const QVariantList &f : flightKeys) {
-        const Aircraft a = m_registered.value(codes({cdFilial, f.at(1).toString(), f.at(2).toString()}));
-        needEquipment(f.at(1).toString(), a.cdEquip);
-        needPrefix(f.at(1).toString(), a.sgPrefixo);
+    for (const Codes &f : flights) {
+        const Aircraft a = m_registered.value(f);
+        need(equipments, seenEquipments, {cdFilial, f.airline, a.cdEquip, {}});
+        need(prefixes, seenPrefixes, {cdFilial, f.airline, a.sgPrefixo, {}});
     }
     const KeyedText fliesText =
         keyedText(QStringLiteral("SELECT CDCIA, CDEQUIP FROM EQUIPCIA WHERE "), {"CDFILIAL", "CDCIA", "CDEQUIP"});
-    inBatches(m_sql, flown, fliesText, [&](const QString &batchText, const QVariantList &params) {
+    inBatches(m_sql, keyValues(flown), fliesText, [&](const QString &batchText, const QVariantList &params) {
         m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next())
-                m_flies.insert(codes({cdFilial, r.text(0), r.text(1)}), true);
+                m_flies.insert({cdFilial, r.text(0), r.text(1), {}}, true);
         });
     });
     readClassesAhead(m_sql,
@@ -584,7 +594,7 @@ bool PlanStore::equipmentExists(const QString &cdEquip)
 
 bool PlanStore::airlineFlies(const QString &cdFilial, const QString &cdCia, const QString &cdEquip)
 {
-    return remembered(m_flies, codes({cdFilial, cdCia, cdEquip}), [&] {
+    return remembered(m_flies, {cdFilial, cdCia, cdEquip, {}}, [&] {
         return !m_sql
                     .select(
                         QStringLiteral("SELECT CDEQUIP FROM EQUIPCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDEQUIP = ?"),
@@ -596,7 +606,7 @@ bool PlanStore::airlineFlies(const QString &cdFilial, const QString &cdCia, cons
 std::optional<QString> PlanStore::prefixEquipment(const QString &cdFilial, const QString &cdCia,
                                                   const QString &sgPrefixo)
 {
-    return remembered(m_prefixEquipment, codes({cdFilial, cdCia, sgPrefixo}), [&]() -> std::optional<QString> {
+    return remembered(m_prefixEquipment, {cdFilial, cdCia, sgPrefixo, {}}, [&]() -> std::optional<QString> {
         const SqlRows rows = m_sql.select(
             QStringLiteral("SELECT CDEQUIP FROM PREFIXOCIA WHERE CDFILIAL = ? AND CDCIA = ? AND SGPREFIXO = ?"),
             {cdFilial, cdCia, sgPrefixo}, 1);
@@ -608,7 +618,7 @@ std::optional<QString> PlanStore::prefixEquipment(const QString &cdFilial, const
 
 Aircraft PlanStore::registeredAircraft(const QString &cdFilial, const QString &cdCia, const QString &nrVoo)
 {
-    return remembered(m_registered, codes({cdFilial, cdCia, nrVoo}), [&]() -> Aircraft {
+    return remembered(m_registered, {cdFilial, cdCia, nrVoo, {}}, [&]() -> Aircraft {
         const SqlRows rows = m_sql.select(
             QStringLiteral("SELECT CDEQUIP, SGPREFIXO FROM VOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ?"),
             {cdFilial, cdCia, nrVoo}, 1);
@@ -663,7 +673,7 @@ QVector<Leg> PlanStore::legsWithForecast(const QString &cdFilial, const QDate &f
 
 std::optional<Leg> PlanStore::leg(const LegKey &key)
 {
-    return remembered(m_legs, codes({key.cdFilial, key.cdCia, key.nrVoo, key.cdTrecho}), [&]() -> std::optional<Leg> {
+    return remembered(m_legs, {key.cdFilial, key.cdCia, key.nrVoo, key.cdTrecho}, [&]() -> std::optional<Leg> {
         const QVector<Leg> legs = readLegs(
             m_sql,
             kLegColumns + QStringLiteral("WHERE T.CDFILIAL = ? AND T.CDCIA = ? AND T.NRVOO = ? AND T.CDTRECHO = ?"),
@@ -684,7 +694,7 @@ bool PlanStore::cycleCovers(const QString &cdFilial, const QString &cdCia, const
             return range.first.isValid() && range.second.isValid() && range.first <= date && date <= range.second;
         });
     }
-    return remembered(m_cycles, codes({cdFilial, cdCia, QString::number(date.toJulianDay())}), [&] {
+    return remembered(m_cycles, {cdFilial, cdCia, QString::number(date.toJulianDay()), {}}, [&] {
         return !m_sql
                     .select(QStringLiteral("SELECT DTINICIO FROM CICLOFREQ WHERE CDFILIAL = ? AND CDCIA = ? "
                                            "AND DTINICIO <= ? AND DTFIM >= ?"),
@@ -695,7 +705,7 @@ bool PlanStore::cycleCovers(const QString &cdFilial, const QString &cdCia, const
 
 QVector<ClassRow> PlanStore::configVoo(const LegKey &key)
 {
-    return remembered(m_configVoo, codes({key.cdFilial, key.cdCia, key.nrVoo, key.cdTrecho}), [&] {
+    return remembered(m_configVoo, {key.cdFilial, key.cdCia, key.nrVoo, key.cdTrecho}, [&] {
         return classRows(m_sql.select(
             QStringLiteral(
                 "SELECT V.CDCLASSE, C.ORDEM, V.QTPAXVOO, V.QTPAXSBYVOO FROM CONFIGVOO V "
@@ -707,7 +717,7 @@ QVector<ClassRow> PlanStore::configVoo(const LegKey &key)
 
 QVector<ClassRow> PlanStore::configPref(const QString &cdFilial, const QString &cdCia, const QString &sgPrefixo)
 {
-    return remembered(m_configPref, codes({cdFilial, cdCia, sgPrefixo}), [&] {
+    return remembered(m_configPref, {cdFilial, cdCia, sgPrefixo, {}}, [&] {
         return classRows(
             m_sql.select(QStringLiteral("SELECT P.CDCLASSE, C.ORDEM, P.QTPAXPREFIXO, P.QTPAXSBYPREF FROM CONFIGPREF P "
                                         "LEFT JOIN CLASSE C ON C.CDCLASSE = P.CDCLASSE "
@@ -718,7 +728,7 @@ QVector<ClassRow> PlanStore::configPref(const QString &cdFilial, const QString &
 
 QVector<ClassRow> PlanStore::configEqui(const QString &cdFilial, const QString &cdCia, const QString &cdEquip)
 {
-    return remembered(m_configEqui, codes({cdFilial, cdCia, cdEquip}), [&] {
+    return remembered(m_configEqui, {cdFilial, cdCia, cdEquip, {}}, [&] {
         return classRows(
             m_sql.select(QStringLiteral("SELECT E.CDCLASSE, C.ORDEM, E.QTPAXEQUI, E.QTPAXSBYEQUI FROM CONFIGEQUI E "
                                         "LEFT JOIN CLASSE C ON C.CDCLASSE = E.CDCLASSE "

@@ -229,26 +229,38 @@ public:
                                   int sby, bool markMaximum);
     SqlRows zeroForecastRows(const QString &cdFilial);
 
+    // The codes what a list's reads keep is found by: a leg (branch, airline, flight, leg), a
+    // flight, or an airline's equipment or prefix at a branch (the last code empty).
+    struct Codes {
+        QString branch, airline, third, fourth;
+        bool operator==(const Codes &o) const
+        {
+            return third == o.third && fourth == o.fourth && airline == o.airline && branch == o.branch;
+        }
+    };
+
 private:
     template <typename Value, typename Read>
-    Value remembered(QHash<QString, Value> &cache, const QString &key, Read read);
-    void readAircraftAhead(const QString &cdFilial, const QVector<QVariantList> &legKeys,
-                           const QVector<QVariantList> &flightKeys, const QStringList &airlines, const Aircraft &given);
+    Value remembered(QHash<Codes, Value> &cache, const Codes &key, Read read);
+    void readAircraftAhead(const QString &cdFilial, const QVector<Codes> &flights, const QStringList &airlines,
+                           const Aircraft &given);
     void readCyclesAhead(const QString &cdFilial);
 
     SqlExec &m_sql;
-    // What readAhead() read and what the call asked since, keyed by the codes joined.
+    // What readAhead() read and what the call asked since.
     bool m_readAhead = false;
-    QHash<QString, std::optional<Leg>> m_legs;
-    QHash<QString, Aircraft> m_registered;
-    QHash<QString, QVector<ClassRow>> m_configVoo, m_configPref, m_configEqui;
-    QHash<QString, bool> m_flies, m_cycles;
-    QHash<QString, std::optional<QString>> m_prefixEquipment;
+    QHash<Codes, std::optional<Leg>> m_legs;
+    QHash<Codes, Aircraft> m_registered;
+    QHash<Codes, QVector<ClassRow>> m_configVoo, m_configPref, m_configEqui;
+    QHash<Codes, bool> m_flies, m_cycles;
+    QHash<Codes, std::optional<QString>> m_prefixEquipment;
     // The list's airlines, and their cycle frequencies (start and end) once read.
     QString m_branch;
     QStringList m_airlines;
     std::optional<QHash<QString, QVector<std::pair<QDate, QDate>>>> m_cycleRanges;
 };
+
+size_t qHash(const PlanStore::Codes &codes, size_t seed = 0);
 
 // Small conversions of result values.
 QString textOf(const QVariant &v);

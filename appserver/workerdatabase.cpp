@@ -128,9 +128,14 @@ Lock &namedLock(const QString &key)
     return *l;
 }
 
+// The leg's codes joined by U+001F, in one allocation.
 QString legLockKey(const LegKey &k)
 {
-    return QStringList{k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho}.join(QLatin1Char('\x1f'));
+    QString key;
+    key.reserve(k.cdFilial.size() + k.cdCia.size() + k.nrVoo.size() + k.cdTrecho.size() + 3);
+    key.append(k.cdFilial).append(QChar(0x1F)).append(k.cdCia).append(QChar(0x1F)).append(k.nrVoo);
+    key.append(QChar(0x1F)).append(k.cdTrecho);
+    return key;
 }
 
 // The legs of a scope in lock order (branch, airline, flight, leg), each once, with their
@@ -148,6 +153,8 @@ OrderedLegs orderedLegs(const QVector<LegKey> &legs)
         keyed.emplace_back(legLockKey(legs.at(i)), i);
     std::sort(keyed.begin(), keyed.end());
     OrderedLegs out;
+    out.keys.reserve(legs.size());
+    out.legs.reserve(legs.size());
     for (const auto &[key, index] : keyed)
         if (out.keys.isEmpty() || out.keys.constLast() != key) {
             out.keys << key;
@@ -205,9 +212,11 @@ class HeldLocks {
 public:
     HeldLocks(const QString &database, QStringList branches, const OrderedLegs &legs)
     {
+        // A list's legs are of one branch or a few, and in order by branch.
         QStringList shared;
         for (const LegKey &l : legs.legs)
-            shared << l.cdFilial;
+            if (shared.isEmpty() || shared.constLast() != l.cdFilial)
+                shared << l.cdFilial;
         std::sort(shared.begin(), shared.end());
         shared.erase(std::unique(shared.begin(), shared.end()), shared.end());
         std::sort(branches.begin(), branches.end());
