@@ -36,7 +36,7 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
             // just before it, a forecast gone means its plan is seen.
             store.readAhead(cdFilial, keysOf(legs), ListFacts::Schedule);
             const QVector<LegTakeOff> takeOffs = takeOffsOf(legs);
-            const QHash<LegMoment, QVector<ForecastRow>> forecasts = store.forecastsOf(takeOffs);
+            const QHash<LegMoment, ForecastForPlan> forecasts = store.forecastsForPlans(takeOffs);
             const QHash<LegMoment, QString> plans = store.planSituationsOf(takeOffs);
             // Every leg passes its checks, in list order, before the plans are written together.
             QVector<NewPlan> newPlans;
@@ -44,29 +44,22 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
             for (const ListedLeg &listed : legs) {
                 const Leg leg = scheduledLeg(store, listed);
                 scheduled.append(leg);
-                const QVector<ForecastRow> forecast = forecasts.value(momentOf(listed));
+                const auto forecast = forecasts.constFind(momentOf(listed));
                 refuseIfPlanned(plans, leg, listed.takeOff);
                 if (!store.cycleCovers(cdFilial, leg.cdCia, listed.takeOff.date()))
                     throw MethodFailure(shortMarker(QStringLiteral("Evoo_Ciclo"), leg.sgCia));
-                if (forecast.isEmpty())
+                if (forecast == forecasts.constEnd())
                     throw MethodFailure(QStringLiteral("O vôo %1 não tem previsão de passageiros para %2; "
                                                        "selecione-o antes de gerar o plano.")
                                             .arg(leg.text(), dateTimeText(listed.takeOff)));
-                int passengers = 0;
-                for (const ForecastRow &f : forecast)
-                    passengers += f.cls.qtPax;
-                if (passengers == 0 && !cancelled)
+                if (forecast->passengers == 0 && !cancelled)
                     throw MethodFailure(longMarker(QStringLiteral("Qtde_Zerad"), leg.text()));
-
-                NewPlan plan{{keyOf(listed), listed.takeOff},
-                             cancelled ? QStringLiteral("3") : QStringLiteral("1"),
-                             {forecast.first().cdEquipPpt, forecast.first().sgPrefixoPpt},
-                             cdOperador,
-                             stamp,
-                             {}};
-                plan.classes.reserve(forecast.size());
-                for (const ForecastRow &f : forecast)
-                    plan.classes.append(f.cls);
+                const NewPlan plan{{keyOf(listed), listed.takeOff},
+                                   cancelled ? QStringLiteral("3") : QStringLiteral("1"),
+                                   forecast->aircraft,
+                                   cdOperador,
+                                   stamp,
+                                   forecast->classes};
                 newPlans.append(plan);
             }
             store.insertPlans(newPlans);

@@ -1011,6 +1011,46 @@ QHash<LegMoment, QVector<ForecastRow>> PlanStore::forecastsOf(const QVector<LegT
     return out;
 }
 
+QHash<LegMoment, ForecastForPlan> PlanStore::forecastsForPlans(const QVector<LegTakeOff> &legs)
+{
+    QHash<LegMoment, ForecastForPlan> out;
+    out.reserve(legs.size());
+    const KeyedText text =
+        keyedText(QStringLiteral("SELECT CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, CDCLASSEPPT, QTTOTPAXATPPT, "
+                                 "QTPAXSBYPPT, CDEQUIPPPT, SGPREFIXOPPT FROM PREVPAXTEMP WHERE "),
+                  {"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"},
+                  QStringLiteral(" ORDER BY CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, ORDEM, CDCLASSEPPT"));
+    inBatches(m_sql, momentKeys(legs), text, [&](const QString &batchText, const QVariantList &params) {
+        m_sql.read(batchText, params, [&](SqlReader &r) {
+            // A forecast's rows come one after the other: its entry is found once, on its first
+            // row, which also names the aircraft.
+            QString cia, voo, trecho;
+            WallTime takeOff;
+            ForecastForPlan *forecast = nullptr;
+            while (r.next()) {
+                QString rowCia = r.text(0), rowVoo = r.text(1), rowTrecho = r.text(2);
+                const WallTime rowTakeOff = r.wallTime(3);
+                if (!forecast || !(rowTakeOff == takeOff) || rowVoo != voo || rowCia != cia || rowTrecho != trecho) {
+                    cia = std::move(rowCia);
+                    voo = std::move(rowVoo);
+                    trecho = std::move(rowTrecho);
+                    takeOff = rowTakeOff;
+                    forecast = &out[LegMoment(cia, voo, trecho, takeOff)];
+                    if (forecast->classes.isEmpty())
+                        forecast->aircraft = {r.text(7), r.text(8)};
+                }
+                ClassRow c;
+                c.cdClasse = r.text(4);
+                c.qtPax = qRound(r.number(5));
+                c.qtSby = qRound(r.number(6));
+                forecast->passengers += c.qtPax;
+                forecast->classes.append(std::move(c));
+            }
+        });
+    });
+    return out;
+}
+
 QHash<LegMoment, QString> PlanStore::planSituationsOf(const QVector<LegTakeOff> &legs)
 {
     QHash<LegMoment, QString> out;

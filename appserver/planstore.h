@@ -67,6 +67,15 @@ struct LegTakeOff {
     QDateTime takeOff;
 };
 
+// A forecast of a leg at a take-off as a plan takes it: its classes in the order of ORDEM and
+// class (code and quantities; ORDEM itself is not kept), the first one's aircraft and the
+// passengers of all.
+struct ForecastForPlan {
+    Aircraft aircraft;
+    QVector<ClassRow> classes;
+    int passengers = 0;
+};
+
 // A plan to be written, with its classes.
 struct NewPlan {
     LegTakeOff at;
@@ -204,6 +213,8 @@ public:
     // The forecast rows of these legs at these take-offs, by leg and take-off, each ordered by
     // ORDEM and class; a batch of legs per statement.
     QHash<LegMoment, QVector<ForecastRow>> forecastsOf(const QVector<LegTakeOff> &legs);
+    // The same forecasts, of legs of one branch, read for their plans: only what a plan takes.
+    QHash<LegMoment, ForecastForPlan> forecastsForPlans(const QVector<LegTakeOff> &legs);
     // The situation (IDSITABASPV) of the plans of these legs at these take-offs.
     QHash<LegMoment, QString> planSituationsOf(const QVector<LegTakeOff> &legs);
     // The situation (IDSITABASPV) of every plan of a branch taking off in [from, to).

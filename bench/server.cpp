@@ -574,7 +574,7 @@ double methodsOwnWork(kiv::TDMDBGeral &db, const QString &list, bool plans)
     store.lockLegs(keys);
     if (plans) {
         store.readAhead(branch, keys, ListFacts::Schedule);
-        store.forecastsOf(takeOffs);
+        store.forecastsForPlans(takeOffs);
         store.planSituationsOf(takeOffs);
         for (const ListedLeg &l : listed)
             store.cycleCovers(branch, l.cdCia, l.takeOff.date());

@@ -983,6 +983,57 @@ private slots:
                                        "CD 99/01 2004-03-05T01:30:00 1"}));
     }
 
+    // Forecasts whose rows name different aircraft (as corrections and aircraft changes may
+    // leave them), written out of order, two legs in one call: each plan takes the aircraft of
+    // its forecast's first row by ORDEM, then class, and every class with both its quantities.
+    void generationTakesEveryClassAndTheFirstRowsAircraft()
+    {
+        struct Row {
+            const char *voo, *cls, *ordem;
+            int pax, sby;
+            const char *equip, *prefix;
+        };
+        const Row rows[] = {{"1234", "A", "3", 5, 1, "E3", "PR-AAA"},
+                            {"1234", "F", "1", 0, 4, "E2", "PR-FFF"},
+                            {"777", "Y", "2", 9, 0, "E2", "PR-777"},
+                            {"1234", "D", "1", 12, 0, "E1", nullptr},
+                            {"1234", "B", "2", 7, 2, "E2", "PR-BBB"}};
+        for (const Row &r : rows)
+            m_fx->sql().exec(
+                "INSERT INTO PREVPAXTEMP (CDFILIAL, CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, CDCLASSEPPT, ORDEM, "
+                "QTTOTPAXATPPT, QTPAXSBYPPT, IDTPPREVPPT, CDEQUIPPPT, SGPREFIXOPPT, IDTPGERPPT, DTHRGERAPPT) "
+                "VALUES ('01', '0001', ?, '01', ?, ?, ?, ?, ?, '1', ?, ?, 'P', ?)",
+                {QString::fromLatin1(r.voo), QString::fromLatin1(r.voo) == "777" ? ab777() : ab1234(),
+                 QString::fromLatin1(r.cls), QString::fromLatin1(r.ordem), r.pax, r.sby, QString::fromLatin1(r.equip),
+                 r.prefix ? QVariant(QString::fromLatin1(r.prefix)) : QVariant(QMetaType::fromType<QString>()),
+                 QDateTime(fixtureDay(), QTime(5, 0))});
+        const RpcAnswer a = client().call("GeraPlanoVoo", {branchLine("01", "0001", "1234", "01", ab1234())
+                                                               + branchLine("01", "0001", "777", "01", ab777()),
+                                                           "01", "DEMO", false});
+        QVERIFY2(a.ok(), a.raw.constData());
+
+        auto plan = [&](const char *voo, const QDateTime &takeOff) {
+            const kiv::SqlRows p = m_fx->sql().select(
+                "SELECT CDEQUIP, SGPREFIXO FROM PLANOVOO WHERE CDCIA = '0001' AND NRVOO = ? AND DTHRPLAVOOPV = ?",
+                {QString::fromLatin1(voo), takeOff});
+            QStringList out;
+            for (const QVariantList &r : p.rows)
+                out << r.at(0).toString() + "/" + (r.at(1).isNull() ? QStringLiteral("NULL") : r.at(1).toString());
+            for (const QVariantList &r :
+                 m_fx->sql()
+                     .select(
+                         "SELECT CDCLASSE, QTTOTPAX, QTPAXSBY FROM PLANOVOOCLASSE WHERE CDCIA = '0001' AND NRVOO = ? "
+                         "AND DTHRPLAVOOPV = ? ORDER BY CDCLASSE",
+                         {QString::fromLatin1(voo), takeOff})
+                     .rows)
+                out << QStringLiteral("%1 %2 %3").arg(r.at(0).toString()).arg(r.at(1).toInt()).arg(r.at(2).toInt());
+            return out;
+        };
+        QCOMPARE(plan("1234", ab1234()), QStringList({"E1/NULL", "A 5 1", "B 7 2", "D 12 0", "F 0 4"}));
+        QCOMPARE(plan("777", ab777()), QStringList({"E2/PR-777", "Y 9 0"}));
+        QCOMPARE(m_fx->count("PREVPAXTEMP"), 0);
+    }
+
     // Lists longer than a batch of keys and of inserted rows: 80 daily legs of AB (E1, whose
     // configuration is Y alone), leg i with normal plans a week back (Y i+1) and yesterday
     // (Y 2i+2) and a cancelled one between; the first leg also a week later, after a plan of
