@@ -36,7 +36,8 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
             // just before it, a forecast gone means its plan is seen.
             store.readAhead(cdFilial, keysOf(legs), ListFacts::Schedule);
             const QVector<LegTakeOff> takeOffs = takeOffsOf(legs);
-            const QHash<LegMoment, ForecastForPlan> forecasts = store.forecastsForPlans(takeOffs);
+            const ForecastsForPlans read = store.forecastsForPlans(takeOffs);
+            const QHash<LegMoment, ForecastForPlan> &forecasts = read.byLeg;
             const QHash<LegMoment, QString> plans = store.planSituationsOf(takeOffs);
             // Every leg passes its checks, in list order, before the plans are written together.
             QVector<NewPlan> newPlans;
@@ -63,7 +64,7 @@ QJsonValue geraPlanoVoo(CallContext &ctx)
                 newPlans.append(plan);
             }
             store.insertPlans(newPlans);
-            store.deleteForecasts(takeOffs);
+            store.deleteForecastsRead(read, takeOffs);
         });
     } catch (const DatabaseError &e) {
         // Another server generating the same leg at the same moment wins on the plan's key

@@ -1011,13 +1011,16 @@ QHash<LegMoment, QVector<ForecastRow>> PlanStore::forecastsOf(const QVector<LegT
     return out;
 }
 
-QHash<LegMoment, ForecastForPlan> PlanStore::forecastsForPlans(const QVector<LegTakeOff> &legs)
+ForecastsForPlans PlanStore::forecastsForPlans(const QVector<LegTakeOff> &legs)
 {
-    QHash<LegMoment, ForecastForPlan> out;
+    ForecastsForPlans read;
+    QHash<LegMoment, ForecastForPlan> &out = read.byLeg;
     out.reserve(legs.size());
+    const bool rowIds = m_sql.dialect() == Dialect::SQLite;
     const KeyedText text =
         keyedText(QStringLiteral("SELECT CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, CDCLASSEPPT, QTTOTPAXATPPT, "
-                                 "QTPAXSBYPPT, CDEQUIPPPT, SGPREFIXOPPT FROM PREVPAXTEMP WHERE "),
+                                 "QTPAXSBYPPT, CDEQUIPPPT, SGPREFIXOPPT")
+                      + (rowIds ? QStringLiteral(", ROWID") : QString()) + QStringLiteral(" FROM PREVPAXTEMP WHERE "),
                   {"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"},
                   QStringLiteral(" ORDER BY CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, ORDEM, CDCLASSEPPT"));
     inBatches(m_sql, momentKeys(legs), text, [&](const QString &batchText, const QVariantList &params) {
@@ -1045,10 +1048,12 @@ QHash<LegMoment, ForecastForPlan> PlanStore::forecastsForPlans(const QVector<Leg
                 c.qtSby = qRound(r.number(6));
                 forecast->passengers += c.qtPax;
                 forecast->classes.append(std::move(c));
+                if (rowIds)
+                    read.rowIds.append(qint64(r.number(9)));
             }
         });
     });
-    return out;
+    return read;
 }
 
 QHash<LegMoment, QString> PlanStore::planSituationsOf(const QVector<LegTakeOff> &legs)
@@ -1096,6 +1101,20 @@ void PlanStore::deleteForecasts(const QVector<LegTakeOff> &legs)
     const KeyedText text = keyedText(QStringLiteral("DELETE FROM PREVPAXTEMP WHERE "),
                                      {"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"});
     inBatches(m_sql, keys, text,
+              [&](const QString &batchText, const QVariantList &params) { m_sql.write(batchText, params); });
+}
+
+void PlanStore::deleteForecastsRead(const ForecastsForPlans &read, const QVector<LegTakeOff> &legs)
+{
+    if (m_sql.dialect() != Dialect::SQLite) {
+        deleteForecasts(legs);
+        return;
+    }
+    QVector<QVariantList> ids;
+    ids.reserve(read.rowIds.size());
+    for (const qint64 id : read.rowIds)
+        ids.append(QVariantList{id});
+    inBatches(m_sql, ids, keyedText(QStringLiteral("DELETE FROM PREVPAXTEMP WHERE "), {"ROWID"}),
               [&](const QString &batchText, const QVariantList &params) { m_sql.write(batchText, params); });
 }
 

@@ -76,6 +76,13 @@ struct ForecastForPlan {
     int passengers = 0;
 };
 
+// The forecasts of a list's legs as their plans take them, by leg and take-off, and on SQLite
+// the ids of the rows they were read from.
+struct ForecastsForPlans {
+    QHash<LegMoment, ForecastForPlan> byLeg;
+    QVector<qint64> rowIds; // empty on the other engines
+};
+
 // A plan to be written, with its classes.
 struct NewPlan {
     LegTakeOff at;
@@ -214,7 +221,12 @@ public:
     // ORDEM and class; a batch of legs per statement.
     QHash<LegMoment, QVector<ForecastRow>> forecastsOf(const QVector<LegTakeOff> &legs);
     // The same forecasts, of legs of one branch, read for their plans: only what a plan takes.
-    QHash<LegMoment, ForecastForPlan> forecastsForPlans(const QVector<LegTakeOff> &legs);
+    ForecastsForPlans forecastsForPlans(const QVector<LegTakeOff> &legs);
+    // Drops the forecasts read by forecastsForPlans() for these legs, later in the same
+    // transaction: on SQLite, whose writer has held the whole file since the read, the rows
+    // read by their ids (each found at once, not looked up by key again); elsewhere as
+    // deleteForecasts() does.
+    void deleteForecastsRead(const ForecastsForPlans &read, const QVector<LegTakeOff> &legs);
     // The situation (IDSITABASPV) of the plans of these legs at these take-offs.
     QHash<LegMoment, QString> planSituationsOf(const QVector<LegTakeOff> &legs);
     // The situation (IDSITABASPV) of every plan of a branch taking off in [from, to).

@@ -574,15 +574,16 @@ double methodsOwnWork(kiv::TDMDBGeral &db, const QString &list, bool plans)
     store.lockLegs(keys);
     if (plans) {
         store.readAhead(branch, keys, ListFacts::Schedule);
-        store.forecastsForPlans(takeOffs);
+        const ForecastsForPlans forecasts = store.forecastsForPlans(takeOffs);
         store.planSituationsOf(takeOffs);
         for (const ListedLeg &l : listed)
             store.cycleCovers(branch, l.cdCia, l.takeOff.date());
+        store.deleteForecastsRead(forecasts, takeOffs);
     } else {
         store.readAhead(branch, keys, ListFacts::Aircraft);
         store.planSituationsOf(takeOffs);
+        store.deleteForecasts(takeOffs);
     }
-    store.deleteForecasts(takeOffs);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     db.rollback();
     return ms;

@@ -985,26 +985,30 @@ private slots:
 
     // Forecasts whose rows name different aircraft (as corrections and aircraft changes may
     // leave them), written out of order, two legs in one call: each plan takes the aircraft of
-    // its forecast's first row by ORDEM, then class, and every class with both its quantities.
+    // its forecast's first row by ORDEM, then class, and every class with both its quantities;
+    // the forecast of another take-off of a listed leg stays.
     void generationTakesEveryClassAndTheFirstRowsAircraft()
     {
         struct Row {
-            const char *voo, *cls, *ordem;
+            const char *voo;
+            QDateTime takeOff;
+            const char *cls, *ordem;
             int pax, sby;
             const char *equip, *prefix;
         };
-        const Row rows[] = {{"1234", "A", "3", 5, 1, "E3", "PR-AAA"},
-                            {"1234", "F", "1", 0, 4, "E2", "PR-FFF"},
-                            {"777", "Y", "2", 9, 0, "E2", "PR-777"},
-                            {"1234", "D", "1", 12, 0, "E1", nullptr},
-                            {"1234", "B", "2", 7, 2, "E2", "PR-BBB"}};
+        const Row rows[] = {{"1234", ab1234(), "A", "3", 5, 1, "E3", "PR-AAA"},
+                            {"1234", ab1234(), "F", "1", 0, 4, "E2", "PR-FFF"},
+                            {"777", ab777(), "Y", "2", 9, 0, "E2", "PR-777"},
+                            {"1234", ab1234(), "D", "1", 12, 0, "E1", nullptr},
+                            {"1234", ab1234(), "B", "2", 7, 2, "E2", "PR-BBB"},
+                            {"1234", ab1234().addDays(1), "Y", "1", 3, 0, "E1", nullptr}};
         for (const Row &r : rows)
             m_fx->sql().exec(
                 "INSERT INTO PREVPAXTEMP (CDFILIAL, CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, CDCLASSEPPT, ORDEM, "
                 "QTTOTPAXATPPT, QTPAXSBYPPT, IDTPPREVPPT, CDEQUIPPPT, SGPREFIXOPPT, IDTPGERPPT, DTHRGERAPPT) "
                 "VALUES ('01', '0001', ?, '01', ?, ?, ?, ?, ?, '1', ?, ?, 'P', ?)",
-                {QString::fromLatin1(r.voo), QString::fromLatin1(r.voo) == "777" ? ab777() : ab1234(),
-                 QString::fromLatin1(r.cls), QString::fromLatin1(r.ordem), r.pax, r.sby, QString::fromLatin1(r.equip),
+                {QString::fromLatin1(r.voo), r.takeOff, QString::fromLatin1(r.cls), QString::fromLatin1(r.ordem), r.pax,
+                 r.sby, QString::fromLatin1(r.equip),
                  r.prefix ? QVariant(QString::fromLatin1(r.prefix)) : QVariant(QMetaType::fromType<QString>()),
                  QDateTime(fixtureDay(), QTime(5, 0))});
         const RpcAnswer a = client().call("GeraPlanoVoo", {branchLine("01", "0001", "1234", "01", ab1234())
@@ -1031,7 +1035,10 @@ private slots:
         };
         QCOMPARE(plan("1234", ab1234()), QStringList({"E1/NULL", "A 5 1", "B 7 2", "D 12 0", "F 0 4"}));
         QCOMPARE(plan("777", ab777()), QStringList({"E2/PR-777", "Y 9 0"}));
-        QCOMPARE(m_fx->count("PREVPAXTEMP"), 0);
+        const kiv::SqlRows left = m_fx->sql().select("SELECT NRVOOPPT, DTHRPLAPPT, CDCLASSEPPT FROM PREVPAXTEMP");
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.rows[0].at(0).toString(), QStringLiteral("1234"));
+        QCOMPARE(left.rows[0].at(1).toDateTime(), ab1234().addDays(1));
     }
 
     // Lists longer than a batch of keys and of inserted rows: 80 daily legs of AB (E1, whose
