@@ -162,7 +162,7 @@ QJsonValue geraPrevPax(CallContext &ctx)
         if (r.kind != Kind::Maximum)
             sources = store.sourcePlans(r.cdFilial, listed, pickOf(r.kind), r.days);
         QVector<ForecastRow> rows;
-        rows.reserve(legs.size() * 3);
+        rows.reserve(legs.size() * 2); // a leg has a class or two
         for (const ListedLeg &l : legs) {
             const Leg leg = scheduledLeg(store, l);
             refuseIfPlanned(plans, leg, l.takeOff);

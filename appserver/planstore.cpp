@@ -206,6 +206,16 @@ ClassRow classRowAt(const SqlReader &r, int at)
     return c;
 }
 
+// Enters the key with the empty value unless the cache has it already, in one look-up; true
+// when it was new.
+template <typename Value>
+bool enteredNew(QHash<PlanStore::Codes, Value> &cache, const PlanStore::Codes &key)
+{
+    const qsizetype before = cache.size();
+    (void)cache[key];
+    return cache.size() != before;
+}
+
 // The values of keys of three codes, for the statements that read them.
 QVector<QVariantList> keyValues(const QVector<PlanStore::Codes> &keys)
 {
@@ -452,17 +462,14 @@ void PlanStore::readAhead(const QString &cdFilial, const QVector<LegKey> &legs, 
         if (k.cdFilial != cdFilial)
             continue;
         const Codes leg{cdFilial, k.cdCia, k.nrVoo, k.cdTrecho};
-        if (m_legs.contains(leg))
+        if (!enteredNew(m_legs, leg))
             continue; // listed twice: read once
-        m_legs.insert(leg, std::nullopt);
         legKeys.append({cdFilial, k.cdCia, k.nrVoo, k.cdTrecho});
         if (aircraft) {
             m_configVoo.insert(leg, {});
             const Codes flight{cdFilial, k.cdCia, k.nrVoo, {}};
-            if (!m_registered.contains(flight)) {
-                m_registered.insert(flight, {});
+            if (enteredNew(m_registered, flight))
                 flights.append(flight);
-            }
         }
         if (m_airlines.isEmpty() || m_airlines.constLast() != k.cdCia) {
             if (!airlines.contains(k.cdCia)) {

@@ -295,5 +295,8 @@ QVariant nullIfEmpty(const QString &text);
 
 } // namespace kiv::appserver
 
-// Texts, dates and flags only: a list of plans grows by moving its bytes.
+// Texts, dates and flags only: a list of plans, forecast rows or keys grows by moving its bytes.
 Q_DECLARE_TYPEINFO(kiv::appserver::PlanRow, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kiv::appserver::LegKey, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kiv::appserver::ClassRow, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kiv::appserver::ForecastRow, Q_RELOCATABLE_TYPE);
