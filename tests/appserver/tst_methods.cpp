@@ -550,6 +550,21 @@ private slots:
         }
     }
 
+    // A leg listed at two take-offs is read once for the list, and each take-off gets the
+    // whole forecast of its configuration and aircraft.
+    void aLegListedAtTwoTakeOffs()
+    {
+        const QDateTime nextDay = at(fixtureDay().addDays(1), "06:45");
+        const RpcAnswer a =
+            prevPax(forecastLine("0001", "1234", "01", ab1234()) + forecastLine("0001", "1234", "01", nextDay), "3");
+        QVERIFY2(a.ok(), a.raw.constData());
+        for (const QDateTime &takeOff : {ab1234(), nextDay}) {
+            const QList<QVariantMap> rows = forecastOf("0001", "1234", takeOff);
+            QCOMPARE(classesOf(rows), QStringLiteral("C 20/2, Y 150/10"));
+            QCOMPARE(aircraftOf(rows), QStringLiteral("E1 PR-AAA"));
+        }
+    }
+
     void forecastPacket()
     {
         QVERIFY(prevPax(forecastLine("0001", "1234", "01", ab1234()), "3").ok());
