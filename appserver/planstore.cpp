@@ -1056,7 +1056,7 @@ ForecastsForPlans PlanStore::forecastsForPlans(const QVector<LegTakeOff> &legs)
                 forecast->passengers += c.qtPax;
                 forecast->classes.append(std::move(c));
                 if (rowIds)
-                    read.rowIds.append(qint64(r.number(9)));
+                    read.rowIds.append(r.value(9).toLongLong()); // exact: a double holds 53 bits
             }
         });
     });

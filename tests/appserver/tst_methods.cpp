@@ -1056,6 +1056,40 @@ private slots:
         QCOMPARE(left.rows[0].at(1).toDateTime(), ab1234().addDays(1));
     }
 
+    // On SQLite a generation drops the forecast rows it read by their row ids: ids beyond a
+    // double's precision, interleaved with another leg's, still name exactly those rows.
+    void forecastRowsDroppedByTheirExactIds()
+    {
+        if (m_fx->db().dialect() != kiv::Dialect::SQLite)
+            QSKIP("row ids only on SQLite");
+        const QDateTime cd99 = at(fixtureDay().addDays(1), "01:30");
+        QVERIFY(
+            prevPax(forecastLine("0001", "1234", "01", ab1234()) + forecastLine("0002", "99", "01", cd99), "3").ok());
+        auto forecastRows = [&] {
+            QStringList out;
+            for (const QVariantList &r :
+                 m_fx->sql().select("SELECT NRVOOPPT, CDCLASSEPPT FROM PREVPAXTEMP ORDER BY 1, 2").rows)
+                out << r.at(0).toString() + " " + r.at(1).toString();
+            return out;
+        };
+        const QStringList before = forecastRows();
+        qint64 planned = (qint64(1) << 62) + 1, other = qint64(1) << 62;
+        for (const QVariantList &r : m_fx->sql().select("SELECT ROWID, NRVOOPPT FROM PREVPAXTEMP").rows) {
+            qint64 &id = r.at(1).toString() == "1234" ? planned : other;
+            m_fx->sql().exec("UPDATE PREVPAXTEMP SET ROWID = ? WHERE ROWID = ?", {id, r.at(0)});
+            id += 2;
+        }
+        const RpcAnswer a =
+            client().call("GeraPlanoVoo", {branchLine("01", "0001", "1234", "01", ab1234()), "01", "DEMO", false});
+        QVERIFY2(a.ok(), a.raw.constData());
+        QStringList expected;
+        for (const QString &row : before)
+            if (row.startsWith("99 "))
+                expected << row;
+        QVERIFY(!expected.isEmpty() && expected.size() < before.size());
+        QCOMPARE(forecastRows(), expected);
+    }
+
     // Lists longer than a batch of keys and of inserted rows: 80 daily legs of AB (E1, whose
     // configuration is Y alone), leg i with normal plans a week back (Y i+1) and yesterday
     // (Y 2i+2) and a cancelled one between; the first leg also a week later, after a plan of
