@@ -108,7 +108,7 @@ void buildForecast(PlanStore &store, const Request &r, const Leg &leg, const QDa
         throw MethodFailure(longMarker(QStringLiteral("Evoo_N_Exi"), leg.text()));
 
     for (const ClassRow &c : classes) {
-        ForecastRow f;
+        ForecastRow &f = rows.emplaceBack();
         f.leg = key;
         f.takeOff = takeOff;
         f.cls.cdClasse = c.cdClasse;
@@ -126,7 +126,6 @@ void buildForecast(PlanStore &store, const Request &r, const Leg &leg, const QDa
         f.sgPrefixoPpt = choice.aircraft.sgPrefixo;
         f.idTpGerPpt = r.idTpGer;
         f.dthrGeraPpt = r.now;
-        rows.append(std::move(f));
     }
 }
 } // namespace
@@ -166,7 +165,8 @@ QJsonValue geraPrevPax(CallContext &ctx)
         for (const ListedLeg &l : legs) {
             const Leg leg = scheduledLeg(store, l);
             refuseIfPlanned(plans, leg, l.takeOff);
-            buildForecast(store, r, leg, l.takeOff, sources.value(momentOf(l)), rows);
+            buildForecast(store, r, leg, l.takeOff,
+                          sources.isEmpty() ? QVector<SourcePlan>() : sources.value(momentOf(l)), rows);
         }
         // Each forecast is replaced as a whole.
         store.deleteForecasts(listed);
