@@ -1,4 +1,5 @@
 #include "appserver/planstore.h"
+#include "appserver/keyedreads.h"
 #include "framework/core/kiverror.h"
 #include "framework/database/sqlvalues.h"
 
@@ -80,104 +81,6 @@ QString joinedCodes(const Parts &parts)
 }
 
 QString codes(std::initializer_list<QString> parts) { return joinedCodes(parts); }
-
-// Keys read together: head + "(term OR term ...)" + tail, the term being one key's condition,
-// "(A = ? AND B = ?)". A batch holds 32 keys, or fewer for what is left: the smallest of 16, 4
-// and 1 that holds it (a short batch repeats its last key), so that a statement has four texts
-// at most and a list of one leg binds one key. Each key is whole, branch included, so that
-// every engine looks each one up in the primary key.
-// On PostgreSQL a text whose keys are plain columns reads the whole list in one statement
-// instead: each column's values bound as one array, "(A, B) IN (SELECT * FROM UNNEST(?, ?))".
-// There each statement is a round trip, and the batches of a large list were most of a
-// writer's time.
-struct KeyedText {
-    QString head, term, tail;
-    QStringList columns; // the key's columns when the term is their equality, else empty
-};
-
-QString keyTerm(const QStringList &columns)
-{
-    QStringList one;
-    for (const QString &c : columns)
-        one << c + QStringLiteral(" = ?");
-    return QLatin1Char('(') + one.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-}
-
-KeyedText keyedText(const QString &head, const QStringList &columns, const QString &tail = QString())
-{
-    return {head, keyTerm(columns), tail, columns};
-}
-
-// A PostgreSQL array literal of one column's values, each element quoted, bound as one value.
-QString arrayLiteral(const QVector<QVariantList> &keys, int column)
-{
-    QString out(QLatin1Char('{'));
-    for (const QVariantList &k : keys) {
-        if (out.size() > 1)
-            out += QLatin1Char(',');
-        out += QLatin1Char('"');
-        for (const QChar ch : toEngine(Dialect::PostgreSQL, k.at(column)).toString()) {
-            if (ch == QLatin1Char('"') || ch == QLatin1Char('\\'))
-                out += QLatin1Char('\\');
-            out += ch;
-        }
-        out += QLatin1Char('"');
-    }
-    return out + QLatin1Char('}');
-}
-
-QString arrayType(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::QDateTime: return QStringLiteral("TIMESTAMP[]");
-    case QMetaType::QDate: return QStringLiteral("DATE[]");
-    case QMetaType::Int:
-    case QMetaType::LongLong: return QStringLiteral("BIGINT[]");
-    default: return QStringLiteral("TEXT[]");
-    }
-}
-
-// Runs `run` once per batch of keys with the batch's text and key values, on `sql`'s
-// connection.
-void inBatches(SqlExec &sql, const QVector<QVariantList> &keys, const KeyedText &text,
-               const std::function<void(const QString &batchText, const QVariantList &params)> &run)
-{
-    const Dialect dialect = sql.dialect();
-    if (dialect == Dialect::PostgreSQL && !text.columns.isEmpty() && !keys.isEmpty()) {
-        QStringList arrays;
-        QVariantList params;
-        for (int c = 0; c < text.columns.size(); ++c) {
-            arrays << QStringLiteral("CAST(? AS %1)").arg(arrayType(keys.first().at(c)));
-            params << arrayLiteral(keys, c);
-        }
-        run(text.head + QLatin1Char('(') + text.columns.join(QStringLiteral(", "))
-                + QStringLiteral(") IN (SELECT * FROM UNNEST(") + arrays.join(QStringLiteral(", "))
-                + QStringLiteral("))") + text.tail,
-            params);
-        return;
-    }
-    constexpr int kSizes[] = {32, 16, 4, 1};
-    QString texts[4];
-    for (int from = 0; from < keys.size();) {
-        const int left = int(keys.size()) - from;
-        int size = 0;
-        while (size < 3 && kSizes[size + 1] >= std::min(left, 32))
-            ++size;
-        const int n = kSizes[size];
-        if (texts[size].isEmpty()) {
-            QStringList all;
-            for (int i = 0; i < n; ++i)
-                all << text.term;
-            texts[size] =
-                text.head + QLatin1Char('(') + all.join(QStringLiteral(" OR ")) + QLatin1Char(')') + text.tail;
-        }
-        QVariantList params;
-        for (int i = 0; i < n; ++i)
-            params << keys.at(std::min(int(keys.size()) - 1, from + i));
-        run(texts[size], params);
-        from += n;
-    }
-}
 
 QVariantList keyParams(const LegKey &k) { return {k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho}; }
 

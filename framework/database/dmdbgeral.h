@@ -60,6 +60,13 @@ public:
     int openDriverReads() const { return m_openDriverReads; }
     void driverReadOpened() { ++m_openDriverReads; }
     void driverReadClosed() { --m_openDriverReads; }
+    // SQLite: the connection's own table for the keys of a list of `width` columns, 1 to
+    // kKeyListWidths: "temp.LIST_KEYS<width>", of untyped columns K1, K2 ... (a key compares
+    // with its column as a bound value does). Made when the connection opens: one made inside
+    // a transaction goes with its rollback, and making a table makes the engine prepare every
+    // kept statement of the connection again.
+    static constexpr int kKeyListWidths = 5;
+    static QString keyListTable(int width);
     // Forgets the kept statements (Firebird will not drop a table a prepared statement uses).
     void releaseStatements();
     // Firebird: the reads outside a transaction, through the client library on an attachment
