@@ -236,7 +236,15 @@ QJsonValue setPrevPaxTempZerada(CallContext &ctx)
         throw MethodFailure(QStringLiteral("Nenhuma lista de vôos com quantidade zerada foi lida nesta sessão; "
                                            "leia-a (GetPrevPaxTempZerada) antes de gravar."));
 
-    inTransaction(ctx.sql(), WriteScope{{cdFilial}, {}}, [&] {
+    // The legs of its changes too: a writer of a leg on another server over the same database
+    // holds that leg there, not the branch, and a generation would drop a correction it did
+    // not read.
+    WriteScope scope{{cdFilial}, {}};
+    for (const kiv::DeltaChange &change : delta.changes()) {
+        const auto v = [&](const char *f) { return textOf(delta.value(change.original, QLatin1String(f))); };
+        scope.legs << LegKey{cdFilial, v("CDCIAPPT"), v("NRVOOPPT"), v("CDTRECHOPPT")};
+    }
+    inTransaction(ctx.sql(), scope, [&] {
         for (const kiv::DeltaChange &change : delta.changes()) {
             const auto v = [&](const QVector<QVariant> &r, const char *f) { return delta.value(r, QLatin1String(f)); };
             const QVector<QVariant> &named = change.kind == kiv::DeltaChange::Insert ? change.current : change.original;

@@ -1,6 +1,7 @@
 // Several workstations at the same moment: the same legs generated twice, the same forecast
 // row saved twice, and a call stuck on a lock while others go on. Runs on SQLite, and on
 // Firebird and PostgreSQL when configured.
+#include "framework/core/kiverror.h"
 #include "tests/appserver/serverfixture.h"
 
 #include <QFile>
@@ -338,6 +339,54 @@ private slots:
         }
         qInfo("%s: %d corrections saved before the generation, %d refused after it", qPrintable(m_engine),
               correctedFirst, generatedFirst);
+    }
+
+    // A correction of zero quantities while another server over the same database (this
+    // test's own connection) generates one of its legs: it holds the leg, reads the forecast
+    // and drops it. The correction waits for the leg and then finds its row gone. Holding the
+    // branch alone, it was saved and then dropped unread on PostgreSQL, and on Firebird it made
+    // the generation fail on an update conflict.
+    void zeroCorrectionAgainstAnotherServersGeneration()
+    {
+        const QDate day = fixtureDay().addDays(2);
+        QVERIFY(callAlone("GeraPrevPax",
+                          {"01", list(day, 0, 1, false), "1", "", "", wire(at(day, "05:00")), "", "9", "P", 0})
+                    .ok());
+        const RpcAnswer listed = callAlone("GetPrevPaxTempZerada", {"01"});
+        QVERIFY2(listed.ok(), listed.raw.constData());
+        const QJsonObject packet = listed.data();
+        const QStringList fields = packetFieldNames(packet);
+        QJsonObject change;
+        for (const QJsonValue r : packet["rows"].toArray())
+            if (r.toArray().at(fields.indexOf("CDCLASSEPPT")).toString() == QLatin1String("Y")) {
+                QJsonArray corrected = r.toArray();
+                corrected[fields.indexOf("QTTOTPAXATPPT")] = 18;
+                change = QJsonObject{{"kind", "modify"}, {"original", r}, {"current", corrected}};
+            }
+        QVERIFY(!change.isEmpty());
+        const QJsonObject delta{{"fields", packet["fields"]}, {"changes", QJsonArray{change}}};
+
+        std::future<RpcAnswer> saving;
+        QString otherFailed;
+        try {
+            kiv::SqlTransaction generation(m_fx->sql());
+            m_fx->sql().exec("UPDATE TRECHOVOO SET IDTIPVOO = IDTIPVOO WHERE CDFILIAL = ? AND NRVOO = ?",
+                             {"01", legNumber(0)});
+            const int read = forecastRowsOf(day, 0);
+            saving = std::async(std::launch::async, [&] { return callAlone("SetPrevPaxTempZerada", {delta}); });
+            // Time for a correction that does not wait to be saved before the drop.
+            saving.wait_for(std::chrono::milliseconds(500));
+            m_fx->sql().exec("DELETE FROM PREVPAXTEMP WHERE CDFILIAL = ? AND NRVOOPPT = ? AND DTHRPLAPPT = ?",
+                             {"01", legNumber(0), at(day, "08:00")});
+            generation.commit();
+            if (read != 3)
+                otherFailed = QStringLiteral("the generation read %1 forecast rows, not 3").arg(read);
+        } catch (const kiv::Error &e) {
+            otherFailed = e.text();
+        }
+        const RpcAnswer saved = saving.valid() ? saving.get() : RpcAnswer();
+        QVERIFY2(otherFailed.isEmpty(), qPrintable(otherFailed));
+        QVERIFY2(saved.message().contains(kConflict), saved.raw.constData());
     }
 
     // A forecast built again while the plan is generated: a leg ends with a plan or with a
