@@ -63,28 +63,7 @@ size_t qHash(const PlanStore::Codes &codes, size_t seed)
 }
 
 namespace {
-// The codes joined, each ended by U+001F: the key of what a list's reads keep. Made for every
-// row read and every leg checked, in one allocation.
-template <typename Parts>
-QString joinedCodes(const Parts &parts)
-{
-    qsizetype size = 0;
-    for (const QString &p : parts)
-        size += p.size() + 1;
-    QString key;
-    key.reserve(size);
-    for (const QString &p : parts) {
-        key += p;
-        key += QChar(0x1F);
-    }
-    return key;
-}
-
-QString codes(std::initializer_list<QString> parts) { return joinedCodes(parts); }
-
 QVariantList keyParams(const LegKey &k) { return {k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho}; }
-
-QString legCodes(const LegKey &k) { return codes({k.cdFilial, k.cdCia, k.nrVoo, k.cdTrecho}); }
 
 // The four columns of a leg's key, as a new row's first values.
 void legKeyValues(SqlRowValues &v, const LegKey &k)
@@ -742,12 +721,12 @@ QHash<LegMoment, QVector<SourcePlan>> PlanStore::sourcePlans(const QString &cdFi
     auto secondOf = [](const QDateTime &moment) {
         return moment.date().toJulianDay() * 86400 + moment.time().msecsSinceStartOfDay() / 1000;
     };
-    QHash<QString, QMap<qint64, SourcePlan>> read;
+    QHash<PlanStore::Codes, QMap<qint64, SourcePlan>> read;
     inBatches(m_sql, keys, text, [&](const QString &batchText, const QVariantList &params) {
-        QSet<std::pair<QString, qint64>> fresh;
+        QSet<std::pair<PlanStore::Codes, qint64>> fresh;
         m_sql.read(batchText, params, [&](SqlReader &r) {
             while (r.next()) {
-                const QString leg = codes({cdFilial, r.text(0), r.text(1), r.text(2)});
+                const PlanStore::Codes leg{cdFilial, r.text(0), r.text(1), r.text(2)};
                 const QDateTime moment = r.dateTime(3);
                 const qint64 second = secondOf(moment);
                 QMap<qint64, SourcePlan> &plans = read[leg];
@@ -766,7 +745,7 @@ QHash<LegMoment, QVector<SourcePlan>> PlanStore::sourcePlans(const QString &cdFi
     // take-offs, the latest before it (on its weekday), or those of its window.
     QHash<LegMoment, QVector<SourcePlan>> out;
     for (const LegTakeOff &l : legs) {
-        const QMap<qint64, SourcePlan> plans = read.value(legCodes(l.key));
+        const QMap<qint64, SourcePlan> plans = read.value({l.key.cdFilial, l.key.cdCia, l.key.nrVoo, l.key.cdTrecho});
         QVector<SourcePlan> picked;
         for (const SourcePlan &p : plans) {
             if (p.dthrPlaVooPv >= l.takeOff)
