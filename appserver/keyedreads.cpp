@@ -1,8 +1,10 @@
 #include "appserver/keyedreads.h"
 #include "framework/core/kiverror.h"
+#include "framework/database/sqlitekeylists.h"
 #include "framework/database/sqlvalues.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
@@ -128,7 +130,7 @@ QString joinedText(const KeyedText &text)
         equal << QStringLiteral("R.%1 = K.%2").arg(text.columns.at(i).mid(qualifier.size()), keyColumn(i));
     return text.head + qualifier
            + QStringLiteral("rowid IN (SELECT R.rowid FROM %1 K CROSS JOIN %2 R WHERE %3)")
-                 .arg(TDMDBGeral::keyListTable(int(text.columns.size())), keyedTable(text.head),
+                 .arg(SqliteKeyLists::table(int(text.columns.size())), keyedTable(text.head),
                       equal.join(QStringLiteral(" AND ")))
            + text.tail;
 }
@@ -137,28 +139,14 @@ QString joinedText(const KeyedText &text)
 // takes its rowids at its first step, but a read inside its rows must not count on that.
 thread_local bool t_keyTablesInUse = false;
 
-void joinedKeys(SqlExec &sql, const QVector<QVariantList> &keys, const KeyedText &text,
+void joinedKeys(SqliteKeyLists &lists, const QVector<QVariantList> &keys, const KeyedText &text,
                 const std::function<void(const QString &batchText, const QVariantList &params)> &run)
 {
     const QScopedValueRollback<bool> inUse(t_keyTablesInUse, true);
-    const qsizetype width = text.columns.size();
-    const QString table = TDMDBGeral::keyListTable(int(width));
-    QStringList columns;
-    for (qsizetype i = 0; i < width; ++i)
-        columns << keyColumn(i);
-    // Emptied before each use as well: a statement that failed leaves its keys behind.
-    const QString clear = QStringLiteral("DELETE FROM ") + table;
-    sql.write(clear, {});
-    sql.insertRows(table, columns, int(keys.size()), [&](int row, SqlRowValues &values) {
-        for (const QVariant &v : keys.at(row)) {
-            if (v.typeId() == QMetaType::QDateTime)
-                values.moment(v.toDateTime());
-            else
-                values.text(toEngine(Dialect::SQLite, v).toString());
-        }
-    });
+    const int width = int(text.columns.size());
+    lists.fill(width, keys);
+    const auto cleared = qScopeGuard([&] { lists.clear(width); });
     run(joinedText(text), {});
-    sql.write(clear, {});
 }
 } // namespace
 
@@ -175,9 +163,9 @@ void inBatches(SqlExec &sql, const QVector<QVariantList> &keys, const KeyedText 
     const bool plainKeys = !text.columns.isEmpty();
     if (plainKeys && sql.dialect() == Dialect::PostgreSQL)
         unnested(keys, text, run);
-    else if (plainKeys && sql.dialect() == Dialect::SQLite && text.columns.size() <= TDMDBGeral::kKeyListWidths
-             && !t_keyTablesInUse)
-        joinedKeys(sql, keys, text, run);
+    else if (SqliteKeyLists *lists = sql.connection().sqliteKeyLists();
+             plainKeys && lists && text.columns.size() <= SqliteKeyLists::kWidths && !t_keyTablesInUse)
+        joinedKeys(*lists, keys, text, run);
     else
         orBatches(keys, text, run);
 }

@@ -4,7 +4,7 @@
 // text is the statement's head and tail around the condition that picks the keys' rows; each
 // key is whole, branch included, so that every engine finds each one in the primary key, and
 // a row is picked once however often its key is listed.
-//  - SQLite: the keys go into a table of the connection's own (TDMDBGeral::keyListTable), and
+//  - SQLite: the keys are given to a table of the connection kept in memory (SqliteKeyLists), and
 //    the statement takes the rows of the table named first in its head whose rowid they find:
 //      head + "T.rowid IN (SELECT R.rowid FROM temp.LIST_KEYS2 K CROSS JOIN TRECHOVOO R
 //              WHERE R.A = K.K1 AND R.B = K.K2)" + tail

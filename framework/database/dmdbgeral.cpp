@@ -2,6 +2,7 @@
 #include "framework/core/kiverror.h"
 #include "framework/database/firebirdreads.h"
 #include "framework/database/sqlitefunctions.h"
+#include "framework/database/sqlitekeylists.h"
 #include "framework/database/sqlitereads.h"
 
 #include <QAtomicInteger>
@@ -195,15 +196,8 @@ void TDMDBGeral::configureSqlite()
     // Pages are read from the file mapped in memory, which every connection of the process
     // shares, instead of copied by a system call into each connection's own small cache.
     run(QStringLiteral("PRAGMA mmap_size=%1").arg(kSqliteMappedBytes));
-    for (int width = 1; width <= kKeyListWidths; ++width) {
-        QStringList columns;
-        for (int i = 1; i <= width; ++i)
-            columns << QStringLiteral("K%1").arg(i);
-        run(QStringLiteral("CREATE TABLE %1 (%2)").arg(keyListTable(width), columns.join(QStringLiteral(", "))));
-    }
+    m_sqliteKeyLists = SqliteKeyLists::on(database());
 }
-
-QString TDMDBGeral::keyListTable(int width) { return QStringLiteral("temp.LIST_KEYS%1").arg(width); }
 
 void TDMDBGeral::configurePostgres()
 {

@@ -18,6 +18,7 @@ class QSqlError;
 namespace kiv {
 
 class FirebirdReads;
+class SqliteKeyLists;
 class SqliteReads;
 
 class KIVCORE_EXPORT TDMDBGeral {
@@ -60,13 +61,9 @@ public:
     int openDriverReads() const { return m_openDriverReads; }
     void driverReadOpened() { ++m_openDriverReads; }
     void driverReadClosed() { --m_openDriverReads; }
-    // SQLite: the connection's own table for the keys of a list of `width` columns, 1 to
-    // kKeyListWidths: "temp.LIST_KEYS<width>", of untyped columns K1, K2 ... (a key compares
-    // with its column as a bound value does). Made when the connection opens: one made inside
-    // a transaction goes with its rollback, and making a table makes the engine prepare every
-    // kept statement of the connection again.
-    static constexpr int kKeyListWidths = 5;
-    static QString keyListTable(int width);
+    // SQLite: the tables of the lists of keys a statement joins (null when the driver gives
+    // no handle).
+    SqliteKeyLists *sqliteKeyLists() const { return m_sqliteKeyLists.get(); }
     // Forgets the kept statements (Firebird will not drop a table a prepared statement uses).
     void releaseStatements();
     // Firebird: the reads outside a transaction, through the client library on an attachment
@@ -97,6 +94,8 @@ private:
     std::vector<std::unique_ptr<QSqlQuery>> m_once;
     int m_openDriverReads = 0;
     std::unique_ptr<FirebirdReads> m_firebirdReads;
+    // Outlives the reads' statements, which may read its tables until they are finalised.
+    std::unique_ptr<SqliteKeyLists> m_sqliteKeyLists;
     std::unique_ptr<SqliteReads> m_sqliteReads;
     bool m_sqliteReadsTried = false;
 };
