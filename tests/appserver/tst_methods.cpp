@@ -117,6 +117,22 @@ private:
         return out.join(QLatin1Char('\n'));
     }
 
+    // Forecast rows of the listed legs written straight into the table, one class each with
+    // passengers, as a generation of another server racing this one could leave them beside a
+    // plan.
+    void writeForecastRows(const QString &list)
+    {
+        for (const QString &line : list.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(QChar(0x00F8));
+            m_fx->sql().exec(
+                "INSERT INTO PREVPAXTEMP (CDFILIAL, CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, CDCLASSEPPT, ORDEM, "
+                "QTTOTPAXATPPT, QTPAXSBYPPT, IDTPPREVPPT, CDEQUIPPPT, SGPREFIXOPPT, IDTPGERPPT, DTHRGERAPPT) "
+                "VALUES ('01', ?, ?, ?, ?, 'Y', '1', 120, 0, '1', 'E1', NULL, 'P', ?)",
+                {f.at(0), f.at(1), f.at(2), QDateTime::fromString(f.at(3), QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                 QDateTime(fixtureDay(), QTime(5, 0))});
+        }
+    }
+
     QJsonObject delta(const QJsonObject &packet, const QJsonArray &changes)
     {
         return QJsonObject{{"fields", packet.value("fields")}, {"changes", changes}};
@@ -1227,48 +1243,102 @@ private slots:
     {
         QTest::addColumn<QString>("forecast"); // legs forecast first, kind 1
         QTest::addColumn<QString>("equip");
+        QTest::addColumn<QString>("raced"); // legs given forecast rows beside their plan
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("message");
         const QDate d = fixtureDay();
         const QString ab1234 = branchLine("01", "0001", "1234", "01", at(d, "06:45"));
-        QTest::newRow("an airline without cycle frequency")
-            << forecastLine("0003", "500", "01", at(d, "23:59")) << ""
-            << branchLine("01", "0003", "500", "01", at(d, "23:59")) << "DEMO"
-            << "#Evoo_Ciclo   EF*";
-        QTest::newRow("a forecast without passengers") << forecastLine("0001", "777", "01", at(d, "05:10")) << "E2"
-                                                       << branchLine("01", "0001", "777", "01", at(d, "05:10"))
-                                                       << "DEMO" << kLong + "Qtde_Zerad           AB 777/01*";
-        QTest::newRow("a leg planned already")
-            << QString() << "" << branchLine("01", "0001", "100", "01", at(d, "14:05")) << "DEMO"
-            << "O vôo AB 100/01 já possui plano de vôo gerado para 05/03/2004 14:05.";
-        QTest::newRow("a leg whose plan was cancelled")
-            << QString() << "" << branchLine("01", "0001", "1234", "01", at(d.addDays(-2), "06:45")) << "DEMO"
-            << kLong + "Voo_Ja_Can          AB 1234/01*";
-        QTest::newRow("a leg without forecast") << QString() << "" << ab1234 << "DEMO"
-                                                << "O vôo AB 1234/01 não tem previsão de passageiros para 05/03/2004 "
-                                                   "06:45; selecione-o antes de gerar o plano.";
+        const QString ab100 = branchLine("01", "0001", "100", "01", at(d, "14:05"));
+        const QString ab1234Cancelled = branchLine("01", "0001", "1234", "01", at(d.addDays(-2), "06:45"));
+        const QString ab777 = branchLine("01", "0001", "777", "01", at(d, "05:10"));
+        const QString ef500 = branchLine("01", "0003", "500", "01", at(d, "23:59"));
+        const QString ab888 = branchLine("01", "0001", "888", "01", at(d, "11:00"));
+        const QString ab9999 = branchLine("01", "0001", "9999", "01", at(d, "11:00"));
+        const QString forecast1234 = forecastLine("0001", "1234", "01", at(d, "06:45"));
+        const QString forecast777 = forecastLine("0001", "777", "01", at(d, "05:10"));
+        const QString forecast500 = forecastLine("0003", "500", "01", at(d, "23:59"));
+        const QString raced100 = forecastLine("0001", "100", "01", at(d, "14:05"));
+        const QString raced1234Cancelled = forecastLine("0001", "1234", "01", at(d.addDays(-2), "06:45"));
+        const QString planned100 = "O vôo AB 100/01 já possui plano de vôo gerado para 05/03/2004 14:05.";
+        const QString cancelled1234 = kLong + "Voo_Ja_Can          AB 1234/01*";
+        const QString noCycle = "#Evoo_Ciclo   EF*";
+        const QString zero777 = kLong + "Qtde_Zerad           AB 777/01*";
+        const QString noForecast1234 = "O vôo AB 1234/01 não tem previsão de passageiros para 05/03/2004 06:45; "
+                                       "selecione-o antes de gerar o plano.";
+        QTest::newRow("an airline without cycle frequency") << forecast500 << ""
+                                                            << "" << ef500 << "DEMO" << noCycle;
+        QTest::newRow("a forecast without passengers") << forecast777 << "E2"
+                                                       << "" << ab777 << "DEMO" << zero777;
+        QTest::newRow("a leg planned already") << QString() << ""
+                                               << "" << ab100 << "DEMO" << planned100;
+        QTest::newRow("a leg whose plan was cancelled") << QString() << ""
+                                                        << "" << ab1234Cancelled << "DEMO" << cancelled1234;
+        QTest::newRow("a leg without forecast") << QString() << ""
+                                                << "" << ab1234 << "DEMO" << noForecast1234;
         QTest::newRow("the operator of another session")
-            << forecastLine("0001", "1234", "01", at(d, "06:45")) << "" << ab1234 << "SUPERV"
+            << forecast1234 << ""
+            << "" << ab1234 << "SUPERV"
             << "O operador da geração ('SUPERV') não é o operador desta sessão ('DEMO'); a geração foi recusada.";
         QTest::newRow("a line of another branch")
-            << QString() << "" << branchLine("02", "0001", "1234", "01", at(d, "09:00")) << "DEMO"
+            << QString() << ""
+            << "" << branchLine("02", "0001", "1234", "01", at(d, "09:00")) << "DEMO"
             << "Linha 1 da lista de vôos: o vôo é da filial '02', a chamada é da filial '01'.";
         QTest::newRow("a second leg that fails keeps the first from being planned")
-            << forecastLine("0001", "1234", "01", at(d, "06:45")) + forecastLine("0001", "777", "01", at(d, "05:10"))
-            << "E2" << ab1234 + branchLine("01", "0001", "777", "01", at(d, "05:10")) << "DEMO"
-            << kLong + "Qtde_Zerad           AB 777/01*";
+            << forecast1234 + forecast777 << "E2"
+            << "" << ab1234 + ab777 << "DEMO" << zero777;
+
+        // The first leg that fails in list order is answered, a planned one as well as any other.
+        QTest::newRow("a planned leg before a leg without passengers") << forecast777 << "E2"
+                                                                       << "" << ab100 + ab777 << "DEMO" << planned100;
+        QTest::newRow("a planned leg before a leg without forecast") << QString() << ""
+                                                                     << "" << ab100 + ab1234 << "DEMO" << planned100;
+        QTest::newRow("a cancelled plan before an airline without cycle frequency")
+            << forecast500 << ""
+            << "" << ab1234Cancelled + ef500 << "DEMO" << cancelled1234;
+        QTest::newRow("a good leg, a planned one, then a leg without forecast")
+            << forecast1234 << ""
+            << "" << ab1234 + ab100 + ab777 << "DEMO" << planned100;
+        QTest::newRow("a leg without passengers before a planned leg") << forecast777 << "E2"
+                                                                       << "" << ab777 + ab100 << "DEMO" << zero777;
+        QTest::newRow("an airline without cycle frequency before a cancelled plan")
+            << forecast500 << ""
+            << "" << ef500 + ab1234Cancelled << "DEMO" << noCycle;
+        QTest::newRow("a leg without forecast before a planned leg")
+            << QString() << ""
+            << "" << ab1234 + ab100 << "DEMO" << noForecast1234;
+        QTest::newRow("a planned leg before a leg whose schedule ended") << QString() << ""
+                                                                         << "" << ab100 + ab888 << "DEMO" << planned100;
+        QTest::newRow("a cancelled plan before a leg the schedule lacks")
+            << QString() << ""
+            << "" << ab1234Cancelled + ab9999 << "DEMO" << cancelled1234;
+        QTest::newRow("a leg whose schedule ended before a planned leg")
+            << QString() << ""
+            << "" << ab888 + ab100 << "DEMO"
+            << "Linha 1 da lista de vôos: o vôo AB 888/01 não decola em 05/03/2004 11:00.";
+
+        // A plan beside a forecast of its take-off passes every other check: the plan's key
+        // refuses it, with the same sentence.
+        QTest::newRow("a planned leg with a forecast") << QString() << "" << raced100 << ab100 << "DEMO" << planned100;
+        QTest::newRow("a planned leg with a forecast after a good leg")
+            << forecast1234 << "" << raced100 << ab1234 + ab100 << "DEMO" << planned100;
+        QTest::newRow("a cancelled plan with a forecast")
+            << QString() << "" << raced1234Cancelled << ab1234Cancelled << "DEMO" << cancelled1234;
+        QTest::newRow("a cancelled plan with a forecast after a good leg")
+            << forecast1234 << "" << raced1234Cancelled << ab1234 + ab1234Cancelled << "DEMO" << cancelled1234;
     }
 
     void generationFailures()
     {
         QFETCH(QString, forecast);
         QFETCH(QString, equip);
+        QFETCH(QString, raced);
         QFETCH(QString, list);
         QFETCH(QString, op);
         QFETCH(QString, message);
         if (!forecast.isEmpty())
             QVERIFY(prevPax(forecast, "1", equip).ok());
+        writeForecastRows(raced);
         const QString before = snapshot();
         const RpcAnswer a = client().call("GeraPlanoVoo", {list, "01", op, false});
         QCOMPARE(a.code(), -32000);
