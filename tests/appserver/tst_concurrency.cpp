@@ -389,6 +389,66 @@ private slots:
         QVERIFY2(saved.message().contains(kConflict), saved.raw.constData());
     }
 
+    // Another server over the same database (this test's own connection) plans a leg of the
+    // list while this server generates it: it writes the plan and drops the forecast in one
+    // commit. Holding the leg, as a server does, it makes this server wait and then find the
+    // forecast gone and the plan there; a writer that does not hold the leg lets this server
+    // read the forecast and meet the plan's key on insert. Either way the call answers that
+    // leg's plan in the sentence of its situation and keeps nothing.
+    void generationAgainstAnotherServersPlan_data()
+    {
+        QTest::addColumn<bool>("holdsTheLeg");
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("message");
+        const QString planned = QStringLiteral("O vôo AB 2001/01 já possui plano de vôo gerado para %1 08:00.")
+                                    .arg(fixtureDay().addDays(2).toString(QStringLiteral("dd/MM/yyyy")));
+        const QString cancelled = QString(QChar(0x00BF)) + QStringLiteral("Voo_Ja_Can          AB 2001/01*");
+        QTest::newRow("holding the leg") << true << "1" << planned;
+        QTest::newRow("holding the leg, a cancelled plan") << true << "3" << cancelled;
+        QTest::newRow("not holding the leg") << false << "1" << planned;
+        QTest::newRow("not holding the leg, a cancelled plan") << false << "3" << cancelled;
+    }
+
+    void generationAgainstAnotherServersPlan()
+    {
+        QFETCH(bool, holdsTheLeg);
+        QFETCH(QString, situation);
+        QFETCH(QString, message);
+        const QDate day = fixtureDay().addDays(2);
+        QVERIFY(callAlone("GeraPrevPax",
+                          {"01", list(day, 0, 2, false), "3", "", "", wire(at(day, "05:00")), "", "9", "P", 0})
+                    .ok());
+        std::future<RpcAnswer> generating;
+        QString otherFailed;
+        try {
+            kiv::SqlTransaction other(m_fx->sql());
+            if (holdsTheLeg)
+                m_fx->sql().exec("UPDATE TRECHOVOO SET IDTIPVOO = IDTIPVOO WHERE CDFILIAL = ? AND NRVOO = ?",
+                                 {"01", legNumber(1)});
+            m_fx->sql().exec("INSERT INTO PLANOVOO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, DTHRPLAVOOPV, IDSITABASPV, "
+                             "CDEQUIP, SGPREFIXO, CDOPERADOR, DTHRGERACAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                             {"01", "0001", legNumber(1), "01", at(day, "08:00"), situation, "E2",
+                              QVariant(QMetaType::fromType<QString>()), "SUPERV", at(day, "05:30")});
+            generating = std::async(std::launch::async, [&] {
+                return callAlone("GeraPlanoVoo", {list(day, 0, 2, true), "01", "DEMO", false});
+            });
+            // Time for this server to read the list's forecasts, or to wait for the leg.
+            generating.wait_for(std::chrono::milliseconds(500));
+            m_fx->sql().exec("DELETE FROM PREVPAXTEMP WHERE CDFILIAL = ? AND NRVOOPPT = ? AND DTHRPLAPPT = ?",
+                             {"01", legNumber(1), at(day, "08:00")});
+            other.commit();
+        } catch (const kiv::Error &e) {
+            otherFailed = e.text();
+        }
+        const RpcAnswer generated = generating.valid() ? generating.get() : RpcAnswer();
+        QVERIFY2(otherFailed.isEmpty(), qPrintable(otherFailed));
+        QCOMPARE(generated.message(), message);
+        QCOMPARE(plansOf(day, 0), 0);
+        QCOMPARE(forecastRowsOf(day, 0), 3);
+        QCOMPARE(plansOf(day, 1), 1);
+        QCOMPARE(forecastRowsOf(day, 1), 0);
+    }
+
     // A forecast built again while the plan is generated: a leg ends with a plan or with a
     // forecast for that take-off, never with both.
     void forecastRacingTheGeneration()
