@@ -3,11 +3,11 @@
 #include "appserver/planstore.h"
 #include "appserver/walcheckpointer.h"
 #include "framework/core/kiverror.h"
+#include "framework/database/sqlitefunctions.h"
 
 #include <QAtomicInteger>
 #include <QFile>
 #include <QSet>
-#include <QSqlDriver>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -47,20 +47,12 @@ bool answers(SqlExec &sql)
     }
 }
 
-sqlite3 *sqliteHandle(TDMDBGeral &db)
-{
-    const QVariant h = db.database().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(h.constData());
-}
-
 // An SQLite connection opened on a file it could not write stays read-only for good.
 bool readOnlyButWritable(TDMDBGeral &db)
 {
     if (db.dialect() != Dialect::SQLite)
         return false;
-    sqlite3 *handle = sqliteHandle(db);
+    sqlite3 *handle = sqliteHandle(db.database());
     if (!handle || sqlite3_db_readonly(handle, "main") != 1)
         return false;
     const int fd = ::open(QFile::encodeName(db.target().database).constData(), O_WRONLY | O_CLOEXEC);
@@ -292,7 +284,7 @@ SqlExec &WorkerDatabase::forThread(const DbTarget &target, quint64 serverId)
             throw MethodFailure(problem);
         const QString name = QStringLiteral("kiv-appserver-%1").arg(g_connectionNumber.fetchAndAddRelaxed(1) + 1);
         c.db = TDMDBGeral::open(target, name);
-        if (sqlite3 *handle = sqliteHandle(*c.db)) {
+        if (sqlite3 *handle = sqliteHandle(c.db->database())) {
             checkpointInBackground(handle, target.database);
             // Room for the dirty pages of a list of a thousand legs: in the engine's 2 MiB they
             // spill to the log before the commit.

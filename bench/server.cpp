@@ -34,6 +34,7 @@
 #include "framework/database/dmdbgeral.h"
 #include "framework/database/schemainstaller.h"
 #include "framework/database/sqlexec.h"
+#include "framework/database/sqlitefunctions.h"
 #include "framework/database/sqlvalues.h"
 
 #include <httplib.h>
@@ -435,7 +436,7 @@ std::vector<Batches> batchesOf(const QList<DayRows> &tables, int most)
 // prepared before the clock starts, texts bound from UTF-8 made beforehand.
 double sqliteBareInserts(kiv::TDMDBGeral &db, const QList<DayRows> &tables)
 {
-    sqlite3 *handle = *static_cast<sqlite3 *const *>(db.database().driver()->handle().constData());
+    sqlite3 *handle = kiv::sqliteHandle(db.database());
     // The server copies the log back into the file on a thread of its own, for every commit
     // made on the file: these commits leave it to that thread too, as the server's calls do,
     // with the page cache of the server's connections.

@@ -7,10 +7,17 @@
 #include "framework/core/kivcoreexport.h"
 #include <QString>
 
+class QSqlDatabase;
+struct sqlite3;
+
 namespace kiv {
 
 // Idempotent; to be called before the first SQLite connection is opened.
 KIVCORE_EXPORT void registerSqliteFunctions();
+
+// The engine's handle of a connection Qt's driver opened; null when the connection is closed
+// or its driver gives none.
+KIVCORE_EXPORT sqlite3 *sqliteHandle(const QSqlDatabase &db);
 
 // The version of the SQLite library this code is linked with.
 KIVCORE_EXPORT QString sqliteLibraryVersion();

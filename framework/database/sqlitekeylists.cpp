@@ -1,11 +1,11 @@
 #include "framework/database/sqlitekeylists.h"
 
 #include "framework/core/kiverror.h"
+#include "framework/database/sqlitefunctions.h"
 #include "framework/database/sqlvalues.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <sqlite3.h>
 
 #include <cstdlib>
@@ -144,12 +144,7 @@ namespace kiv {
 
 std::unique_ptr<SqliteKeyLists> SqliteKeyLists::on(const QSqlDatabase &db)
 {
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *engine = sqliteHandle(db);
     if (!engine)
         return nullptr;
     std::unique_ptr<SqliteKeyLists> lists(new SqliteKeyLists);

@@ -1,8 +1,8 @@
 #include "framework/database/sqlitereads.h"
 #include "framework/core/kiverror.h"
+#include "framework/database/sqlitefunctions.h"
 #include "framework/database/sqlvalues.h"
 
-#include <QSqlDriver>
 #include <QVarLengthArray>
 
 #include <sqlite3.h>
@@ -43,12 +43,7 @@ QMetaType nullTypeOf(const char *declared)
 
 std::unique_ptr<SqliteReads> SqliteReads::on(const QSqlDatabase &db)
 {
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *engine = sqliteHandle(db);
     if (!engine)
         return nullptr;
     return std::unique_ptr<SqliteReads>(new SqliteReads(engine));
