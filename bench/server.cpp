@@ -575,8 +575,8 @@ double methodsOwnWork(kiv::TDMDBGeral &db, const QString &list, bool plans)
     store.lockLegs(keys);
     if (plans) {
         store.readAhead(branch, keys, ListFacts::Schedule);
+        // A generation whose checks pass reads no plan: the plan's key refuses a second one.
         const ForecastsForPlans forecasts = store.forecastsForPlans(takeOffs);
-        store.planSituationsOf(takeOffs);
         for (const ListedLeg &l : listed)
             store.cycleCovers(branch, l.cdCia, l.takeOff.date());
         store.deleteForecastsRead(forecasts, takeOffs);

@@ -1318,7 +1318,7 @@ private slots:
             << "Linha 1 da lista de vôos: o vôo AB 888/01 não decola em 05/03/2004 11:00.";
 
         // A plan beside a forecast of its take-off passes every other check: the plan's key
-        // refuses it, with the same sentence.
+        // refuses it, or a later leg's failure, with the same sentence.
         QTest::newRow("a planned leg with a forecast") << QString() << "" << raced100 << ab100 << "DEMO" << planned100;
         QTest::newRow("a planned leg with a forecast after a good leg")
             << forecast1234 << "" << raced100 << ab1234 + ab100 << "DEMO" << planned100;
@@ -1326,6 +1326,16 @@ private slots:
             << QString() << "" << raced1234Cancelled << ab1234Cancelled << "DEMO" << cancelled1234;
         QTest::newRow("a cancelled plan with a forecast after a good leg")
             << forecast1234 << "" << raced1234Cancelled << ab1234 + ab1234Cancelled << "DEMO" << cancelled1234;
+        QTest::newRow("a planned leg with a forecast before a leg without passengers")
+            << forecast777 << "E2" << raced100 << ab100 + ab777 << "DEMO" << planned100;
+        QTest::newRow("a cancelled plan with a forecast before a leg without forecast")
+            << QString() << "" << raced1234Cancelled << ab1234Cancelled + ab1234 << "DEMO" << cancelled1234;
+        QTest::newRow("a good leg, a planned one with a forecast, then an airline without cycle frequency")
+            << forecast1234 + forecast500 << "" << raced100 << ab1234 + ab100 + ef500 << "DEMO" << planned100;
+        QTest::newRow("a planned leg with a forecast before a leg whose schedule ended")
+            << QString() << "" << raced100 << ab100 + ab888 << "DEMO" << planned100;
+        QTest::newRow("a cancelled plan with a forecast before a leg the schedule lacks")
+            << QString() << "" << raced1234Cancelled << ab1234Cancelled + ab9999 << "DEMO" << cancelled1234;
     }
 
     void generationFailures()
