@@ -120,11 +120,16 @@ QString keyedTable(const QString &head)
     return m.captured(1);
 }
 
-// head + "T.rowid IN (SELECT R.rowid FROM temp.LIST_KEYSn K CROSS JOIN table R WHERE ...)" + tail.
+// head + "T.rowid IN (SELECT R.rowid FROM temp.LIST_KEYSn K CROSS JOIN table R WHERE ...)" + tail;
+// a key of the row id alone names the rows itself: head + "T.rowid IN (SELECT K1 FROM ...)".
 QString joinedText(const KeyedText &text)
 {
     const QString &first = text.columns.first();
     const QString qualifier = first.left(first.indexOf(QLatin1Char('.')) + 1);
+    if (text.columns.size() == 1
+        && first.mid(qualifier.size()).compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0)
+        return text.head + qualifier
+               + QStringLiteral("rowid IN (SELECT %1 FROM %2)").arg(keyColumn(0), SqliteKeyLists::table(1)) + text.tail;
     QStringList equal;
     for (qsizetype i = 0; i < text.columns.size(); ++i)
         equal << QStringLiteral("R.%1 = K.%2").arg(text.columns.at(i).mid(qualifier.size()), keyColumn(i));
