@@ -905,17 +905,25 @@ ForecastsForPlans PlanStore::forecastsForPlans(const QVector<LegTakeOff> &legs)
     ForecastsForPlans read;
     QHash<LegMoment, ForecastForPlan> &out = read.byLeg;
     out.reserve(legs.size());
-    const bool rowIds = m_sql.dialect() == Dialect::SQLite;
+    // On SQLite the rows come as the keys find them, and each forecast's classes are put in
+    // order here: the engine's sort of the whole list cost more than the few classes of each.
+    // Its texts compare by their bytes, as QString's do for these codes. The other engines
+    // sort by their own collations.
+    const bool sqlite = m_sql.dialect() == Dialect::SQLite;
     const KeyedText text =
         keyedText(QStringLiteral("SELECT CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, CDCLASSEPPT, QTTOTPAXATPPT, "
-                                 "QTPAXSBYPPT, CDEQUIPPPT, SGPREFIXOPPT")
-                      + (rowIds ? QStringLiteral(", ROWID") : QString()) + QStringLiteral(" FROM PREVPAXTEMP WHERE "),
+                                 "QTPAXSBYPPT, CDEQUIPPPT, SGPREFIXOPPT, ORDEM")
+                      + (sqlite ? QStringLiteral(", ROWID") : QString()) + QStringLiteral(" FROM PREVPAXTEMP WHERE "),
                   {"CDFILIAL", "CDCIAPPT", "NRVOOPPT", "CDTRECHOPPT", "DTHRPLAPPT"},
-                  QStringLiteral(" ORDER BY CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, ORDEM, CDCLASSEPPT"));
+                  sqlite ? QString()
+                         : QStringLiteral(" ORDER BY CDCIAPPT, NRVOOPPT, CDTRECHOPPT, DTHRPLAPPT, ORDEM, CDCLASSEPPT"));
+    auto before = [](const ClassRow &a, const ClassRow &b) {
+        return a.ordem != b.ordem ? a.ordem < b.ordem : a.cdClasse < b.cdClasse;
+    };
     inBatches(m_sql, momentKeys(legs), text, [&](const QString &batchText, const QVariantList &params) {
         m_sql.read(batchText, params, [&](SqlReader &r) {
-            // A forecast's rows come one after the other: its entry is found once, on its first
-            // row, which also names the aircraft.
+            // A forecast's rows mostly come one after the other: its entry is found once for
+            // them. The first of its classes names the aircraft.
             QString cia, voo, trecho;
             WallTime takeOff;
             ForecastForPlan *forecast = nullptr;
@@ -928,20 +936,28 @@ ForecastsForPlans PlanStore::forecastsForPlans(const QVector<LegTakeOff> &legs)
                     trecho = std::move(rowTrecho);
                     takeOff = rowTakeOff;
                     forecast = &out[LegMoment(cia, voo, trecho, takeOff)];
-                    if (forecast->classes.isEmpty())
-                        forecast->aircraft = {r.text(7), r.text(8)};
                 }
                 ClassRow c;
                 c.cdClasse = r.text(4);
                 c.qtPax = qRound(r.number(5));
                 c.qtSby = qRound(r.number(6));
+                c.ordem = r.text(9);
+                // The first class so far stays first until the classes are put in order.
+                const bool first = forecast->classes.isEmpty() || (sqlite && before(c, forecast->classes.constFirst()));
+                if (first)
+                    forecast->aircraft = {r.text(7), r.text(8)};
                 forecast->passengers += c.qtPax;
                 forecast->classes.append(std::move(c));
-                if (rowIds)
-                    read.rowIds.append(r.value(9).toLongLong()); // exact: a double holds 53 bits
+                if (first)
+                    std::swap(forecast->classes.first(), forecast->classes.last());
+                if (sqlite)
+                    read.rowIds.append(r.value(10).toLongLong()); // exact: a double holds 53 bits
             }
         });
     });
+    if (sqlite)
+        for (ForecastForPlan &f : out)
+            std::sort(f.classes.begin(), f.classes.end(), before);
     return read;
 }
 

@@ -68,8 +68,7 @@ struct LegTakeOff {
 };
 
 // A forecast of a leg at a take-off as a plan takes it: its classes in the order of ORDEM and
-// class (code and quantities; ORDEM itself is not kept), the first one's aircraft and the
-// passengers of all.
+// class (code, ORDEM and quantities), the first one's aircraft and the passengers of all.
 struct ForecastForPlan {
     Aircraft aircraft;
     QVector<ClassRow> classes;
