@@ -172,25 +172,6 @@ QString insertRowsText(Dialect dialect, const QString &table, const QStringList 
 }
 
 namespace {
-// A moment repeated down a column (a list's take-off, its generation moment) is converted for
-// the engine once.
-class MomentTexts {
-public:
-    explicit MomentTexts(int width) : m_last(width), m_engine(width) {}
-    const QVariant &of(Dialect dialect, int column, const QDateTime &moment)
-    {
-        if (m_engine.at(column).isNull() || moment != m_last.at(column)) {
-            m_last[column] = moment;
-            m_engine[column] = toEngine(dialect, QVariant(moment));
-        }
-        return m_engine.at(column);
-    }
-
-private:
-    QVector<QDateTime> m_last;
-    QVector<QVariant> m_engine;
-};
-
 // Binds each value straight to SQLite's statement as it comes.
 class SqliteRowValues final : public SqlRowValues {
 public:

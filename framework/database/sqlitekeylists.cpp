@@ -171,23 +171,16 @@ void SqliteKeyLists::fill(int width, const QVector<QVariantList> &keys)
     List &list = m_lists.at(size_t(width - 1));
     list.clear();
     list.ends.reserve(keys.size() * width);
-    // A list's keys mostly share their moment (the day's take-off): it is made a text once.
-    QDateTime lastMoment;
-    QByteArray lastMomentText;
+    MomentTexts moments(width);
     for (const QVariantList &key : keys) {
         if (key.size() != width)
             throw Error(QStringLiteral("A key of %1 values for the list of width %2.").arg(key.size()).arg(width));
-        for (const QVariant &v : key) {
-            if (v.typeId() != QMetaType::QDateTime) {
-                list.texts += toEngine(Dialect::SQLite, v).toString().toUtf8();
-            } else {
-                const QDateTime moment = v.toDateTime();
-                if (lastMomentText.isNull() || moment != lastMoment) {
-                    lastMoment = moment;
-                    lastMomentText = toEngine(Dialect::SQLite, v).toString().toUtf8();
-                }
-                list.texts += lastMomentText;
-            }
+        for (int column = 0; column < width; ++column) {
+            const QVariant &v = key.at(column);
+            const QVariant engine = v.typeId() == QMetaType::QDateTime
+                                        ? moments.of(Dialect::SQLite, column, v.toDateTime())
+                                        : toEngine(Dialect::SQLite, v);
+            list.texts += engine.toString().toUtf8();
             list.ends.append(list.texts.size());
         }
     }

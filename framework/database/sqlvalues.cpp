@@ -192,4 +192,13 @@ QDate dateOfEngineText(QStringView s)
 
 QDateTime dateTimeOfEngineText(QStringView s) { return wallTimeOfEngineText(s).toDateTime(); }
 
+const QVariant &MomentTexts::of(Dialect dialect, int column, const QDateTime &moment)
+{
+    if (m_engine.at(column).isNull() || moment != m_last.at(column)) {
+        m_last[column] = moment;
+        m_engine[column] = toEngine(dialect, QVariant(moment));
+    }
+    return m_engine.at(column);
+}
+
 } // namespace kiv

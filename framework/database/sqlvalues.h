@@ -5,7 +5,9 @@
 #include "framework/core/kivcoreexport.h"
 #include "framework/database/adoibquery.h"
 
+#include <QDateTime>
 #include <QVariant>
+#include <QVector>
 
 class QSqlField;
 
@@ -39,5 +41,17 @@ KIVCORE_EXPORT QDate dateOfEngineText(QStringView text);
 // The number the count digits at from spell; -1 when one of them is no digit.
 KIVCORE_EXPORT int digitsAt(QStringView text, int from, int count);
 KIVCORE_EXPORT QDateTime dateTimeOfEngineText(QStringView text);
+
+// A moment repeated down a column of rows (a list's take-off, its generation moment) converted
+// for the engine once: toEngine() of the column's last moment, kept until another comes.
+class KIVCORE_EXPORT MomentTexts {
+public:
+    explicit MomentTexts(int width) : m_last(width), m_engine(width) {}
+    const QVariant &of(Dialect dialect, int column, const QDateTime &moment);
+
+private:
+    QVector<QDateTime> m_last;
+    QVector<QVariant> m_engine;
+};
 
 } // namespace kiv
